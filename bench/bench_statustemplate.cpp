@@ -1,0 +1,32 @@
+#include "core/presence/StatusTemplate.h"
+
+#include <benchmark/benchmark.h>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void defaultTemplateMasked(benchmark::State &state)
+{
+    const StatusTemplate statusTemplate;
+    const TrackPresence presence{u"Go Your Own Way"_s, {u"Fleetwood Mac"_s}, u"Rumours"_s, true, u"id"_s};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(statusTemplate.render(presence, 280, true));
+}
+BENCHMARK(defaultTemplateMasked);
+
+// The album pushes the text over the limit: rendered twice, then cut.
+void albumOverflowingTheLimit(benchmark::State &state)
+{
+    const StatusTemplate statusTemplate(u"\u266A {track} by {artists} \u2014 {album}"_s);
+    const TrackPresence presence{
+        QString(200, u't'), {u"First Artist"_s, u"Second Artist"_s, u"Third Artist"_s}, QString(120, u'a'), true, {}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(statusTemplate.render(presence, 280, true));
+}
+BENCHMARK(albumOverflowingTheLimit);
+
+} // namespace
+
+BENCHMARK_MAIN();

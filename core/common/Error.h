@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+namespace brevito {
+
+// Base of every typed failure. Callers catch the concrete type and switch on
+// its case; the description is only ever shown to the user or logged.
+class Error : public std::exception {
+public:
+    explicit Error(QString description)
+        : m_description(std::move(description)), m_what(m_description.toUtf8()) {}
+
+    const QString &errorDescription() const { return m_description; }
+    const char *what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_description;
+    QByteArray m_what;
+};
+
+} // namespace brevito

@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/presence/PresenceSourceKind.h"
+#include "core/presence/TrackPresence.h"
+
+#include <QCoro/QCoroTask>
+#include <optional>
+
+namespace brevito {
+
+// A playback source. fetch() yields nothing when nothing is loaded or
+// playback is stopped, a presence with isPlaying false when paused, and
+// fails with PresenceSourceError.
+class PresenceSource {
+public:
+    virtual ~PresenceSource() = default;
+
+    virtual PresenceSourceKind kind() const = 0;
+    QString displayName() const { return PresenceSourceKinds::displayName(kind()); }
+    virtual bool requiresAuthorization() const = 0;
+    virtual bool isAuthorized() const = 0;
+    virtual QCoro::Task<std::optional<TrackPresence>> fetch() = 0;
+};
+
+} // namespace brevito

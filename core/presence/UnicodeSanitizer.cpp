@@ -1,0 +1,78 @@
+#include "core/presence/UnicodeSanitizer.h"
+
+#include "core/common/UnicodeText.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito::UnicodeSanitizer {
+
+namespace {
+
+bool hasAstralScalar(QStringView character)
+{
+    for (const QChar unit : character) {
+        if (unit.isSurrogate())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+const QHash<QString, QString> &astralSubstitutions()
+{
+    static const QHash<QString, QString> table{
+        {u"\U0001F3B5"_s, u"\u266A"_s},
+        {u"\U0001F3B6"_s, u"\u266B"_s},
+        {u"\U0001F3A7"_s, u"\u266A"_s},
+        {u"\U0001F3B8"_s, u"\u266A"_s},
+        {u"\U0001F3A4"_s, u"\u266A"_s},
+        {u"\u25B6\uFE0F"_s, u"\u25B6"_s},
+        {u"\u23F8\uFE0F"_s, u"\u23F8"_s},
+    };
+    return table;
+}
+
+Result sanitize(const QString &text)
+{
+    Result result;
+    const auto &table = astralSubstitutions();
+    // Every replacement is shorter than its key, so the output fits the input's size.
+    QString kept(text.size(), Qt::Uninitialized);
+    QChar *out = kept.data();
+    bool previousWasBlank = false;
+    UnicodeText::forEachCharacter(text, [&](QStringView character) {
+        QStringView output = character;
+        // Every key is longer than one UTF-16 unit, which spares most lookups.
+        const auto it = character.size() > 1 ? table.constFind(character.toString()) : table.cend();
+        if (it != table.cend()) {
+            output = *it;
+            ++result.substituted;
+        } else if (hasAstralScalar(character)) {
+            ++result.dropped;
+            return true;
+        }
+        // Runs of blanks collapse to one; other whitespace stays as it is.
+        const bool isBlank = output.size() == 1 && output.front() == u' ';
+        if (!(isBlank && previousWasBlank))
+            out = std::copy(output.begin(), output.end(), out);
+        previousWasBlank = isBlank;
+        return true;
+    });
+    kept.truncate(out - kept.constData());
+    result.text = UnicodeText::trimWhitespace(kept);
+    return result;
+}
+
+QString clamp(const QString &text, qsizetype limit)
+{
+    if (limit < 1)
+        return {};
+    if (UnicodeText::characterCount(text) <= limit)
+        return text;
+    return UnicodeText::trimWhitespace(UnicodeText::firstCharacters(text, limit - 1)) % u"\u2026"_s;
+}
+
+} // namespace brevito::UnicodeSanitizer

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+namespace brevito::UnicodeSanitizer {
+
+// Teams drops characters outside the Basic Multilingual Plane when they are
+// typed into it, so the text is reduced to plane-0 characters beforehand.
+struct Result {
+    QString text;
+    int substituted = 0;
+    int dropped = 0;
+
+    bool wasModified() const { return substituted > 0 || dropped > 0; }
+    friend bool operator==(const Result &, const Result &) = default;
+};
+
+// Music and playback emoji mapped to plane-0 look-alikes.
+const QHash<QString, QString> &astralSubstitutions();
+
+Result sanitize(const QString &text);
+// The first limit − 1 characters, trimmed, plus "…" when the text is longer than limit.
+QString clamp(const QString &text, qsizetype limit);
+
+} // namespace brevito::UnicodeSanitizer

@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+namespace brevito::AppIdentity {
+
+// The application's bundle identifier: the log subsystem, thread names and
+// secret-store service names derive from it.
+inline QString bundleIdentifier() { return QStringLiteral("io.brevito.Brevito"); }
+
+} // namespace brevito::AppIdentity

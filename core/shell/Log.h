@@ -1,0 +1,67 @@
+#pragma once
+
+#include "core/platform/LogBackend.h"
+
+#include <QString>
+#include <concepts>
+
+namespace brevito {
+
+class DefaultsDomain;
+
+// One logger per category, all under the application's subsystem.
+class Logger {
+public:
+    explicit Logger(QString category) : m_category(std::move(category)) {}
+
+    const QString &category() const { return m_category; }
+    void info(const QString &text) const;
+    // Warnings are logged at error level too.
+    void error(const QString &text) const;
+
+private:
+    QString m_category;
+};
+
+// Process-wide logging facility. Lines go to the installed backend (Qt's
+// logging until main or a test installs another one).
+namespace Log {
+
+QString subsystem();
+
+const Logger &teams();
+const Logger &accessibility();
+const Logger &spotify();
+const Logger &oauth();
+const Logger &coordinator();
+const Logger &keychain();
+const Logger &app();
+const Logger &selfTest();
+
+// The backend must outlive every later log call; nullptr restores the default.
+void setBackend(LogBackend *backend);
+LogBackend &backend();
+
+// Where the "debugLogging" switch is read from, the first time it is needed.
+void setStandardDefaults(const DefaultsDomain *defaults);
+
+// "BRV_DEBUG" set to exactly "1", else the "debugLogging" default. Resolved
+// once, on first read, then kept for the whole run.
+bool isDebugEnabled();
+void setDebugEnabled(bool enabled);
+bool resolveDebugSwitch(const DefaultsDomain *defaults);
+
+void mirrorToStandardError(const QString &message);
+void writeDebug(const Logger &logger, const QString &message);
+
+// The message is built only when debug logging is on.
+template <std::invocable MessageBuilder>
+void debug(const Logger &logger, MessageBuilder &&message)
+{
+    if (isDebugEnabled())
+        writeDebug(logger, QString(message()));
+}
+
+} // namespace Log
+
+} // namespace brevito

@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace brevito::Redact {
+
+// A status text shortened to its first 12 characters plus its length, safe to log.
+QString status(const std::optional<QString> &text);
+// Only the length of a secret, never its content.
+QString secret(const std::optional<QString> &text);
+
+} // namespace brevito::Redact

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "core/platform/Clock.h"
+
+#include <mutex>
+
+namespace brevito {
+
+// A clock that only moves when told to: sleep() advances it at once, so
+// long waits cost no real time. Safe to use from several threads.
+class VirtualClock : public Clock {
+public:
+    explicit VirtualClock(TimePoint start = defaultStart()) : m_now(start) {}
+
+    // A fixed, recognisable start: 2026-01-01 00:00:00 UTC.
+    static TimePoint defaultStart() { return TimePoint(std::chrono::seconds(1767225600)); }
+
+    TimePoint now() const override;
+    void sleep(double seconds) override;
+    void advance(double seconds);
+
+private:
+    mutable std::mutex m_lock;
+    TimePoint m_now;
+};
+
+} // namespace brevito

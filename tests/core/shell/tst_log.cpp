@@ -1,0 +1,131 @@
+#include "core/shell/Log.h"
+#include "core/shell/Redact.h"
+#include "platform/sim/InMemoryDefaults.h"
+#include "tests/support/LogCapture.h"
+
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+class LogTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // Must run first: nothing in this process has read the switch yet.
+    void debugSwitchIsResolvedOnceFromTheStandardDefaults()
+    {
+        qunsetenv("BRV_DEBUG");
+        InMemoryDefaults defaults;
+        defaults.setBool(u"debugLogging"_s, true);
+        Log::setStandardDefaults(&defaults);
+        QVERIFY(Log::isDebugEnabled());
+        defaults.setBool(u"debugLogging"_s, false);
+        QVERIFY(Log::isDebugEnabled());
+        Log::setStandardDefaults(nullptr);
+    }
+
+    void debugSwitchSources_data()
+    {
+        QTest::addColumn<QByteArray>("environment");
+        QTest::addColumn<bool>("stored");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("unset, stored off") << QByteArray() << false << false;
+        QTest::newRow("unset, stored on") << QByteArray() << true << true;
+        QTest::newRow("1 wins over the store") << QByteArray("1") << false << true;
+        QTest::newRow("true does not count") << QByteArray("true") << false << false;
+        QTest::newRow("yes does not count") << QByteArray("yes") << true << true;
+        QTest::newRow("no trimming") << QByteArray(" 1") << false << false;
+    }
+
+    void debugSwitchSources()
+    {
+        QFETCH(QByteArray, environment);
+        QFETCH(bool, stored);
+        if (environment.isNull())
+            qunsetenv("BRV_DEBUG");
+        else
+            qputenv("BRV_DEBUG", environment);
+        InMemoryDefaults defaults;
+        if (stored)
+            defaults.setBool(u"debugLogging"_s, true);
+        QTEST(Log::resolveDebugSwitch(&defaults), "enabled");
+        qunsetenv("BRV_DEBUG");
+    }
+
+    void linesCarrySubsystemCategoryAndLevel()
+    {
+        LogCapture capture;
+        Log::teams().info(u"wrote the status"_s);
+        Log::selfTest().error(u"profile button missing"_s);
+        QCOMPARE(capture.entries(),
+                 (QList<LogCapture::Entry>{
+                     {u"io.brevito.Brevito"_s, u"teams"_s, LogBackend::Level::info, u"wrote the status"_s},
+                     {u"io.brevito.Brevito"_s, u"selftest"_s, LogBackend::Level::error, u"profile button missing"_s},
+                 }));
+        QVERIFY(capture.standardErrorLines().isEmpty());
+        const QStringList categories{Log::teams().category(), Log::accessibility().category(), Log::spotify().category(),
+                                     Log::oauth().category(), Log::coordinator().category(), Log::keychain().category(),
+                                     Log::app().category(), Log::selfTest().category()};
+        QCOMPARE(categories, (QStringList{u"teams"_s, u"accessibility"_s, u"spotify"_s, u"oauth"_s, u"coordinator"_s,
+                                          u"keychain"_s, u"app"_s, u"selftest"_s}));
+    }
+
+    void debugOffNeverBuildsTheMessage()
+    {
+        LogCapture capture;
+        Log::setDebugEnabled(false);
+        bool built = false;
+        Log::debug(Log::coordinator(), [&] {
+            built = true;
+            return u"expensive"_s;
+        });
+        Log::mirrorToStandardError(u"not mirrored"_s);
+        QVERIFY(!built);
+        QVERIFY(capture.entries().isEmpty());
+        QVERIFY(capture.standardErrorLines().isEmpty());
+    }
+
+    void debugOnLogsAndMirrors()
+    {
+        LogCapture capture;
+        Log::setDebugEnabled(true);
+        Log::debug(Log::coordinator(), [] { return u"tick \u266A"_s; });
+        Log::setDebugEnabled(false);
+        QCOMPARE(capture.entries(), (QList<LogCapture::Entry>{{u"io.brevito.Brevito"_s, u"coordinator"_s,
+                                                               LogBackend::Level::info, u"[debug] tick \u266A"_s}}));
+        QCOMPARE(capture.standardErrorLines(), (QList<QByteArray>{"[brv] tick \xE2\x99\xAA\n"}));
+    }
+
+    void redactStatus_data()
+    {
+        QTest::addColumn<std::optional<QString>>("text");
+        QTest::addColumn<QString>("redacted");
+        QTest::newRow("absent") << std::optional<QString>() << u"<empty>"_s;
+        QTest::newRow("empty") << std::optional<QString>(QString()) << u"<empty>"_s;
+        QTest::newRow("short") << std::optional<QString>(u"Hello"_s) << u"\"Hello\" (5 scalars)"_s;
+        QTest::newRow("12 characters") << std::optional<QString>(u"abcdefghijkl"_s) << u"\"abcdefghijkl\" (12 scalars)"_s;
+        QTest::newRow("13 characters") << std::optional<QString>(u"abcdefghijklm"_s)
+                                       << u"\"abcdefghijkl\u2026\" (13 scalars)"_s;
+        QTest::newRow("12 characters, more scalars")
+            << std::optional<QString>(u"abcdefghijk\U0001F44D\U0001F3FD"_s)
+            << u"\"abcdefghijk\U0001F44D\U0001F3FD\u2026\" (13 scalars)"_s;
+    }
+
+    void redactStatus()
+    {
+        QFETCH(std::optional<QString>, text);
+        QTEST(Redact::status(text), "redacted");
+    }
+
+    void redactSecret()
+    {
+        QCOMPARE(Redact::secret(std::nullopt), u"<none>"_s);
+        QCOMPARE(Redact::secret(QString()), u"<none>"_s);
+        QCOMPARE(Redact::secret(u"abc"_s), u"<3 chars>"_s);
+        QCOMPARE(Redact::secret(u"a\U0001F1EB\U0001F1F7"_s), u"<2 chars>"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(LogTest)
+#include "tst_log.moc"

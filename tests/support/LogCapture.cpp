@@ -1,0 +1,53 @@
+#include "tests/support/LogCapture.h"
+
+#include "core/shell/Log.h"
+
+namespace brevito {
+
+LogCapture::LogCapture() { Log::setBackend(this); }
+
+LogCapture::~LogCapture() { Log::setBackend(nullptr); }
+
+void LogCapture::write(const QString &subsystem, const QString &category, Level level, const QString &text)
+{
+    std::lock_guard guard(m_lock);
+    m_entries.append({subsystem, category, level, text});
+}
+
+void LogCapture::writeStandardError(const QByteArray &line)
+{
+    std::lock_guard guard(m_lock);
+    m_standardError.append(line);
+}
+
+QList<LogCapture::Entry> LogCapture::entries() const
+{
+    std::lock_guard guard(m_lock);
+    return m_entries;
+}
+
+QStringList LogCapture::texts(const QString &category) const
+{
+    std::lock_guard guard(m_lock);
+    QStringList texts;
+    for (const Entry &entry : m_entries) {
+        if (entry.category == category)
+            texts.append(entry.text);
+    }
+    return texts;
+}
+
+QList<QByteArray> LogCapture::standardErrorLines() const
+{
+    std::lock_guard guard(m_lock);
+    return m_standardError;
+}
+
+void LogCapture::clear()
+{
+    std::lock_guard guard(m_lock);
+    m_entries.clear();
+    m_standardError.clear();
+}
+
+} // namespace brevito
