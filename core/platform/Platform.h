@@ -2,15 +2,23 @@
 
 namespace brevito {
 
+class AccessibilityApi;
 class Clock;
 class DefaultsDomain;
+class KeyEventPoster;
 class LogBackend;
+class ProcessTable;
+class Workspace;
 
 // One adapter of each port, built once by main (or a test) and handed down.
 struct Platform {
     Clock &clock;
     DefaultsDomain &defaults;
     LogBackend &log;
+    AccessibilityApi &accessibility;
+    KeyEventPoster &keys;
+    Workspace &workspace;
+    ProcessTable &processes;
 };
 
 } // namespace brevito

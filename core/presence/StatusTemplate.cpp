@@ -3,6 +3,7 @@
 #include "core/common/UnicodeText.h"
 #include "core/presence/ProfanityFilter.h"
 #include "core/presence/UnicodeSanitizer.h"
+#include "core/teams/TeamsSelectors.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -13,8 +14,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brevito {
 
 namespace {
-
-constexpr int teamsStatusLimit = 280;
 
 // Matches an empty placeholder together with a separator in front of it,
 // so "♪ {track} by {artists}" without artists loses " by" too.
@@ -175,7 +174,7 @@ QString StatusTemplate::render(const TrackPresence &presence, qsizetype limit, b
 
 bool StatusTemplate::wouldMaskProfanity(const TrackPresence &presence) const
 {
-    return render(presence, teamsStatusLimit, false) != render(presence, teamsStatusLimit, true);
+    return render(presence, TeamsSelectors::statusCharacterLimit, false) != render(presence, TeamsSelectors::statusCharacterLimit, true);
 }
 
 } // namespace brevito

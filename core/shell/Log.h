@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <concepts>
+#include <type_traits>
 
 namespace brevito {
 
@@ -54,12 +55,15 @@ bool resolveDebugSwitch(const DefaultsDomain *defaults);
 void mirrorToStandardError(const QString &message);
 void writeDebug(const Logger &logger, const QString &message);
 
-// The message is built only when debug logging is on.
+// The message is built only when debug logging is on. The builder must
+// return a QString: a deduced QStringBuilder would refer to dead temporaries.
 template <std::invocable MessageBuilder>
 void debug(const Logger &logger, MessageBuilder &&message)
 {
+    static_assert(std::is_same_v<std::invoke_result_t<MessageBuilder>, QString>,
+                  "declare the message builder's return type as QString");
     if (isDebugEnabled())
-        writeDebug(logger, QString(message()));
+        writeDebug(logger, message());
 }
 
 } // namespace Log

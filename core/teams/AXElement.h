@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/platform/AccessibilityApi.h"
+
+#include <functional>
+#include <optional>
+
+namespace brevito {
+
+// One accessibility element of another application. Reads never fail: any
+// error yields absent or empty. Writes hand back the platform's result code.
+class AXElement {
+public:
+    AXElement(AccessibilityApi &api, AXRef raw) : m_api(&api), m_raw(std::move(raw)) {}
+    // The application element of a process; one of a process that is gone answers every read with absent.
+    static AXElement application(AccessibilityApi &api, qint32 pid);
+
+    const AXRef &raw() const { return m_raw; }
+    AccessibilityApi &api() const { return *m_api; }
+
+    std::optional<AXAttributeValue> rawAttribute(const QString &name) const;
+    // A string, or a number's decimal form.
+    std::optional<QString> string(const QString &name) const;
+    // A number's (or boolean's) truth value.
+    std::optional<bool> boolean(const QString &name) const;
+    // An attribute holding a list of elements; empty on any error or other type.
+    QList<AXElement> elements(const QString &name) const;
+
+    std::optional<QString> role() const { return string(QStringLiteral("AXRole")); }
+    std::optional<QString> subrole() const { return string(QStringLiteral("AXSubrole")); }
+    std::optional<QString> title() const { return string(QStringLiteral("AXTitle")); }
+    std::optional<QString> axDescription() const { return string(QStringLiteral("AXDescription")); }
+    std::optional<QString> value() const { return string(QStringLiteral("AXValue")); }
+    std::optional<QString> placeholder() const { return string(QStringLiteral("AXPlaceholderValue")); }
+    std::optional<QString> domIdentifier() const { return string(QStringLiteral("AXDOMIdentifier")); }
+    QList<AXElement> children() const { return elements(QStringLiteral("AXChildren")); }
+    QStringList attributeNames() const;
+    QStringList actionNames() const;
+
+    int setAttribute(const QString &name, const AXAttributeValue &value) const;
+    int setFocused(bool flag) const;
+    int performAction(const QString &name) const;
+
+    // Depth-first, pre-order search in child order; the element itself is
+    // depth 0 and elements at maxDepth are still tested. Children of a match
+    // are never read.
+    std::optional<AXElement> firstDescendant(int maxDepth, const std::function<bool(const AXElement &)> &where) const;
+
+private:
+    AccessibilityApi *m_api;
+    AXRef m_raw;
+};
+
+} // namespace brevito

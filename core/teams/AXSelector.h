@@ -1,0 +1,24 @@
+#pragma once
+
+#include "core/teams/AXElement.h"
+
+namespace brevito {
+
+// A named, described test of one element, and the search for the first
+// element that passes it.
+struct AXSelector {
+    // Stable key in logs and self-test reports, e.g. "profileButton".
+    QString name;
+    // What it looks for, in words, for diagnostics.
+    QString describedAs;
+    // Reads only the element it is given; callable from any thread.
+    std::function<bool(const AXElement &)> predicate;
+
+    bool matches(const AXElement &element) const { return predicate(element); }
+    std::optional<AXElement> find(const AXElement &root, int maxDepth) const
+    {
+        return root.firstDescendant(maxDepth, predicate);
+    }
+};
+
+} // namespace brevito

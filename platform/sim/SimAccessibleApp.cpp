@@ -1,0 +1,81 @@
+#include "platform/sim/SimAccessibleApp.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+std::shared_ptr<SimNode> findIn(const std::shared_ptr<SimNode> &root, const SimNode *target)
+{
+    if (!root)
+        return nullptr;
+    if (root.get() == target)
+        return root;
+    for (const auto &child : root->children) {
+        if (auto found = findIn(child, target))
+            return found;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+AXRef SimAccessibleApp::referenceTo(const std::shared_ptr<SimNode> &node) const
+{
+    return std::make_shared<SimElementHandle>(currentPid(), node);
+}
+
+std::shared_ptr<SimNode> SimAccessibleApp::find(const SimNode &node) const { return findIn(applicationNode(), &node); }
+
+AXAttributeResult SimAccessibleApp::readAttribute(const SimNode &node, const QString &attribute)
+{
+    if (attribute == u"AXChildren") {
+        QList<AXRef> children;
+        for (const auto &child : node.children)
+            children.append(referenceTo(child));
+        return {AXErrorCode::success, children};
+    }
+    if (attribute == u"AXFocused")
+        return {AXErrorCode::success, focusedNode().get() == &node};
+    if (attribute == u"AXFocusedUIElement" && &node == applicationNode().get()) {
+        const auto focused = focusedNode();
+        return focused ? AXAttributeResult{AXErrorCode::success, referenceTo(focused)}
+                       : AXAttributeResult{AXErrorCode::noValue, {}};
+    }
+    const auto it = node.attributes.constFind(attribute);
+    if (it == node.attributes.cend())
+        return {AXErrorCode::attributeUnsupported, {}};
+    return {AXErrorCode::success, *it};
+}
+
+QStringList SimAccessibleApp::attributeNames(const SimNode &node) const
+{
+    QStringList names = node.attributes.keys();
+    names.sort();
+    names << u"AXChildren"_s << u"AXFocused"_s;
+    return names;
+}
+
+int SimAccessibleApp::writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value)
+{
+    if (attribute == u"AXFocused") {
+        const bool *flag = std::get_if<bool>(&value);
+        if (!flag)
+            return AXErrorCode::illegalArgument;
+        if (*flag)
+            setFocusedNode(find(node));
+        else if (focusedNode().get() == &node)
+            setFocusedNode(nullptr);
+        return AXErrorCode::success;
+    }
+    return AXErrorCode::attributeUnsupported;
+}
+
+int SimAccessibleApp::performAction(SimNode &, const QString &) { return AXErrorCode::actionUnsupported; }
+
+void SimAccessibleApp::receiveKey(const KeyEvent &event) { m_receivedKeys.append(event); }
+
+void SimAccessibleApp::catchUp(TimePoint) {}
+
+} // namespace brevito

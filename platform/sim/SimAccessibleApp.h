@@ -1,0 +1,53 @@
+#pragma once
+
+#include "core/platform/KeyEventPoster.h"
+#include "core/platform/TimePoint.h"
+#include "platform/sim/SimNode.h"
+
+namespace brevito {
+
+// A simulated application with an accessibility tree. Every call comes in
+// with the desktop's lock held.
+class SimAccessibleApp {
+public:
+    struct Counters {
+        int reads = 0;
+        int writes = 0;
+        int actions = 0;
+        int keyEvents = 0;
+        friend bool operator==(const Counters &, const Counters &) = default;
+    };
+
+    virtual ~SimAccessibleApp() = default;
+
+    // The element AXUIElementCreateApplication would give; nullptr while not running.
+    virtual std::shared_ptr<SimNode> applicationNode() const = 0;
+    virtual qint32 currentPid() const = 0;
+
+    virtual AXAttributeResult readAttribute(const SimNode &node, const QString &attribute);
+    virtual QStringList attributeNames(const SimNode &node) const;
+    virtual int writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value);
+    virtual int performAction(SimNode &node, const QString &action);
+    virtual void receiveKey(const KeyEvent &event);
+    // Lets reactions that were due by `now` happen before the next call is answered.
+    virtual void catchUp(TimePoint now);
+
+    const Counters &counters() const { return m_counters; }
+    Counters &mutableCounters() { return m_counters; }
+    void resetCounters() { m_counters = {}; }
+    const QList<KeyEvent> &receivedKeys() const { return m_receivedKeys; }
+
+protected:
+    AXRef referenceTo(const std::shared_ptr<SimNode> &node) const;
+    std::shared_ptr<SimNode> focusedNode() const { return m_focused.lock(); }
+    void setFocusedNode(const std::shared_ptr<SimNode> &node) { m_focused = node; }
+    std::shared_ptr<SimNode> find(const SimNode &node) const;
+
+    QList<KeyEvent> m_receivedKeys;
+
+private:
+    Counters m_counters;
+    std::weak_ptr<SimNode> m_focused;
+};
+
+} // namespace brevito

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "core/platform/Clock.h"
+#include "core/platform/Workspace.h"
+
+#include <QHash>
+#include <QStringList>
+#include <functional>
+#include <mutex>
+
+namespace brevito {
+
+class SimAccessibleApp;
+
+// The simulated machine: installed bundles, running processes, the frontmost
+// application, this process's accessibility trust and the live accessibility
+// observers. The port adapters (SimAccessibility, SimKeyEvents, SimWorkspace,
+// SimProcessTable) all work on one desktop, under its one lock.
+class SimDesktop {
+public:
+    struct Process {
+        qint32 pid = 0;
+        QString executablePath;
+        std::optional<QString> bundleIdentifier;
+        std::optional<QUrl> bundleURL;
+        // The accessibility side of the process, if it has one.
+        SimAccessibleApp *app = nullptr;
+    };
+
+    struct Bundle {
+        QString bundleIdentifier;
+        QUrl url;
+        std::optional<QString> shortVersion;
+    };
+
+    struct ObserverInfo {
+        qint32 pid = 0;
+        QStringList notifications;
+        // objectName of the thread the observer was attached to, if any.
+        std::optional<QString> threadName;
+    };
+
+    using ApplicationListener = std::function<void(const RunningApplication &, bool launched)>;
+
+    explicit SimDesktop(Clock &clock) : m_clock(clock) {}
+
+    Clock &clock() const { return m_clock; }
+    std::recursive_mutex &mutex() const { return m_mutex; }
+
+    void install(const Bundle &bundle);
+    void uninstall(const QString &bundleIdentifier);
+    std::optional<Bundle> installedBundle(const QString &bundleIdentifier) const;
+    std::optional<Bundle> bundleAt(const QUrl &url) const;
+
+    // A pid no process has had; an application can build its tree under it before it starts.
+    qint32 allocatePid();
+    // Starts a process (under a fresh pid unless it brings one from allocatePid);
+    // an application (one with a bundle identifier) is announced to the listeners.
+    qint32 startProcess(Process process);
+    void endProcess(qint32 pid);
+    QList<Process> processes() const;
+    std::optional<Process> process(qint32 pid) const;
+    SimAccessibleApp *appFor(qint32 pid) const;
+
+    void setTrusted(bool trusted);
+    bool isTrusted() const;
+    // What the system's trust check with its prompt does: counts the prompt, answers the flag.
+    bool requestTrust();
+    int trustPrompts() const;
+
+    // Brings an application to the front and records that it was activated.
+    void activate(qint32 pid);
+    std::optional<qint32> frontmostPid() const;
+    QList<qint32> activations() const;
+
+    void addApplicationListener(ApplicationListener listener);
+
+    // Bookkeeping of the simulated accessibility observers.
+    int registerObserver(qint32 pid);
+    void addObserverNotification(int observerId, const QString &notification);
+    void attachObserver(int observerId, const QString &threadName);
+    void unregisterObserver(int observerId);
+    QList<ObserverInfo> observers() const;
+    // An observer with at least one notification is registered for the pid.
+    bool isObserved(qint32 pid) const;
+
+private:
+    static RunningApplication asRunningApplication(const Process &process);
+    void announce(const Process &process, bool launched);
+
+    Clock &m_clock;
+    mutable std::recursive_mutex m_mutex;
+    QList<Bundle> m_bundles;
+    QList<Process> m_processes;
+    qint32 m_nextPid = 501;
+    bool m_trusted = true;
+    int m_trustPrompts = 0;
+    std::optional<qint32> m_frontmost;
+    QList<qint32> m_activations;
+    QList<ApplicationListener> m_listeners;
+    QHash<int, ObserverInfo> m_observers;
+    int m_nextObserverId = 1;
+};
+
+} // namespace brevito

@@ -1,0 +1,29 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+#include "core/shell/QtLogBackend.h"
+#include "platform/sim/InMemoryDefaults.h"
+#include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimKeyEvents.h"
+#include "platform/sim/SimProcessTable.h"
+#include "platform/sim/SimWorkspace.h"
+#include "platform/sim/VirtualClock.h"
+
+namespace brevito {
+
+// The whole simulated desktop on the virtual clock, with every port's adapter.
+struct SimPlatform {
+    VirtualClock clock;
+    InMemoryDefaults defaults;
+    QtLogBackend log;
+    SimDesktop desktop{clock};
+    SimAccessibility accessibility{desktop};
+    SimKeyEvents keys{desktop};
+    SimWorkspace workspace{desktop};
+    SimProcessTable processes{desktop};
+
+    Platform platform() { return {clock, defaults, log, accessibility, keys, workspace, processes}; }
+};
+
+} // namespace brevito

@@ -1,0 +1,805 @@
+#include "platform/sim/SimTeams.h"
+
+#include "core/common/UnicodeText.h"
+#include "core/teams/TeamsProcesses.h"
+#include "core/teams/TeamsSelectors.h"
+#include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimWebViewHelper.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+const auto press = u"AXPress"_s;
+const QUrl teamsBundleURL(u"file:///Applications/Microsoft%20Teams.app/"_s);
+const auto teamsExecutable = u"/Applications/Microsoft Teams.app/Contents/MacOS/MSTeams"_s;
+const auto helperExecutable = u"/Applications/Microsoft Teams.app/Contents/Helpers/Microsoft Teams WebView.app/"
+                              u"Contents/MacOS/Microsoft Teams WebView"_s;
+const auto composeHint = u"Type a status message or use @ to mention someone in your status"_s;
+
+bool isPressable(SimTeams::Control control)
+{
+    using C = SimTeams::Control;
+    switch (control) {
+    case C::profileButton:
+    case C::editStatusButton:
+    case C::deleteStatusButton:
+    case C::setStatusItem:
+    case C::showWhenMessagedCheckbox:
+    case C::clearAfterPopup:
+    case C::clearAfterOption:
+    case C::doneButton:
+        return true;
+    default:
+        return false;
+    }
+}
+
+QString withoutAstralCharacters(const QString &text)
+{
+    QString kept;
+    for (const QChar unit : text) {
+        if (!unit.isSurrogate())
+            kept.append(unit);
+    }
+    return kept;
+}
+
+void removeChild(SimNode &parent, const std::shared_ptr<SimNode> &child)
+{
+    parent.children.removeAll(child);
+}
+
+} // namespace
+
+QString SimTeams::mainWindowTitle() { return u"Chat | Microsoft Teams"_s; }
+
+SimTeams::SimTeams(SimDesktop &desktop, SimTeamsOptions options) : m_desktop(desktop), m_options(std::move(options))
+{
+    m_desktop.install({TeamsProcesses::bundleIdentifier(), teamsBundleURL, m_options.version});
+}
+
+SimTeams::~SimTeams() { quit(); }
+
+qint32 SimTeams::launch()
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (m_pid)
+        return *m_pid;
+    const qint32 helperPid = m_desktop.allocatePid();
+    m_pid = m_desktop.allocatePid();
+    m_windows = {Window{mainWindowTitle(), false}};
+    m_manualAccessibility = false;
+    m_helper = std::make_unique<SimWebViewHelper>(helperPid, [this] { m_manualAccessibility = true; });
+    m_app = node(u"AXApplication"_s);
+    m_app->set(u"AXTitle"_s, u"Microsoft Teams"_s);
+    buildWindows();
+    m_desktop.startProcess({helperPid, helperExecutable, std::nullopt, std::nullopt, m_helper.get()});
+    m_desktop.startProcess({*m_pid, teamsExecutable, TeamsProcesses::bundleIdentifier(), teamsBundleURL, this});
+    return *m_pid;
+}
+
+void SimTeams::quit()
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (!m_pid)
+        return;
+    const qint32 pid = *m_pid;
+    const qint32 helperPid = m_helper->currentPid();
+    m_pid.reset();
+    m_desktop.endProcess(helperPid);
+    m_desktop.endProcess(pid);
+    m_open.clear();
+    m_pending.clear();
+    m_compose.clear();
+    m_allSelected = false;
+    m_app.reset();
+    m_windowNodes.clear();
+    m_webArea.reset();
+    m_profileButton.reset();
+    m_popupLayer.reset();
+    m_dialog.reset();
+    m_popupGroup.reset();
+    m_helper.reset();
+}
+
+bool SimTeams::isRunning() const { return pid().has_value(); }
+
+std::optional<qint32> SimTeams::pid() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_pid;
+}
+
+std::optional<qint32> SimTeams::webViewHelperPid() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_helper ? std::optional<qint32>(m_helper->currentPid()) : std::nullopt;
+}
+
+std::optional<QString> SimTeams::statusMessage() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_status;
+}
+
+void SimTeams::setStatusMessage(const std::optional<QString> &message)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_status = message;
+    if (isOpen(Surface::profileMenu) && !isOpen(Surface::editor))
+        showMenuContent();
+    refresh();
+}
+
+void SimTeams::setReadoutSecondLine(const std::optional<QString> &line)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_secondLine = line;
+    refresh();
+}
+
+bool SimTeams::showWhenMessaged() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_showWhenMessaged;
+}
+
+void SimTeams::setShowWhenMessaged(bool shown)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_showWhenMessaged = shown;
+    refresh();
+}
+
+QString SimTeams::clearAfter() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_clearAfter;
+}
+
+bool SimTeams::isOpen(Surface surface) const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_open.contains(surface);
+}
+
+bool SimTeams::anySurfaceOpen() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return !m_open.isEmpty();
+}
+
+QString SimTeams::composeText() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_compose;
+}
+
+QList<SimTeams::Window> SimTeams::windows() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_windows;
+}
+
+void SimTeams::setWindows(const QList<Window> &windows)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_windows = windows;
+    if (m_pid)
+        buildWindows();
+}
+
+void SimTeams::setAllMinimized(bool minimized)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    for (Window &window : m_windows)
+        window.minimized = minimized;
+    refresh();
+}
+
+int SimTeams::raiseCount() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_raises;
+}
+
+void SimTeams::reopenWindow()
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (m_pid && m_windows.isEmpty())
+        setWindows({Window{mainWindowTitle(), false}});
+}
+
+void SimTeams::setPressIgnored(Control control, bool ignored)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (ignored)
+        m_pressIgnored.insert(control);
+    else
+        m_pressIgnored.remove(control);
+}
+
+void SimTeams::setAllPressesIgnored(bool ignored)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_allPressesIgnored = ignored;
+}
+
+void SimTeams::setTreeHiddenUntilEnabled(bool hidden)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_treeHidden = hidden;
+}
+
+bool SimTeams::isWebTreeExposed() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return !m_treeHidden || (m_pid && m_desktop.isObserved(*m_pid) && m_manualAccessibility);
+}
+
+void SimTeams::setControlRenamed(Control control, bool renamed)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (renamed)
+        m_renamed.insert(control);
+    else
+        m_renamed.remove(control);
+    refresh();
+}
+
+void SimTeams::setControlMissing(Control control, bool missing)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (missing)
+        m_missing.insert(control);
+    else
+        m_missing.remove(control);
+    refresh();
+}
+
+void SimTeams::setSurfaceDelay(Surface surface, double seconds)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_delays.insert(surface, seconds);
+}
+
+void SimTeams::setQuitOnActivation(std::optional<Control> control)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_quitOn = control;
+}
+
+void SimTeams::setDropsAstralTyping(bool drops)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_dropsAstral = drops;
+}
+
+void SimTeams::dropNextKeystrokes(int count)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_keystrokesToDrop = count;
+}
+
+void SimTeams::setDoneFailures(int count)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_doneFailures = count;
+}
+
+std::shared_ptr<SimNode> SimTeams::applicationNode() const { return m_app; }
+
+qint32 SimTeams::currentPid() const { return m_pid.value_or(0); }
+
+// --- The tree ---------------------------------------------------------------
+
+std::shared_ptr<SimNode> SimTeams::node(const QString &role)
+{
+    auto created = std::make_shared<SimNode>(*this);
+    created->set(u"AXRole"_s, role);
+    return created;
+}
+
+std::shared_ptr<SimNode> SimTeams::control(Control which)
+{
+    auto created = std::make_shared<SimNode>(*this);
+    created->tag = static_cast<int>(which);
+    dress(*created);
+    return created;
+}
+
+QString SimTeams::readoutText() const
+{
+    if (!m_status)
+        return {};
+    return m_secondLine ? *m_status % u'\n' % *m_secondLine : *m_status;
+}
+
+// Gives a control the attributes Teams shows for it now: its names (or the
+// renamed / missing variant of a Teams update) and its current value.
+void SimTeams::dress(SimNode &target) const
+{
+    if (target.tag < 0)
+        return;
+    const auto which = static_cast<Control>(target.tag);
+    const bool renamed = m_renamed.contains(which);
+    target.attributes.clear();
+    target.actions.clear();
+    if (m_missing.contains(which)) {
+        target.set(u"AXRole"_s, u"AXGroup"_s);
+        return;
+    }
+    if (isPressable(which))
+        target.actions = {press};
+    const auto pick = [renamed](const QString &normal, const QString &other) { return renamed ? other : normal; };
+    switch (which) {
+    case Control::profileButton:
+        target.set(u"AXRole"_s, u"AXButton"_s);
+        target.set(u"AXDOMIdentifier"_s, pick(u"idna-me-control-avatar-trigger"_s, u"me-control-avatar-v2"_s));
+        target.set(u"AXDescription"_s, pick(u"Your profile, status Available"_s, u"Account manager"_s));
+        break;
+    case Control::profileDialog:
+        target.set(u"AXRole"_s, u"AXGroup"_s);
+        target.set(u"AXSubrole"_s, u"AXApplicationDialog"_s);
+        target.set(u"AXDescription"_s, pick(u"Profile menu"_s, u"Account menu"_s));
+        break;
+    case Control::statusReadout:
+        target.set(u"AXRole"_s, u"AXTextField"_s);
+        target.set(u"AXDescription"_s, pick(u"Your current status message"_s, u"Status note"_s));
+        target.set(u"AXValue"_s, readoutText());
+        break;
+    case Control::editStatusButton:
+        target.set(u"AXRole"_s, u"AXButton"_s);
+        target.set(u"AXDescription"_s, pick(u"Edit status message"_s, u"Edit status note"_s));
+        break;
+    case Control::deleteStatusButton:
+        target.set(u"AXRole"_s, u"AXButton"_s);
+        target.set(u"AXDescription"_s, pick(u"Delete status message"_s, u"Remove status note"_s));
+        break;
+    case Control::setStatusItem:
+        target.set(u"AXRole"_s, u"AXMenuItem"_s);
+        target.set(u"AXTitle"_s, pick(u"Set status message"_s, u"Add a status note"_s));
+        break;
+    case Control::composeBox:
+        target.set(u"AXRole"_s, u"AXTextArea"_s);
+        target.set(u"AXDOMIdentifier"_s, pick(u"status-note-compose"_s, u"status-note-editor"_s));
+        target.set(u"AXDescription"_s, pick(composeHint, u"Status note"_s));
+        target.set(u"AXPlaceholderValue"_s, pick(composeHint, u"Status note"_s));
+        target.set(u"AXValue"_s, m_compose);
+        break;
+    case Control::characterCounter:
+        target.set(u"AXRole"_s, u"AXStaticText"_s);
+        target.set(u"AXValue"_s, QString(QString::number(UnicodeText::characterCount(m_compose)) % pick(u" / 280"_s, u" of 280"_s)));
+        break;
+    case Control::showWhenMessagedCheckbox:
+        target.set(u"AXRole"_s, u"AXCheckBox"_s);
+        target.set(u"AXTitle"_s, pick(u"Show when people message me"_s, u"Display when messaged"_s));
+        target.set(u"AXDOMIdentifier"_s, pick(u"checkbox-rd2"_s, u"checkbox-show-note"_s));
+        target.set(u"AXValue"_s, m_showWhenMessaged ? 1.0 : 0.0);
+        break;
+    case Control::clearAfterPopup:
+        target.set(u"AXRole"_s, u"AXPopUpButton"_s);
+        target.set(u"AXTitle"_s, QString(pick(u"Clear status message after "_s, u"Expires after "_s) % m_clearAfter));
+        break;
+    case Control::clearAfterOption:
+        target.set(u"AXRole"_s, u"AXMenuItem"_s);
+        target.set(u"AXTitle"_s, pick(target.data, QString(u"Clear after "_s % target.data)));
+        break;
+    case Control::doneButton:
+        target.set(u"AXRole"_s, u"AXButton"_s);
+        target.set(u"AXTitle"_s, pick(u"Done"_s, u"Save"_s));
+        break;
+    }
+}
+
+void SimTeams::dressAll(SimNode &root) const
+{
+    dress(root);
+    for (const auto &child : root.children)
+        dressAll(*child);
+}
+
+void SimTeams::refresh()
+{
+    for (int i = 0; i < m_windowNodes.size() && i < m_windows.size(); ++i) {
+        m_windowNodes[i]->set(u"AXTitle"_s, m_windows[i].title);
+        m_windowNodes[i]->set(u"AXMinimized"_s, m_windows[i].minimized);
+    }
+    if (m_profileButton)
+        dress(*m_profileButton);
+    if (m_popupLayer)
+        dressAll(*m_popupLayer);
+}
+
+void SimTeams::buildWindows()
+{
+    m_open.clear();
+    m_pending.clear();
+    m_app->children.clear();
+    m_windowNodes.clear();
+    m_webArea.reset();
+    m_profileButton.reset();
+    m_popupLayer.reset();
+    m_dialog.reset();
+    m_popupGroup.reset();
+    for (int i = 0; i < m_windows.size(); ++i) {
+        auto window = i == 0 ? buildMainWindow(m_windows[i]) : node(u"AXWindow"_s);
+        window->actions = {u"AXRaise"_s};
+        m_windowNodes.append(window);
+        m_app->add(window);
+    }
+    refresh();
+}
+
+std::shared_ptr<SimNode> SimTeams::buildMainWindow(const Window &)
+{
+    auto window = node(u"AXWindow"_s);
+    auto toolbar = window->add(node(u"AXToolbar"_s));
+    for (const auto &label : {u"Back"_s, u"Forward"_s}) {
+        toolbar->add(node(u"AXButton"_s))->set(u"AXDescription"_s, label);
+    }
+    m_webArea = window->add(node(u"AXWebArea"_s));
+    m_webArea->set(u"AXDescription"_s, u"Microsoft Teams"_s);
+
+    int serial = 0;
+    const int railCount = m_options.ordinaryElements / 10;
+    auto rail = m_webArea->add(node(u"AXGroup"_s));
+    rail->set(u"AXDescription"_s, u"App bar"_s);
+    addContent(*rail, railCount, 1, serial);
+
+    auto header = m_webArea->add(node(u"AXGroup"_s));
+    header->add(node(u"AXTextField"_s))->set(u"AXDescription"_s, u"Search"_s);
+    m_profileButton = header->add(control(Control::profileButton));
+
+    auto main = m_webArea->add(node(u"AXGroup"_s));
+    main->set(u"AXDescription"_s, u"Main content"_s);
+    addContent(*main, std::max(0, m_options.ordinaryElements - railCount), 1, serial);
+
+    m_popupLayer = m_webArea->add(node(u"AXGroup"_s));
+    return window;
+}
+
+// Adds exactly `count` ordinary elements below `parent`, nested in sections
+// and lists the way a page is.
+void SimTeams::addContent(SimNode &parent, int count, int depth, int &serial)
+{
+    constexpr int branches = 3;
+    if (count <= 6 || depth >= 12) {
+        for (int i = 0; i < count; ++i) {
+            const int n = ++serial;
+            switch (n % 3) {
+            case 0: parent.add(node(u"AXStaticText"_s))->set(u"AXValue"_s, u"Message %1"_s.arg(n)); break;
+            case 1: parent.add(node(u"AXButton"_s))->set(u"AXDescription"_s, u"React to message %1"_s.arg(n)); break;
+            default: parent.add(node(u"AXLink"_s))->set(u"AXTitle"_s, u"Conversation %1"_s.arg(n)); break;
+            }
+        }
+        return;
+    }
+    int remaining = count;
+    for (int b = 0; b < branches; ++b) {
+        const int share = remaining / (branches - b);
+        auto group = parent.add(node(u"AXGroup"_s));
+        addContent(*group, share - 1, depth + 1, serial);
+        remaining -= share;
+    }
+}
+
+void SimTeams::showMenuContent()
+{
+    if (!m_dialog)
+        return;
+    m_popupGroup.reset();
+    m_dialog->children.clear();
+    m_dialog->add(node(u"AXStaticText"_s))->set(u"AXValue"_s, u"Alex Example"_s);
+    m_dialog->add(control(Control::statusReadout));
+    if (m_status) {
+        m_dialog->add(control(Control::editStatusButton));
+        m_dialog->add(control(Control::deleteStatusButton));
+    } else {
+        m_dialog->add(control(Control::setStatusItem));
+    }
+    for (const auto &label : {u"Settings"_s, u"Sign out"_s})
+        m_dialog->add(node(u"AXMenuItem"_s))->set(u"AXTitle"_s, label);
+}
+
+void SimTeams::showEditorContent()
+{
+    if (!m_dialog)
+        return;
+    m_dialog->children.clear();
+    m_dialog->add(node(u"AXStaticText"_s))->set(u"AXValue"_s, u"Set a status message"_s);
+    m_dialog->add(control(Control::composeBox));
+    m_dialog->add(control(Control::characterCounter));
+    m_dialog->add(control(Control::showWhenMessagedCheckbox));
+    m_popupGroup = m_dialog->add(node(u"AXGroup"_s));
+    m_popupGroup->add(control(Control::clearAfterPopup));
+    m_dialog->add(control(Control::doneButton));
+    m_dialog->add(node(u"AXButton"_s))->set(u"AXTitle"_s, u"Cancel"_s);
+}
+
+// --- Reactions --------------------------------------------------------------
+
+void SimTeams::request(Surface surface)
+{
+    const double delay = m_delays.value(surface, 0);
+    if (delay > 0)
+        m_pending.insert(surface, addSeconds(m_desktop.clock().now(), delay));
+    else
+        open(surface);
+}
+
+void SimTeams::catchUp(TimePoint now)
+{
+    bool changed = false;
+    for (const Surface surface : {Surface::profileMenu, Surface::editor, Surface::clearAfterMenu}) {
+        const auto it = m_pending.constFind(surface);
+        if (it != m_pending.cend() && *it <= now) {
+            m_pending.remove(surface);
+            open(surface);
+            changed = true;
+        }
+    }
+    if (changed)
+        refresh();
+}
+
+void SimTeams::open(Surface surface)
+{
+    switch (surface) {
+    case Surface::profileMenu:
+        if (!m_popupLayer || m_open.contains(surface))
+            return;
+        m_dialog = m_popupLayer->add(control(Control::profileDialog));
+        m_open.insert(surface);
+        showMenuContent();
+        return;
+    case Surface::editor:
+        if (!m_open.contains(Surface::profileMenu))
+            return;
+        m_open.insert(surface);
+        showEditorContent();
+        return;
+    case Surface::clearAfterMenu: {
+        if (!m_popupGroup || m_open.contains(surface))
+            return;
+        auto menu = m_popupGroup->add(node(u"AXMenu"_s));
+        for (const QString &label : TeamsSelectors::clearAfterOptions()) {
+            auto item = std::make_shared<SimNode>(*this);
+            item->tag = static_cast<int>(Control::clearAfterOption);
+            item->data = label;
+            dress(*item);
+            menu->add(item);
+        }
+        m_open.insert(surface);
+        return;
+    }
+    }
+}
+
+void SimTeams::close(Surface surface)
+{
+    m_pending.remove(surface);
+    switch (surface) {
+    case Surface::clearAfterMenu:
+        if (m_popupGroup && m_popupGroup->children.size() > 1)
+            m_popupGroup->children.resize(1);
+        break;
+    case Surface::editor:
+        close(Surface::clearAfterMenu);
+        m_compose.clear();
+        m_allSelected = false;
+        if (m_open.remove(surface))
+            showMenuContent();
+        break;
+    case Surface::profileMenu:
+        close(Surface::editor);
+        if (m_popupLayer && m_dialog)
+            removeChild(*m_popupLayer, m_dialog);
+        m_dialog.reset();
+        m_popupGroup.reset();
+        break;
+    }
+    m_open.remove(surface);
+}
+
+void SimTeams::closeTopmostSurface()
+{
+    m_pending.clear();
+    for (const Surface surface : {Surface::clearAfterMenu, Surface::editor, Surface::profileMenu}) {
+        if (m_open.contains(surface)) {
+            close(surface);
+            return;
+        }
+    }
+}
+
+bool SimTeams::controlIs(const SimNode &target, Control which) const
+{
+    return target.tag == static_cast<int>(which) && !m_missing.contains(which);
+}
+
+int SimTeams::windowIndex(const SimNode &target) const
+{
+    for (int i = 0; i < m_windowNodes.size(); ++i) {
+        if (m_windowNodes[i].get() == &target)
+            return i;
+    }
+    return -1;
+}
+
+void SimTeams::activate(SimNode &target)
+{
+    const auto which = static_cast<Control>(target.tag);
+    if (m_quitOn == which) {
+        quit();
+        return;
+    }
+    switch (which) {
+    case Control::profileButton:
+        if (m_open.contains(Surface::profileMenu) || m_pending.contains(Surface::profileMenu))
+            close(Surface::profileMenu);
+        else
+            request(Surface::profileMenu);
+        break;
+    case Control::editStatusButton:
+        m_compose = m_status.value_or(QString());
+        request(Surface::editor);
+        break;
+    case Control::setStatusItem:
+        m_compose.clear();
+        request(Surface::editor);
+        break;
+    case Control::deleteStatusButton:
+        m_status.reset();
+        showMenuContent();
+        break;
+    case Control::showWhenMessagedCheckbox:
+        m_showWhenMessaged = !m_showWhenMessaged;
+        break;
+    case Control::clearAfterPopup:
+        if (m_open.contains(Surface::clearAfterMenu))
+            close(Surface::clearAfterMenu);
+        else
+            request(Surface::clearAfterMenu);
+        break;
+    case Control::clearAfterOption:
+        m_clearAfter = target.data;
+        close(Surface::clearAfterMenu);
+        break;
+    case Control::doneButton:
+        commit();
+        break;
+    default:
+        break;
+    }
+    refresh();
+}
+
+void SimTeams::commit()
+{
+    if (m_doneFailures > 0) {
+        --m_doneFailures;
+        close(Surface::editor);
+        return;
+    }
+    const QString text = m_compose.trimmed();
+    m_status = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
+    close(Surface::editor);
+}
+
+bool SimTeams::isComposeFocused() const
+{
+    const auto focused = focusedNode();
+    return focused && controlIs(*focused, Control::composeBox) && m_open.contains(Surface::editor);
+}
+
+void SimTeams::type(const QString &text)
+{
+    if (m_keystrokesToDrop > 0) {
+        --m_keystrokesToDrop;
+        return;
+    }
+    const QString typed = m_dropsAstral ? withoutAstralCharacters(text) : text;
+    m_compose = m_allSelected ? typed : m_compose + typed;
+    m_allSelected = false;
+    m_compose = UnicodeText::firstCharacters(m_compose, TeamsSelectors::statusCharacterLimit);
+    refresh();
+}
+
+// --- Accessibility calls ------------------------------------------------------
+
+AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &attribute)
+{
+    if (&target == m_app.get() && attribute == u"AXWindows") {
+        QList<AXRef> windows;
+        for (const auto &window : m_windowNodes)
+            windows.append(referenceTo(window));
+        return {AXErrorCode::success, windows};
+    }
+    if (&target == m_webArea.get() && attribute == u"AXChildren" && !isWebTreeExposed())
+        return {AXErrorCode::success, QList<AXRef>()};
+    return SimAccessibleApp::readAttribute(target, attribute);
+}
+
+int SimTeams::writeAttribute(SimNode &target, const QString &attribute, const AXAttributeValue &value)
+{
+    const bool *flag = std::get_if<bool>(&value);
+    if (attribute == u"AXMinimized") {
+        const int index = windowIndex(target);
+        if (index < 0 || index >= m_windows.size())
+            return AXErrorCode::attributeUnsupported;
+        if (!flag)
+            return AXErrorCode::illegalArgument;
+        m_windows[index].minimized = *flag;
+        refresh();
+        return AXErrorCode::success;
+    }
+    if (attribute == u"AXManualAccessibility" && &target == m_app.get())
+        return flag ? AXErrorCode::success : AXErrorCode::illegalArgument;
+    return SimAccessibleApp::writeAttribute(target, attribute, value);
+}
+
+int SimTeams::performAction(SimNode &target, const QString &action)
+{
+    if (action == u"AXRaise" && windowIndex(target) >= 0) {
+        ++m_raises;
+        return AXErrorCode::success;
+    }
+    if (action != press || !target.actions.contains(press))
+        return AXErrorCode::actionUnsupported;
+    const auto which = static_cast<Control>(target.tag);
+    if (!m_allPressesIgnored && !m_pressIgnored.contains(which))
+        activate(target);
+    return AXErrorCode::success;
+}
+
+void SimTeams::receiveKey(const KeyEvent &event)
+{
+    SimAccessibleApp::receiveKey(event);
+    if (!event.keyDown)
+        return;
+    constexpr quint64 command = 0x100000;
+    const bool composeFocused = isComposeFocused();
+    switch (event.keyCode) {
+    case 0:
+        if (event.flags & command) {
+            m_allSelected = composeFocused;
+        } else if (composeFocused) {
+            type(event.unicodeString.value_or(u"a"_s));
+        }
+        return;
+    case 51:
+        if (composeFocused) {
+            if (m_allSelected)
+                m_compose.clear();
+            else
+                m_compose.chop(m_compose.isEmpty() ? 0 : (m_compose.back().isLowSurrogate() ? 2 : 1));
+            m_allSelected = false;
+            refresh();
+        }
+        return;
+    case 53:
+        closeTopmostSurface();
+        refresh();
+        return;
+    case 36:
+    case 49: {
+        if (composeFocused) {
+            if (event.keyCode == 49)
+                type(u" "_s);
+            return;
+        }
+        const auto focused = focusedNode();
+        if (focused && focused->actions.contains(press))
+            activate(*focused);
+        return;
+    }
+    default:
+        return;
+    }
+}
+
+} // namespace brevito

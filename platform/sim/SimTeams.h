@@ -1,0 +1,181 @@
+#pragma once
+
+#include "platform/sim/SimAccessibleApp.h"
+
+#include <QSet>
+#include <memory>
+
+namespace brevito {
+
+class SimDesktop;
+class SimWebViewHelper;
+
+struct SimTeamsOptions {
+    // Ordinary page elements in the main window, so searches cost what they cost in Teams.
+    int ordinaryElements = 600;
+    QString version = QStringLiteral("25122.1.0");
+};
+
+// A small model of Microsoft Teams as its accessibility tree shows it: a
+// window with a web area of ordinary page elements and the profile button;
+// the profile menu with the status readout and the edit / delete / set
+// controls; the status editor with compose box, counter, message checkbox,
+// clear-after pop-up and Done. It reacts to presses, focus and keys as Teams
+// does, keeps the account's status across restarts, and can be told to
+// misbehave. Every method is safe to call from any thread.
+class SimTeams : public SimAccessibleApp {
+public:
+    enum class Control {
+        profileButton,
+        profileDialog,
+        statusReadout,
+        editStatusButton,
+        deleteStatusButton,
+        setStatusItem,
+        composeBox,
+        characterCounter,
+        showWhenMessagedCheckbox,
+        clearAfterPopup,
+        clearAfterOption,
+        doneButton,
+    };
+    enum class Surface { profileMenu, editor, clearAfterMenu };
+
+    struct Window {
+        QString title;
+        bool minimized = false;
+        friend bool operator==(const Window &, const Window &) = default;
+    };
+
+    static QString mainWindowTitle();
+
+    // Installs Teams on the desktop; it is not running yet.
+    explicit SimTeams(SimDesktop &desktop, SimTeamsOptions options = {});
+    ~SimTeams() override;
+
+    // Starts Teams and its web-view helper with one main window; returns Teams' pid.
+    qint32 launch();
+    void quit();
+    bool isRunning() const;
+    std::optional<qint32> pid() const;
+    std::optional<qint32> webViewHelperPid() const;
+
+    // The account's status message, kept across restarts.
+    std::optional<QString> statusMessage() const;
+    // What the user does by hand in Teams.
+    void setStatusMessage(const std::optional<QString> &message);
+    // A second line under the status in the readout, such as a presence note.
+    void setReadoutSecondLine(const std::optional<QString> &line);
+    bool showWhenMessaged() const;
+    void setShowWhenMessaged(bool shown);
+    QString clearAfter() const;
+
+    bool isOpen(Surface surface) const;
+    bool anySurfaceOpen() const;
+    QString composeText() const;
+
+    QList<Window> windows() const;
+    void setWindows(const QList<Window> &windows);
+    void setAllMinimized(bool minimized);
+    int raiseCount() const;
+    // What a reopen request does: opens the main window when none is open.
+    void reopenWindow();
+
+    // Faults, each on its own.
+    // AXPress on the control reports success and does nothing; focus plus a key still works.
+    void setPressIgnored(Control control, bool ignored);
+    void setAllPressesIgnored(bool ignored);
+    // The web content stays empty until an observer is registered for Teams'
+    // pid and "AXManualAccessibility" is set on the web-view helper.
+    void setTreeHiddenUntilEnabled(bool hidden);
+    bool isWebTreeExposed() const;
+    // A Teams update: the control carries other names, or is not there at all.
+    void setControlRenamed(Control control, bool renamed);
+    void setControlMissing(Control control, bool missing);
+    // The surface appears this many seconds (virtual clock) after it was asked for.
+    void setSurfaceDelay(Surface surface, double seconds);
+    // Teams quits the moment this control is activated.
+    void setQuitOnActivation(std::optional<Control> control);
+    // Typed characters outside the Basic Multilingual Plane are lost, as in background typing.
+    void setDropsAstralTyping(bool drops);
+    // The next `count` typing events are lost.
+    void dropNextKeystrokes(int count);
+    // The next `count` presses of Done close the editor without saving.
+    void setDoneFailures(int count);
+
+    std::shared_ptr<SimNode> applicationNode() const override;
+    qint32 currentPid() const override;
+    AXAttributeResult readAttribute(const SimNode &node, const QString &attribute) override;
+    int writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value) override;
+    int performAction(SimNode &node, const QString &action) override;
+    void receiveKey(const KeyEvent &event) override;
+    void catchUp(TimePoint now) override;
+
+private:
+    QString readoutText() const;
+    std::shared_ptr<SimNode> node(const QString &role);
+    std::shared_ptr<SimNode> control(Control control);
+    void dress(SimNode &node) const;
+    void dressAll(SimNode &root) const;
+    void refresh();
+
+    void buildWindows();
+    std::shared_ptr<SimNode> buildMainWindow(const Window &window);
+    void addContent(SimNode &parent, int count, int depth, int &serial);
+    void showMenuContent();
+    void showEditorContent();
+
+    void request(Surface surface);
+    void open(Surface surface);
+    void close(Surface surface);
+    void closeTopmostSurface();
+    void activate(SimNode &node);
+    void commit();
+    void type(const QString &text);
+    bool isComposeFocused() const;
+    bool controlIs(const SimNode &node, Control control) const;
+    int windowIndex(const SimNode &node) const;
+
+    SimDesktop &m_desktop;
+    SimTeamsOptions m_options;
+
+    // The account and Teams' own settings.
+    std::optional<QString> m_status;
+    std::optional<QString> m_secondLine;
+    bool m_showWhenMessaged = true;
+    QString m_clearAfter = QStringLiteral("Never");
+
+    // The running process and what it shows.
+    std::optional<qint32> m_pid;
+    std::unique_ptr<SimWebViewHelper> m_helper;
+    QList<Window> m_windows;
+    int m_raises = 0;
+    QSet<Surface> m_open;
+    QHash<Surface, TimePoint> m_pending;
+    QString m_compose;
+    bool m_allSelected = false;
+
+    // The tree.
+    std::shared_ptr<SimNode> m_app;
+    QList<std::shared_ptr<SimNode>> m_windowNodes;
+    std::shared_ptr<SimNode> m_webArea;
+    std::shared_ptr<SimNode> m_profileButton;
+    std::shared_ptr<SimNode> m_popupLayer;
+    std::shared_ptr<SimNode> m_dialog;
+    std::shared_ptr<SimNode> m_popupGroup;
+
+    // Faults.
+    QSet<Control> m_pressIgnored;
+    bool m_allPressesIgnored = false;
+    bool m_treeHidden = false;
+    bool m_manualAccessibility = false;
+    QSet<Control> m_renamed;
+    QSet<Control> m_missing;
+    QHash<Surface, double> m_delays;
+    std::optional<Control> m_quitOn;
+    bool m_dropsAstral = false;
+    int m_keystrokesToDrop = 0;
+    int m_doneFailures = 0;
+};
+
+} // namespace brevito

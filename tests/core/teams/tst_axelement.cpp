@@ -1,0 +1,158 @@
+#include "core/teams/AXPoll.h"
+#include "core/teams/AXSelector.h"
+#include "platform/sim/SimPlatform.h"
+#include "tests/support/SimTreeApp.h"
+
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+AXSelector titled(const QString &title)
+{
+    return {u"titled"_s, title, [title](const AXElement &e) { return e.title() == title; }};
+}
+
+} // namespace
+
+class AXElementTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void typedReads()
+    {
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        auto box = app.add(app.root(), {{u"AXRole"_s, u"AXCheckBox"_s}, {u"AXValue"_s, 1.0},
+                                        {u"AXTitle"_s, u"Show"_s}, {u"AXMinimized"_s, true},
+                                        {u"AXDescription"_s, 0.5}});
+        const AXElement element = app.element(sim.accessibility, box);
+        QCOMPARE(element.value(), u"1"_s);
+        QCOMPARE(element.axDescription(), u"0.5"_s);
+        QCOMPARE(element.boolean(u"AXValue"_s), true);
+        QCOMPARE(element.boolean(u"AXMinimized"_s), true);
+        QCOMPARE(element.boolean(u"AXTitle"_s), std::nullopt);
+        QCOMPARE(element.string(u"AXMinimized"_s), u"1"_s);
+        QCOMPARE(element.placeholder(), std::nullopt);
+        QVERIFY(element.elements(u"AXTitle"_s).isEmpty());
+        QVERIFY(element.children().isEmpty());
+    }
+
+    void readsOfAGoneOrUntrustedElementAreAbsent()
+    {
+        SimPlatform sim;
+        std::optional<AXElement> element;
+        {
+            SimTreeApp app(sim.desktop);
+            element = app.element(sim.accessibility, app.add(app.root(), {{u"AXRole"_s, u"AXButton"_s}}));
+            QCOMPARE(element->role(), u"AXButton"_s);
+            sim.desktop.setTrusted(false);
+            QCOMPARE(element->role(), std::nullopt);
+            QCOMPARE(element->setFocused(true), AXErrorCode::apiDisabled);
+            sim.desktop.setTrusted(true);
+        }
+        QCOMPARE(element->role(), std::nullopt);
+        QVERIFY(element->actionNames().isEmpty());
+        QCOMPARE(element->performAction(u"AXPress"_s), AXErrorCode::invalidUIElement);
+        QVERIFY(!AXElement::application(sim.accessibility, 4242).firstDescendant(45, [](const AXElement &e) {
+            return e.role().has_value();
+        }));
+    }
+
+    void searchOrderAndDepth_data()
+    {
+        QTest::addColumn<QString>("wanted");
+        QTest::addColumn<int>("maxDepth");
+        QTest::addColumn<QString>("found");
+
+        // root(0) ── a(1, "x") ── a1(2, "deep") ── a1i(3, "x3")
+        //         └─ b(1, "x") ── b1(2)
+        QTest::newRow("depth 0 tests the root only") << u"x"_s << 0 << QString();
+        QTest::newRow("first sibling wins") << u"x"_s << 1 << u"a"_s;
+        QTest::newRow("deep match in the first subtree beats a later sibling") << u"deep"_s << 45 << u"a1"_s;
+        QTest::newRow("elements at maxDepth are tested") << u"x3"_s << 3 << u"a1i"_s;
+        QTest::newRow("deeper than maxDepth is not") << u"x3"_s << 2 << QString();
+        QTest::newRow("root itself matches") << u"root"_s << 45 << u"root"_s;
+    }
+
+    void searchOrderAndDepth()
+    {
+        QFETCH(QString, wanted);
+        QFETCH(int, maxDepth);
+        QFETCH(QString, found);
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        app.root()->set(u"AXTitle"_s, u"root"_s);
+        app.root()->set(u"AXIdentifier"_s, u"root"_s);
+        const auto a = app.add(app.root(), {{u"AXTitle"_s, u"x"_s}, {u"AXIdentifier"_s, u"a"_s}});
+        const auto a1 = app.add(a, {{u"AXTitle"_s, u"deep"_s}, {u"AXIdentifier"_s, u"a1"_s}});
+        app.add(a1, {{u"AXTitle"_s, u"x3"_s}, {u"AXIdentifier"_s, u"a1i"_s}});
+        const auto b = app.add(app.root(), {{u"AXTitle"_s, u"x"_s}, {u"AXIdentifier"_s, u"b"_s}});
+        app.add(b, {{u"AXTitle"_s, u"deep"_s}, {u"AXIdentifier"_s, u"b1"_s}});
+
+        const auto result = titled(wanted).find(AXElement::application(sim.accessibility, app.pid()), maxDepth);
+        QCOMPARE(result ? result->string(u"AXIdentifier"_s).value_or(QString()) : QString(), found);
+    }
+
+    void childrenOfAMatchAreNeverRead()
+    {
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        auto parent = app.add(app.root(), {{u"AXTitle"_s, u"hit"_s}});
+        for (int i = 0; i < 50; ++i)
+            app.add(parent, {{u"AXTitle"_s, u"hit"_s}});
+        const AXElement root = AXElement::application(sim.accessibility, app.pid());
+        app.resetCounters();
+        QVERIFY(titled(u"hit"_s).find(root, 45));
+        // root: title + children; parent: title. Nothing below the match.
+        QCOMPARE(app.counters().reads, 3);
+    }
+
+    void searchSeesTheCurrentTree()
+    {
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        const AXElement root = AXElement::application(sim.accessibility, app.pid());
+        QVERIFY(!titled(u"late"_s).find(root, 45));
+        app.add(app.root(), {{u"AXTitle"_s, u"late"_s}});
+        QVERIFY(titled(u"late"_s).find(root, 45));
+    }
+
+    void pollTiming()
+    {
+        SimPlatform sim;
+        const TimePoint start = sim.clock.now();
+        QVERIFY(AXPoll::wait(sim.clock, 5, 0.08, [] { return true; }));
+        QCOMPARE(sim.clock.now(), start);
+        QVERIFY(!AXPoll::wait(sim.clock, 0, 0.08, [] { return false; }));
+        QCOMPARE(sim.clock.now(), start);
+
+        int checks = 0;
+        QVERIFY(AXPoll::wait(sim.clock, 5, 0.5, [&] { return ++checks == 4; }));
+        QCOMPARE(secondsBetween(start, sim.clock.now()), 1.5);
+
+        // The deadline is tested before each sleep: checks at 0, 0.3, 0.6, 0.9 and 1.2.
+        checks = 0;
+        const TimePoint second = sim.clock.now();
+        QVERIFY(!AXPoll::wait(sim.clock, 1, 0.3, [&] { return ++checks > 99; }));
+        QCOMPARE(checks, 5);
+        QCOMPARE(secondsBetween(second, sim.clock.now()), 1.2);
+    }
+
+    void waitForValueTakesTheFirstValue()
+    {
+        SimPlatform sim;
+        int calls = 0;
+        const auto value = AXPoll::waitForValue<QString>(sim.clock, 3, 0.08, [&]() -> std::optional<QString> {
+            ++calls;
+            return calls >= 3 ? std::optional<QString>(u"value %1"_s.arg(calls)) : std::nullopt;
+        });
+        QCOMPARE(value, u"value 3"_s);
+        QCOMPARE(AXPoll::waitForValue<int>(sim.clock, 0.2, 0.08, [] { return std::optional<int>(); }), std::nullopt);
+    }
+};
+
+QTEST_GUILESS_MAIN(AXElementTest)
+#include "tst_axelement.moc"
