@@ -1,6 +1,7 @@
 #include "platform/sim/SimTeams.h"
 
 #include "core/common/UnicodeText.h"
+#include "core/teams/AXKeyboard.h"
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsSelectors.h"
 #include "platform/sim/SimDesktop.h"
@@ -761,17 +762,19 @@ void SimTeams::receiveKey(const KeyEvent &event)
     SimAccessibleApp::receiveKey(event);
     if (!event.keyDown)
         return;
-    constexpr quint64 command = 0x100000;
-    const bool composeFocused = isComposeFocused();
-    switch (event.keyCode) {
-    case 0:
-        if (event.flags & command) {
-            m_allSelected = composeFocused;
-        } else if (composeFocused) {
-            type(event.unicodeString.value_or(u"a"_s));
-        }
+    using Key = AXKeyboard::Key;
+    const auto key = AXKeyboard::keyFromRawValue(event.keyCode);
+    if (!key)
         return;
-    case 51:
+    const bool composeFocused = isComposeFocused();
+    switch (*key) {
+    case Key::a:
+        if (event.flags & AXKeyboard::commandFlag)
+            m_allSelected = composeFocused;
+        else if (composeFocused)
+            type(event.unicodeString.value_or(u"a"_s));
+        return;
+    case Key::deleteKey:
         if (composeFocused) {
             if (m_allSelected)
                 m_compose.clear();
@@ -781,14 +784,14 @@ void SimTeams::receiveKey(const KeyEvent &event)
             refresh();
         }
         return;
-    case 53:
+    case Key::escape:
         closeTopmostSurface();
         refresh();
         return;
-    case 36:
-    case 49: {
+    case Key::returnKey:
+    case Key::space: {
         if (composeFocused) {
-            if (event.keyCode == 49)
+            if (event.keyCode == static_cast<quint16>(Key::space))
                 type(u" "_s);
             return;
         }
@@ -797,8 +800,6 @@ void SimTeams::receiveKey(const KeyEvent &event)
             activate(*focused);
         return;
     }
-    default:
-        return;
     }
 }
 
