@@ -11,6 +11,13 @@ bool isWhitespace(char32_t scalar)
     return scalar == U'\t' || QChar::category(scalar) == QChar::Separator_Space;
 }
 
+bool isWhitespaceOrNewline(char32_t scalar)
+{
+    const auto category = QChar::category(scalar);
+    return isWhitespace(scalar) || (scalar >= U'\n' && scalar <= U'\r') || scalar == 0x85
+        || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
+}
+
 // Reads the scalar that ends just before `end` and returns its start.
 qsizetype previousScalarStart(QStringView text, qsizetype end, char32_t &scalar)
 {
@@ -31,6 +38,27 @@ qsizetype nextScalarEnd(QStringView text, qsizetype start, char32_t &scalar)
     }
     scalar = text[start].unicode();
     return start + 1;
+}
+
+template <typename Predicate>
+QString trimmed(QStringView text, Predicate isTrimmed)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    char32_t scalar;
+    while (start < end) {
+        const qsizetype next = nextScalarEnd(text, start, scalar);
+        if (!isTrimmed(scalar))
+            break;
+        start = next;
+    }
+    while (end > start) {
+        const qsizetype previous = previousScalarStart(text, end, scalar);
+        if (!isTrimmed(scalar))
+            break;
+        end = previous;
+    }
+    return text.sliced(start, end - start).toString();
 }
 
 } // namespace
@@ -85,24 +113,8 @@ qsizetype scalarCount(QStringView text)
     return count;
 }
 
-QString trimWhitespace(QStringView text)
-{
-    qsizetype start = 0;
-    qsizetype end = text.size();
-    char32_t scalar;
-    while (start < end) {
-        const qsizetype next = nextScalarEnd(text, start, scalar);
-        if (!isWhitespace(scalar))
-            break;
-        start = next;
-    }
-    while (end > start) {
-        const qsizetype previous = previousScalarStart(text, end, scalar);
-        if (!isWhitespace(scalar))
-            break;
-        end = previous;
-    }
-    return text.sliced(start, end - start).toString();
-}
+QString trimWhitespace(QStringView text) { return trimmed(text, isWhitespace); }
+
+QString trimWhitespaceAndNewlines(QStringView text) { return trimmed(text, isWhitespaceOrNewline); }
 
 } // namespace brevito::UnicodeText

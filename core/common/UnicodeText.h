@@ -41,5 +41,7 @@ qsizetype scalarCount(QStringView text);
 // Removes spaces and tabs (Unicode space separators and U+0009) from both
 // ends; line breaks are kept.
 QString trimWhitespace(QStringView text);
+// Removes whitespace and line breaks of every kind from both ends.
+QString trimWhitespaceAndNewlines(QStringView text);
 
 } // namespace brevito::UnicodeText

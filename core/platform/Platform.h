@@ -8,6 +8,7 @@ class DefaultsDomain;
 class KeyEventPoster;
 class LogBackend;
 class ProcessTable;
+class ScriptHost;
 class Workspace;
 
 // One adapter of each port, built once by main (or a test) and handed down.
@@ -19,6 +20,7 @@ struct Platform {
     KeyEventPoster &keys;
     Workspace &workspace;
     ProcessTable &processes;
+    ScriptHost &scripts;
 };
 
 } // namespace brevito

@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace brevito {
@@ -31,6 +32,16 @@ public:
     virtual std::optional<QUrl> urlForApplication(const QString &bundleIdentifier) = 0;
     // The bundle's short version string, when the bundle opens and has one.
     virtual std::optional<QString> bundleShortVersionString(const QUrl &bundleURL) = 0;
+
+    struct OpenConfiguration {
+        bool activates = true;
+        bool addsToRecentItems = true;
+    };
+    // Opens (or reopens) the application at the URL. The completion gets an
+    // error description, or nothing on success; it may run on any thread.
+    virtual void openApplication(const QUrl &url, const OpenConfiguration &configuration,
+                                 std::function<void(std::optional<QString> error)> completion) = 0;
+    virtual void openURL(const QUrl &url) = 0;
 
 Q_SIGNALS:
     void applicationLaunched(const brevito::RunningApplication &application);

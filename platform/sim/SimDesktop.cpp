@@ -141,6 +141,34 @@ void SimDesktop::addApplicationListener(ApplicationListener listener)
     m_listeners.append(std::move(listener));
 }
 
+std::optional<QString> SimDesktop::openApplication(const OpenRequest &request)
+{
+    std::lock_guard guard(m_mutex);
+    m_openRequests.append(request);
+    const auto bundle = bundleAt(request.url);
+    if (!bundle)
+        return QStringLiteral("The application can't be opened because it can't be found.");
+    return bundle->open ? bundle->open(request.activates) : std::nullopt;
+}
+
+void SimDesktop::openURL(const QUrl &url)
+{
+    std::lock_guard guard(m_mutex);
+    m_openedURLs.append(url);
+}
+
+QList<SimDesktop::OpenRequest> SimDesktop::openRequests() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_openRequests;
+}
+
+QList<QUrl> SimDesktop::openedURLs() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_openedURLs;
+}
+
 RunningApplication SimDesktop::asRunningApplication(const Process &process)
 {
     return {process.pid, process.bundleIdentifier, process.bundleURL};

@@ -31,6 +31,16 @@ public:
         QString bundleIdentifier;
         QUrl url;
         std::optional<QString> shortVersion;
+        // What opening the bundle does (launch it, or reopen its window); the
+        // answer is an error description, or nothing on success.
+        std::function<std::optional<QString>(bool activates)> open;
+    };
+
+    struct OpenRequest {
+        QUrl url;
+        bool activates = true;
+        bool addsToRecentItems = true;
+        friend bool operator==(const OpenRequest &, const OpenRequest &) = default;
     };
 
     struct ObserverInfo {
@@ -75,6 +85,12 @@ public:
 
     void addApplicationListener(ApplicationListener listener);
 
+    // Opening applications and URLs, as the workspace is asked to.
+    std::optional<QString> openApplication(const OpenRequest &request);
+    void openURL(const QUrl &url);
+    QList<OpenRequest> openRequests() const;
+    QList<QUrl> openedURLs() const;
+
     // Bookkeeping of the simulated accessibility observers.
     int registerObserver(qint32 pid);
     void addObserverNotification(int observerId, const QString &notification);
@@ -98,6 +114,8 @@ private:
     std::optional<qint32> m_frontmost;
     QList<qint32> m_activations;
     QList<ApplicationListener> m_listeners;
+    QList<OpenRequest> m_openRequests;
+    QList<QUrl> m_openedURLs;
     QHash<int, ObserverInfo> m_observers;
     int m_nextObserverId = 1;
 };

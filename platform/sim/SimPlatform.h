@@ -7,6 +7,7 @@
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimKeyEvents.h"
 #include "platform/sim/SimProcessTable.h"
+#include "platform/sim/SimScriptHost.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/VirtualClock.h"
 
@@ -22,8 +23,9 @@ struct SimPlatform {
     SimKeyEvents keys{desktop};
     SimWorkspace workspace{desktop};
     SimProcessTable processes{desktop};
+    SimScriptHost scripts;
 
-    Platform platform() { return {clock, defaults, log, accessibility, keys, workspace, processes}; }
+    Platform platform() { return {clock, defaults, log, accessibility, keys, workspace, processes, scripts}; }
 };
 
 } // namespace brevito

@@ -5,6 +5,7 @@
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsSelectors.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimScriptHost.h"
 #include "platform/sim/SimWebViewHelper.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -59,7 +60,42 @@ QString SimTeams::mainWindowTitle() { return u"Chat | Microsoft Teams"_s; }
 
 SimTeams::SimTeams(SimDesktop &desktop, SimTeamsOptions options) : m_desktop(desktop), m_options(std::move(options))
 {
-    m_desktop.install({TeamsProcesses::bundleIdentifier(), teamsBundleURL, m_options.version});
+    const auto open = [this](bool activates) -> std::optional<QString> {
+        std::lock_guard guard(m_desktop.mutex());
+        if (!m_pid)
+            launch();
+        else if (!m_workspaceReopenIgnored)
+            reopenWindow();
+        if (activates)
+            m_desktop.activate(*m_pid);
+        return std::nullopt;
+    };
+    m_desktop.install({TeamsProcesses::bundleIdentifier(), teamsBundleURL, m_options.version, open});
+}
+
+void SimTeams::attachScripts(SimScriptHost &scripts)
+{
+    scripts.setHandler(u"tell application id \"com.microsoft.teams2\" to reopen"_s, [this] {
+        std::lock_guard guard(m_desktop.mutex());
+        if (m_reopenScriptError)
+            return ScriptResult::error(*m_reopenScriptError, u"Microsoft Teams got an error."_s);
+        if (!m_pid)
+            return ScriptResult::error(-600, u"Application isn't running."_s);
+        reopenWindow();
+        return ScriptResult::noStringValue(0x6E756C6C); // 'null': the verb returns nothing
+    });
+}
+
+void SimTeams::setWorkspaceReopenIgnored(bool ignored)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_workspaceReopenIgnored = ignored;
+}
+
+void SimTeams::setReopenScriptError(std::optional<int> errorNumber)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_reopenScriptError = errorNumber;
 }
 
 SimTeams::~SimTeams() { quit(); }
@@ -720,8 +756,13 @@ AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &
             windows.append(referenceTo(window));
         return {AXErrorCode::success, windows};
     }
-    if (&target == m_webArea.get() && attribute == u"AXChildren" && !isWebTreeExposed())
-        return {AXErrorCode::success, QList<AXRef>()};
+    if (&target == m_webArea.get() && attribute == u"AXChildren") {
+        if (!isWebTreeExposed())
+            return {AXErrorCode::success, QList<AXRef>()};
+        // The profile menu is modal: while it is open, it is all the page exposes.
+        if (m_open.contains(Surface::profileMenu))
+            return {AXErrorCode::success, QList<AXRef>{referenceTo(m_popupLayer)}};
+    }
     return SimAccessibleApp::readAttribute(target, attribute);
 }
 

@@ -8,6 +8,7 @@
 namespace brevito {
 
 class SimDesktop;
+class SimScriptHost;
 class SimWebViewHelper;
 
 struct SimTeamsOptions {
@@ -18,9 +19,9 @@ struct SimTeamsOptions {
 
 // A small model of Microsoft Teams as its accessibility tree shows it: a
 // window with a web area of ordinary page elements and the profile button;
-// the profile menu with the status readout and the edit / delete / set
-// controls; the status editor with compose box, counter, message checkbox,
-// clear-after pop-up and Done. It reacts to presses, focus and keys as Teams
+// the profile menu (modal: while open, the rest of the page is hidden) with
+// the status readout and the edit / delete / set controls; the status editor
+// with compose box, counter, message checkbox, clear-after pop-up and Done. It reacts to presses, focus and keys as Teams
 // does, keeps the account's status across restarts, and can be told to
 // misbehave. Every method is safe to call from any thread.
 class SimTeams : public SimAccessibleApp {
@@ -80,6 +81,8 @@ public:
     int raiseCount() const;
     // What a reopen request does: opens the main window when none is open.
     void reopenWindow();
+    // Teams answers its "reopen" script verb on this script host.
+    void attachScripts(SimScriptHost &scripts);
 
     // Faults, each on its own.
     // AXPress on the control reports success and does nothing; focus plus a key still works.
@@ -102,6 +105,10 @@ public:
     void dropNextKeystrokes(int count);
     // The next `count` presses of Done close the editor without saving.
     void setDoneFailures(int count);
+    // Opening the running Teams through the workspace brings back no window.
+    void setWorkspaceReopenIgnored(bool ignored);
+    // The "reopen" script fails with this error number.
+    void setReopenScriptError(std::optional<int> errorNumber);
 
     std::shared_ptr<SimNode> applicationNode() const override;
     qint32 currentPid() const override;
@@ -176,6 +183,8 @@ private:
     bool m_dropsAstral = false;
     int m_keystrokesToDrop = 0;
     int m_doneFailures = 0;
+    bool m_workspaceReopenIgnored = false;
+    std::optional<int> m_reopenScriptError;
 };
 
 } // namespace brevito

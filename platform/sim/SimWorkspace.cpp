@@ -49,4 +49,14 @@ std::optional<QString> SimWorkspace::bundleShortVersionString(const QUrl &bundle
     return bundle ? bundle->shortVersion : std::nullopt;
 }
 
+void SimWorkspace::openApplication(const QUrl &url, const OpenConfiguration &configuration,
+                                   std::function<void(std::optional<QString> error)> completion)
+{
+    const auto error = m_desktop.openApplication({url, configuration.activates, configuration.addsToRecentItems});
+    if (completion)
+        completion(error);
+}
+
+void SimWorkspace::openURL(const QUrl &url) { m_desktop.openURL(url); }
+
 } // namespace brevito

@@ -16,6 +16,9 @@ public:
     std::optional<RunningApplication> frontmostApplication() override;
     std::optional<QUrl> urlForApplication(const QString &bundleIdentifier) override;
     std::optional<QString> bundleShortVersionString(const QUrl &bundleURL) override;
+    void openApplication(const QUrl &url, const OpenConfiguration &configuration,
+                         std::function<void(std::optional<QString> error)> completion) override;
+    void openURL(const QUrl &url) override;
 
 private:
     SimDesktop &m_desktop;

@@ -1,0 +1,47 @@
+// Prints what one status write, read and clear cost on the default-size
+// simulated Teams: accessibility attribute reads, writes, actions and key events.
+#include "core/teams/AXActivator.h"
+#include "core/teams/TeamsAXTarget.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsSelectors.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimTeams.h"
+
+#include <QCoreApplication>
+#include <cstdio>
+#include <functional>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+void measure(SimTeams &teams, const char *operation, const std::function<void()> &body)
+{
+    teams.resetCounters();
+    body();
+    const auto &c = teams.counters();
+    std::printf("%-28s %6d reads %4d writes %4d actions %4d key events\n", operation, c.reads, c.writes, c.actions,
+                c.keyEvents);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    SimPlatform sim;
+    SimTeams teams(sim.desktop);
+    teams.launch();
+    teams.setStatusMessage(u"Out for lunch"_s);
+    TeamsAccessibility accessibility(sim.platform(), TeamsSelectors::profileButton());
+    TeamsAXTarget target(accessibility);
+    AXActivator::resetNoOpCount();
+
+    const QString status = u"\u266A Go Your Own Way by Fleetwood Mac, 1977"_s;
+    std::printf("simulated Teams with %d ordinary elements\n", SimTeamsOptions{}.ordinaryElements);
+    measure(teams, "write (40 characters)", [&] { target.apply(status); });
+    measure(teams, "read", [&] { target.readCurrentStatus(); });
+    measure(teams, "clear", [&] { target.clearStatus(); });
+    return teams.statusMessage() ? 1 : 0;
+}

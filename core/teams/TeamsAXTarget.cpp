@@ -1,0 +1,421 @@
+#include "core/teams/TeamsAXTarget.h"
+
+#include "core/common/UnicodeText.h"
+#include "core/platform/Clock.h"
+#include "core/presence/PresenceTargetError.h"
+#include "core/presence/UnicodeSanitizer.h"
+#include "core/shell/Log.h"
+#include "core/shell/Redact.h"
+#include "core/teams/AXPoll.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsSelectors.h"
+#include "core/teams/TeamsUI.h"
+
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+constexpr double recoveryTimeout = 90;
+constexpr double pollInterval = 0.08;
+constexpr double typingPause = 0.006;
+const auto unreadable = u"<unreadable>"_s;
+
+// How an error appears in the log: status texts only in their redacted form.
+QString logForm(const Error &error)
+{
+    if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
+        target && target->kind() == PresenceTargetError::Kind::verificationFailed)
+        return u"verificationFailed(expected: %1, actual: %2)"_s.arg(Redact::status(target->expected()),
+                                                                        Redact::status(target->actual()));
+    return error.errorDescription();
+}
+
+// The first line of a readout, trimmed; absent when empty.
+std::optional<QString> firstLine(const std::optional<QString> &value)
+{
+    if (!value)
+        return std::nullopt;
+    const QString line = UnicodeText::trimWhitespaceAndNewlines(value->section(u'\n', 0, 0));
+    return line.isEmpty() ? std::nullopt : std::optional<QString>(line);
+}
+
+qint64 millisecondsSince(Clock &clock, TimePoint start)
+{
+    return static_cast<qint64>(std::floor(secondsBetween(start, clock.now()) * 1000));
+}
+
+} // namespace
+
+TeamsAXTarget::TeamsAXTarget(TeamsAccessibility &accessibility)
+    : m_accessibility(accessibility), m_flyout(accessibility)
+{
+}
+
+QString TeamsAXTarget::id() const { return u"microsoft-teams"_s; }
+
+QString TeamsAXTarget::displayName() const { return u"Microsoft Teams"_s; }
+
+TargetAvailability TeamsAXTarget::availability()
+{
+    switch (m_accessibility.health()) {
+    case TeamsHealth::permissionMissing: return TargetAvailability::permissionMissing();
+    case TeamsHealth::notRunning: return TargetAvailability::appNotRunning();
+    case TeamsHealth::noWindow: return TargetAvailability::needsRecovery(u"Teams has no open window"_s);
+    case TeamsHealth::minimized: return TargetAvailability::needsRecovery(u"Teams is minimized"_s);
+    case TeamsHealth::treeUnavailable: return TargetAvailability::needsRecovery(u"Teams' interface is not exposed yet"_s);
+    case TeamsHealth::signedOut: return TargetAvailability::needsRecovery(u"Teams is signed out"_s);
+    case TeamsHealth::healthy: return TargetAvailability::ready();
+    }
+    Q_UNREACHABLE();
+    return TargetAvailability::ready();
+}
+
+QString TeamsAXTarget::clearAfter() const
+{
+    std::lock_guard guard(m_lock);
+    return m_clearAfter;
+}
+
+void TeamsAXTarget::setClearAfter(const QString &label)
+{
+    std::lock_guard guard(m_lock);
+    m_clearAfter = label;
+}
+
+bool TeamsAXTarget::showWhenMessaged() const
+{
+    std::lock_guard guard(m_lock);
+    return m_showWhenMessaged;
+}
+
+void TeamsAXTarget::setShowWhenMessaged(bool shown)
+{
+    std::lock_guard guard(m_lock);
+    m_showWhenMessaged = shown;
+}
+
+QStringList TeamsAXTarget::lastWarnings() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lastWarnings;
+}
+
+std::optional<QString> TeamsAXTarget::lastAppliedStatus() const
+{
+    std::lock_guard guard(m_lock);
+    return m_lastAppliedStatus;
+}
+
+void TeamsAXTarget::warn(const QString &warning)
+{
+    std::lock_guard guard(m_lock);
+    m_lastWarnings.append(warning);
+}
+
+bool TeamsAXTarget::isShowingSignIn() { return m_accessibility.isShowingSignIn(); }
+
+bool TeamsAXTarget::isMinimized() { return m_accessibility.isMinimized(); }
+
+void TeamsAXTarget::handleTeamsRestart() { m_accessibility.handleTeamsRestart(); }
+
+void TeamsAXTarget::prepare()
+{
+    TeamsUI::exclusive([this] { m_accessibility.ensureHealthy(recoveryTimeout); });
+}
+
+template <typename Body>
+auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
+{
+    for (int attempt = 1;; ++attempt) {
+        try {
+            return body();
+        } catch (const PresenceTargetError &error) {
+            if (attempt >= attempts)
+                throw;
+            Log::teams().error(u"%1 failed (attempt %2): %3; recovering"_s.arg(label).arg(attempt).arg(logForm(error)));
+            m_flyout.closeFlyout();
+            try {
+                m_accessibility.ensureHealthy(recoveryTimeout);
+            } catch (const Error &) {
+                // The next attempt reports what is still wrong.
+            }
+        }
+    }
+}
+
+void TeamsAXTarget::apply(const QString &status)
+{
+    TeamsUI::exclusive([&] { withRecovery(u"apply status"_s, 2, [&] { write(status); }); });
+}
+
+std::optional<QString> TeamsAXTarget::readCurrentStatus()
+{
+    return TeamsUI::exclusive([&] { return withRecovery(u"read status"_s, 2, [&] { return read(); }); });
+}
+
+void TeamsAXTarget::clearStatus()
+{
+    TeamsUI::exclusive([&] { withRecovery(u"clear status"_s, 2, [&] { clear(); }); });
+}
+
+void TeamsAXTarget::write(const QString &status)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_lastWarnings.clear();
+    }
+    Clock &clock = m_accessibility.platform().clock;
+    const TimePoint start = clock.now();
+    const auto phaseLine = [&](const QString &phase, TimePoint since) {
+        Log::debug(Log::teams(), [&]() -> QString {
+            return u"phase "_s % phase % u": "_s % QString::number(millisecondsSince(clock, since)) % u"ms"_s;
+        });
+    };
+    try {
+        m_accessibility.ensureHealthy(recoveryTimeout);
+        phaseLine(u"ensureHealthy"_s, start);
+    } catch (...) {
+        phaseLine(u"ensureHealthy"_s, start);
+        throw;
+    }
+
+    const auto sanitized = UnicodeSanitizer::sanitize(status);
+    if (sanitized.wasModified())
+        Log::teams().info(u"status text adjusted for delivery: %1 substituted, %2 dropped"_s.arg(sanitized.substituted)
+                              .arg(sanitized.dropped));
+    const QString delivered = UnicodeSanitizer::clamp(sanitized.text, TeamsSelectors::statusCharacterLimit);
+    if (delivered.isEmpty()) {
+        TeamsUI::exclusive([this] { withRecovery(u"clear status"_s, 2, [this] { clear(); }); });
+        return;
+    }
+
+    const auto step = [&](const QString &name, const std::function<void()> &body) {
+        const TimePoint stepStart = clock.now();
+        try {
+            body();
+        } catch (const Error &error) {
+            Log::teams().error(u"write FAILED at step %1 after %2ms: %3"_s.arg(name)
+                                   .arg(millisecondsSince(clock, stepStart))
+                                   .arg(logForm(error)));
+            m_flyout.closeFlyout();
+            throw;
+        }
+        Log::debug(Log::teams(), [&]() -> QString {
+            return u"write step "_s % name % u": ok in "_s % QString::number(millisecondsSince(clock, stepStart))
+                % u"ms"_s;
+        });
+    };
+    step(u"openFlyout"_s, [&] { m_flyout.openProfileMenu(); });
+    step(u"openEditor"_s, [&] { openEditor(); });
+    std::optional<AXElement> composeBox;
+    step(u"findComposeBox"_s, [&] {
+        composeBox = m_flyout.requireElement(TeamsSelectors::composeBox(), u"locating the status field"_s);
+    });
+    step(u"replaceText"_s, [&] { replaceText(*composeBox, delivered); });
+    const TimePoint checkboxStart = clock.now();
+    applyShowWhenMessaged();
+    phaseLine(u"showWhenMessaged"_s, checkboxStart);
+    step(u"clearAfter"_s, [&] { applyClearAfter(); });
+    step(u"commit"_s, [&] { commit(delivered); });
+
+    std::lock_guard guard(m_lock);
+    m_lastAppliedStatus = delivered;
+}
+
+void TeamsAXTarget::openEditor()
+{
+    const auto &composeBox = TeamsSelectors::composeBox();
+    if (m_flyout.findElement(composeBox))
+        return;
+    QString label = u"editStatusButton"_s;
+    auto control = m_flyout.findElement(TeamsSelectors::editStatusButton());
+    if (!control) {
+        label = u"setStatusItem"_s;
+        control = m_flyout.findElement(TeamsSelectors::setStatusItem());
+    }
+    if (!control)
+        throw PresenceTargetError::elementNotFound(u"editStatusButton|setStatusItem"_s, u"opening the status editor"_s);
+    m_flyout.requirePid();
+    const auto outcome =
+        m_flyout.activate(*control, label, 5, [&] { return m_flyout.findElement(composeBox).has_value(); });
+    if (!outcome.didSucceed())
+        throw PresenceTargetError::activationFailed(label);
+}
+
+void TeamsAXTarget::replaceText(const AXElement &composeBox, const QString &text)
+{
+    const Platform &platform = m_accessibility.platform();
+    const AXKeyboard keyboard(platform.keys, m_flyout.requirePid());
+    composeBox.setFocused(true);
+    AXPoll::wait(platform.clock, 1, pollInterval, [&] { return composeBox.boolean(u"AXFocused"_s) == true; });
+
+    keyboard.send(AXKeyboard::Key::a, AXKeyboard::commandFlag);
+    keyboard.send(AXKeyboard::Key::deleteKey);
+
+    const auto hint = composeBox.axDescription() ? composeBox.axDescription() : composeBox.placeholder();
+    const auto currentValue = [&] {
+        const auto box = m_flyout.findElement(TeamsSelectors::composeBox());
+        return box ? box->value() : std::nullopt;
+    };
+    AXPoll::wait(platform.clock, 0.5, pollInterval, [&] {
+        const auto box = m_flyout.findElement(TeamsSelectors::composeBox());
+        if (!box)
+            return true;
+        const QString value = UnicodeText::trimWhitespaceAndNewlines(box->value().value_or(QString()));
+        return value.isEmpty() || value == hint;
+    });
+
+    UnicodeText::forEachCharacter(text, [&](QStringView character) {
+        keyboard.type(character.toString());
+        platform.clock.sleep(typingPause);
+        return true;
+    });
+
+    const bool accepted = AXPoll::wait(platform.clock, 3, pollInterval, [&] {
+        const auto value = currentValue();
+        return value && UnicodeText::trimWhitespaceAndNewlines(*value) == text;
+    });
+    if (accepted)
+        return;
+    const QString readBack = currentValue().value_or(unreadable);
+    Log::teams().error(u"compose box did not accept the text; read back %1"_s.arg(Redact::status(readBack)));
+    throw PresenceTargetError::verificationFailed(text, readBack);
+}
+
+void TeamsAXTarget::applyShowWhenMessaged()
+{
+    const auto &selector = TeamsSelectors::showWhenMessagedCheckbox();
+    const auto checkbox = m_flyout.findElement(selector);
+    if (!checkbox) {
+        warn(u"Could not find the 'Show when people message me' checkbox."_s);
+        Log::teams().error(u"showWhenMessagedCheckbox not found"_s);
+        return;
+    }
+    const QString value = checkbox->value().value_or(QString());
+    if (value != u"0" && value != u"1") {
+        warn(u"'Show when people message me' could not be read, so it was left unchanged."_s);
+        Log::teams().error(u"showWhenMessaged state unreadable (AXValue=\"%1\"); leaving unchanged"_s.arg(value));
+        return;
+    }
+    const bool desired = showWhenMessaged();
+    const QString wanted = desired ? u"1"_s : u"0"_s;
+    if (value == wanted)
+        return;
+    const auto outcome = m_flyout.activate(*checkbox, u"showWhenMessagedCheckbox"_s, 2.5, [&] {
+        const auto current = m_flyout.findElement(selector);
+        return current && current->value() == wanted;
+    });
+    if (outcome.didSucceed()) {
+        Log::teams().info(u"'Show when people message me' set to %1"_s.arg(desired ? u"true"_s : u"false"_s));
+    } else {
+        warn(u"'Show when people message me' could not be changed."_s);
+        Log::teams().error(u"failed to toggle showWhenMessaged"_s);
+    }
+}
+
+void TeamsAXTarget::applyClearAfter()
+{
+    const QString wanted = clearAfter();
+    const auto &popupSelector = TeamsSelectors::clearAfterPopup();
+    const auto popup = m_flyout.findElement(popupSelector);
+    if (!popup) {
+        Log::teams().error(u"clearAfterPopup not found; leaving Teams' default in place"_s);
+        warn(u"Could not find the clear-duration control."_s);
+        return;
+    }
+    if (popup->title().value_or(QString()).endsWith(wanted))
+        return;
+    const AXSelector option = TeamsSelectors::clearAfterOption(wanted);
+    m_flyout.requirePid();
+    const auto opened =
+        m_flyout.activate(*popup, u"clearAfterPopup"_s, 3, [&] { return m_flyout.findElement(option).has_value(); });
+    const auto item = opened.didSucceed() ? m_flyout.findElement(option) : std::nullopt;
+    if (!item)
+        throw PresenceTargetError::clearDurationUnavailable(wanted);
+    m_flyout.requirePid();
+    const auto chosen = m_flyout.activate(*item, u"clearAfterOption"_s, 3, [&] {
+        const auto current = m_flyout.findElement(popupSelector);
+        return current && current->title().value_or(QString()).endsWith(wanted);
+    });
+    if (!chosen.didSucceed())
+        throw PresenceTargetError::clearDurationUnavailable(wanted);
+    Log::teams().info(u"clear duration set to %1"_s.arg(wanted));
+}
+
+std::optional<QString> TeamsAXTarget::readbackStatus()
+{
+    const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
+    return readout ? firstLine(readout->value()) : std::nullopt;
+}
+
+void TeamsAXTarget::commit(const QString &text)
+{
+    const auto done = m_flyout.requireElement(TeamsSelectors::doneButton(), u"saving the status"_s);
+    m_flyout.requirePid();
+    const auto outcome = m_flyout.activate(done, u"doneButton"_s, 5, [&] {
+        return !m_flyout.findElement(TeamsSelectors::composeBox()).has_value();
+    });
+    if (!outcome.didSucceed())
+        throw PresenceTargetError::activationFailed(u"Done"_s);
+
+    const auto readBack = AXPoll::waitForValue<QString>(m_accessibility.platform().clock, 4, pollInterval,
+                                                        [&] { return readbackStatus(); });
+    m_flyout.closeFlyout();
+    if (readBack == text) {
+        Log::teams().info(u"status committed and verified: %1"_s.arg(Redact::status(text)));
+        return;
+    }
+    if (readBack) {
+        Log::teams().error(
+            u"post-commit mismatch: expected %1, read %2"_s.arg(Redact::status(text), Redact::status(*readBack)));
+        throw PresenceTargetError::verificationFailed(text, *readBack);
+    }
+    Log::teams().error(u"could not read the status back after commit"_s);
+    throw PresenceTargetError::verificationFailed(text, unreadable);
+}
+
+std::optional<QString> TeamsAXTarget::read()
+{
+    m_accessibility.ensureHealthy(recoveryTimeout);
+    m_flyout.openProfileMenu();
+    const auto status = readbackStatus();
+    m_flyout.closeFlyout();
+    return status;
+}
+
+void TeamsAXTarget::clear()
+{
+    m_accessibility.ensureHealthy(recoveryTimeout);
+    m_flyout.openProfileMenu();
+    const auto &deleteButton = TeamsSelectors::deleteStatusButton();
+    const auto button = m_flyout.findElement(deleteButton);
+    if (!button) {
+        m_flyout.closeFlyout();
+        return;
+    }
+    m_flyout.requirePid();
+    const auto outcome = m_flyout.activate(*button, u"deleteStatusButton"_s, 4, [&] {
+        return !m_flyout.findElement(deleteButton).has_value();
+    });
+    m_flyout.closeFlyout();
+    if (!outcome.didSucceed())
+        throw PresenceTargetError::activationFailed(u"Delete status message"_s);
+    Log::teams().info(u"status cleared"_s);
+}
+
+void TeamsAXTarget::closeAbandonedFlyout()
+{
+    TeamsUI::tryExclusive([this] {
+        if (m_flyout.isAnySurfaceOpen()) {
+            Log::teams().info(u"closing a status flyout left open by a previous run"_s);
+            m_flyout.closeFlyout();
+        }
+    });
+}
+
+} // namespace brevito

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "core/presence/PresenceTarget.h"
+#include "core/teams/TeamsFlyout.h"
+
+#include <QStringList>
+#include <mutex>
+
+namespace brevito {
+
+class TeamsAccessibility;
+
+// Sets, reads and clears the Teams status message the way a person would,
+// through the profile menu and the status editor, verifying every step by
+// reading the tree back and leaving the flyout closed on every path.
+class TeamsAXTarget : public PresenceTarget {
+public:
+    explicit TeamsAXTarget(TeamsAccessibility &accessibility);
+
+    QString id() const override;
+    QString displayName() const override;
+    TargetAvailability availability() override;
+    std::optional<QString> readCurrentStatus() override;
+    void apply(const QString &status) override;
+    void clearStatus() override;
+    void prepare() override;
+
+    QString clearAfter() const;
+    void setClearAfter(const QString &label);
+    bool showWhenMessaged() const;
+    void setShowWhenMessaged(bool shown);
+    // Non-fatal problems of the last write, in order.
+    QStringList lastWarnings() const;
+    // The exact text of the last write that was committed and verified.
+    std::optional<QString> lastAppliedStatus() const;
+
+    bool isShowingSignIn();
+    bool isMinimized();
+    void handleTeamsRestart();
+    // Closes a status flyout an earlier run left open; returns at once when Teams is busy.
+    void closeAbandonedFlyout();
+
+private:
+    template <typename Body>
+    auto withRecovery(const QString &label, int attempts, Body body);
+
+    void write(const QString &status);
+    std::optional<QString> read();
+    void clear();
+    void openEditor();
+    void replaceText(const AXElement &composeBox, const QString &text);
+    void applyShowWhenMessaged();
+    void applyClearAfter();
+    void commit(const QString &text);
+    std::optional<QString> readbackStatus();
+    void warn(const QString &warning);
+
+    TeamsAccessibility &m_accessibility;
+    TeamsFlyout m_flyout;
+
+    mutable std::mutex m_lock; // guards the fields below, set from the main thread
+    QString m_clearAfter = QStringLiteral("Never");
+    bool m_showWhenMessaged = true;
+    QStringList m_lastWarnings;
+    std::optional<QString> m_lastAppliedStatus;
+};
+
+} // namespace brevito

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+#include "core/teams/AXSelector.h"
+#include "core/teams/TeamsHealth.h"
+
+#include <memory>
+#include <mutex>
+
+namespace brevito {
+
+class AXObserver;
+class TeamsObserverThread;
+
+// Decides whether Teams can be automated now and, if not, tries to make it
+// so without getting in the user's way: reopens a closed window, restores a
+// minimised one without activating Teams, dismisses a stale status flyout,
+// and switches on Teams' web-view tree, which the accessibility observer
+// (on its own thread) then keeps alive.
+class TeamsAccessibility {
+public:
+    // The selector whose presence means the tree is usable.
+    TeamsAccessibility(const Platform &platform, AXSelector profileSelector);
+    ~TeamsAccessibility();
+    TeamsAccessibility(const TeamsAccessibility &) = delete;
+    TeamsAccessibility &operator=(const TeamsAccessibility &) = delete;
+
+    TeamsHealth health();
+    // Returns once Teams is healthy; fails with TeamsAccessibilityError.
+    void ensureHealthy(double timeout);
+    bool isShowingSignIn();
+    bool isMinimized();
+    bool isTreeMaterialized();
+    void materializeTree();
+    void teardownObserver();
+    void handleTeamsRestart();
+    // Raises the first window that is not minimised, without activating Teams (recovery only).
+    void raiseForRecovery();
+
+    std::optional<qint32> observedPID() const;
+
+    static bool hasAccessibilityPermission(AccessibilityApi &api);
+    static bool requestAccessibilityPermission(AccessibilityApi &api);
+    static void openAccessibilitySettings(Workspace &workspace);
+
+    const Platform &platform() const { return m_platform; }
+    const AXSelector &profileSelector() const { return m_profileSelector; }
+
+    // Teams' application element for its current pid, if it runs.
+    std::optional<AXElement> teamsApplication() const;
+    // Whether the profile selector is found in Teams as it is now.
+    bool isProfileFound() const;
+
+private:
+    QList<AXElement> windows(const AXElement &application) const;
+    bool allMinimized(const QList<AXElement> &windows) const;
+    void reopen();
+    void restore();
+    bool dismissStaleFlyout();
+    void runEnabler(qint32 pid);
+    void ensureObserver(qint32 pid);
+    void touchWebViewHelpers();
+    bool waitForProfile(double timeout);
+
+    Platform m_platform;
+    AXSelector m_profileSelector;
+
+    mutable std::mutex m_observerLock;
+    std::unique_ptr<AXObserver> m_observer;
+    std::optional<qint32> m_observedPID;
+    std::unique_ptr<TeamsObserverThread> m_observerThread;
+};
+
+} // namespace brevito

@@ -1,0 +1,147 @@
+#include "core/teams/TeamsFlyout.h"
+
+#include "core/platform/Clock.h"
+#include "core/platform/Workspace.h"
+#include "core/presence/PresenceTargetError.h"
+#include "core/shell/Log.h"
+#include "core/teams/AXPoll.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsProcesses.h"
+#include "core/teams/TeamsSelectors.h"
+
+#include <algorithm>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+constexpr int searchDepth = 45;
+constexpr double closeWait = 1;
+constexpr double pollInterval = 0.08;
+constexpr double profileButtonTimeout = 5;
+
+bool anyFound(const AXElement &root)
+{
+    const auto &surfaces = TeamsSelectors::ourStatusSurfaces();
+    return std::any_of(surfaces.cbegin(), surfaces.cend(),
+                       [&](const AXSelector &s) { return s.find(root, searchDepth).has_value(); });
+}
+
+} // namespace
+
+std::optional<AXElement> TeamsFlyout::application() { return m_accessibility.teamsApplication(); }
+
+qint32 TeamsFlyout::requirePid()
+{
+    const auto pid = TeamsProcesses::pid(m_accessibility.platform().workspace);
+    if (!pid)
+        throw TeamsAccessibilityError::notRunning();
+    return *pid;
+}
+
+std::optional<AXElement> TeamsFlyout::findElement(const AXSelector &selector, bool inFlyout)
+{
+    if (inFlyout && m_flyoutScope) {
+        if (auto found = selector.find(*m_flyoutScope, searchDepth))
+            return found;
+        m_flyoutScope.reset();
+    }
+    const auto root = application();
+    return root ? selector.find(*root, searchDepth) : std::nullopt;
+}
+
+AXElement TeamsFlyout::requireElement(const AXSelector &selector, const QString &stage)
+{
+    if (auto found = findElement(selector))
+        return *found;
+    Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs));
+    throw PresenceTargetError::elementNotFound(selector.name, stage);
+}
+
+ActivationOutcome TeamsFlyout::activate(const AXElement &control, const QString &label, double timeout,
+                                        const std::function<bool()> &expecting)
+{
+    const Platform &platform = m_accessibility.platform();
+    const auto outcome =
+        AXActivator::activate(control, AXKeyboard(platform.keys, requirePid()), platform.clock, timeout, label, expecting);
+    // A control that stopped responding because Teams quit is not a changed interface.
+    if (!outcome.didSucceed())
+        requirePid();
+    return outcome;
+}
+
+void TeamsFlyout::openProfileMenu()
+{
+    if (m_flyoutScope)
+        return;
+    const auto &dialog = TeamsSelectors::profileDialog();
+    if (const auto root = application()) {
+        m_flyoutScope = dialog.find(*root, AXActivator::flyoutSearchDepth);
+        if (m_flyoutScope)
+            return;
+    }
+    const auto root = application();
+    const auto button = root ? TeamsSelectors::profileButton().find(*root, searchDepth) : std::nullopt;
+    if (!button) {
+        Log::teams().error(u"selector 'profileButton' not found while opening the profile menu"_s);
+        throw PresenceTargetError::elementNotFound(u"profileButton"_s, u"opening the profile menu"_s);
+    }
+    requirePid();
+    const auto outcome = activate(*button, u"profileButton"_s, profileButtonTimeout, [&] {
+        const auto current = application();
+        return current && dialog.find(*current, AXActivator::flyoutSearchDepth).has_value();
+    });
+    if (!outcome.didSucceed())
+        throw PresenceTargetError::activationFailed(u"profile button"_s);
+    if (!m_flyoutScope) {
+        if (const auto current = application())
+            m_flyoutScope = dialog.find(*current, AXActivator::flyoutSearchDepth);
+    }
+}
+
+bool TeamsFlyout::isAnySurfaceOpen()
+{
+    const auto root = application();
+    return root && anyFound(*root);
+}
+
+void TeamsFlyout::closeFlyout()
+{
+    const auto root = application();
+    if (!root) {
+        m_flyoutScope.reset();
+        return;
+    }
+    if (!anyFound(*root)) {
+        Log::debug(Log::teams(), []() -> QString {
+            return u"closeFlyout: none of our status UI is open \u2014 not sending Escape"_s;
+        });
+        m_flyoutScope.reset();
+        return;
+    }
+    const auto pid = TeamsProcesses::pid(m_accessibility.platform().workspace);
+    if (!pid) {
+        m_flyoutScope.reset();
+        return;
+    }
+    const Platform &platform = m_accessibility.platform();
+    const AXKeyboard keyboard(platform.keys, *pid);
+    for (int attempt = 1; attempt <= 3; ++attempt) {
+        keyboard.send(AXKeyboard::Key::escape);
+        if (AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !anyFound(*root); })) {
+            if (attempt >= 2)
+                Log::debug(Log::teams(), [attempt]() -> QString {
+                    return u"closeFlyout: closed after "_s % QString::number(attempt) % u" Escape attempts"_s;
+                });
+            m_flyoutScope.reset();
+            return;
+        }
+    }
+    Log::teams().error(u"closeFlyout: the status flyout is still open after 3 Escape attempts"_s);
+    m_flyoutScope.reset();
+}
+
+} // namespace brevito

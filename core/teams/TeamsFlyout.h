@@ -1,0 +1,41 @@
+#pragma once
+
+#include "core/teams/AXActivator.h"
+#include "core/teams/AXSelector.h"
+
+#include <optional>
+
+namespace brevito {
+
+class TeamsAccessibility;
+
+// Navigation through Teams' profile menu: remembers the open menu so that
+// searches start there before falling back to the whole application, opens
+// the menu, activates controls, and closes every status surface again.
+class TeamsFlyout {
+public:
+    explicit TeamsFlyout(TeamsAccessibility &accessibility) : m_accessibility(accessibility) {}
+
+    // Flyout-first search: the remembered menu, then (dropping a menu that missed) all of Teams.
+    std::optional<AXElement> findElement(const AXSelector &selector, bool inFlyout = true);
+    // The flyout-first search, failing with elementNotFound (and a log line) when it misses.
+    AXElement requireElement(const AXSelector &selector, const QString &stage);
+    void openProfileMenu();
+    // Escape until none of our status surfaces is shown (three tries).
+    void closeFlyout();
+    // Whether one of our status surfaces is on screen now.
+    bool isAnySurfaceOpen();
+
+    // Teams' pid, or TeamsAccessibilityError::notRunning.
+    qint32 requirePid();
+    std::optional<AXElement> application();
+    // Fails with TeamsAccessibilityError::notRunning when Teams quit during the activation.
+    ActivationOutcome activate(const AXElement &control, const QString &label, double timeout,
+                               const std::function<bool()> &expecting);
+
+private:
+    TeamsAccessibility &m_accessibility;
+    std::optional<AXElement> m_flyoutScope;
+};
+
+} // namespace brevito

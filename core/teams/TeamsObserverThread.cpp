@@ -1,0 +1,24 @@
+#include "core/teams/TeamsObserverThread.h"
+
+#include "core/platform/AccessibilityApi.h"
+#include "core/shell/AppIdentity.h"
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+TeamsObserverThread::TeamsObserverThread(AXObserver &observer) : m_observer(observer)
+{
+    setObjectName(AppIdentity::bundleIdentifier() % u".axobserver"_s);
+}
+
+bool TeamsObserverThread::waitUntilRunning(int milliseconds) { return m_running.tryAcquire(1, milliseconds); }
+
+void TeamsObserverThread::run()
+{
+    m_observer.attachToCurrentThread();
+    m_running.release();
+    exec();
+}
+
+} // namespace brevito

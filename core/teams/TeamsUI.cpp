@@ -1,0 +1,11 @@
+#include "core/teams/TeamsUI.h"
+
+namespace brevito::TeamsUI {
+
+std::recursive_mutex &lock()
+{
+    static std::recursive_mutex teamsLock;
+    return teamsLock;
+}
+
+} // namespace brevito::TeamsUI

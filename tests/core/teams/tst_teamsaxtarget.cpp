@@ -1,0 +1,293 @@
+#include "core/presence/PresenceTargetError.h"
+#include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsUI.h"
+#include "tests/support/TeamsFixture.h"
+
+#include <QTest>
+#include <thread>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+using Control = SimTeams::Control;
+
+namespace {
+
+template <typename Body>
+PresenceTargetError targetError(Body body)
+{
+    try {
+        body();
+    } catch (const PresenceTargetError &error) {
+        return error;
+    }
+    qFatal("no PresenceTargetError");
+}
+
+QStringList recoveryLines(const LogCapture &log)
+{
+    QStringList lines;
+    for (const QString &line : log.texts(u"teams"_s)) {
+        if (line.endsWith(u"; recovering"))
+            lines.append(line);
+    }
+    return lines;
+}
+
+} // namespace
+
+class TeamsAXTargetTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fullWrite_data()
+    {
+        QTest::addColumn<bool>("pressesAreNoOps");
+        QTest::newRow("healthy Teams") << false;
+        QTest::newRow("every press a no-op") << true;
+    }
+
+    void fullWrite()
+    {
+        QFETCH(bool, pressesAreNoOps);
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"In the office"_s);
+        f.teams.setAllPressesIgnored(pressesAreNoOps);
+        f.target.setShowWhenMessaged(false);
+        f.target.setClearAfter(u"1 hour"_s);
+
+        f.target.apply(u"\u266A Dreams by Fleetwood Mac"_s);
+
+        QCOMPARE(f.teams.statusMessage(), u"\u266A Dreams by Fleetwood Mac"_s);
+        QCOMPARE(f.teams.showWhenMessaged(), false);
+        QCOMPARE(f.teams.clearAfter(), u"1 hour"_s);
+        QVERIFY(!f.teams.anySurfaceOpen());
+        QCOMPARE(f.target.lastAppliedStatus(), u"\u266A Dreams by Fleetwood Mac"_s);
+        QVERIFY(f.target.lastWarnings().isEmpty());
+        const QStringList teamsLines = f.log.texts(u"teams"_s);
+        QVERIFY(teamsLines.contains(u"'Show when people message me' set to false"_s));
+        QVERIFY(teamsLines.contains(u"clear duration set to 1 hour"_s));
+        QCOMPARE(teamsLines.last(), u"status committed and verified: \"\u266A Dreams by \u2026\" (25 scalars)"_s);
+        QVERIFY(f.sim.desktop.activations().isEmpty());
+    }
+
+    void settingsAlreadyRightAreLeftAlone()
+    {
+        TeamsFixture f;
+        f.target.apply(u"One"_s);
+        f.teams.resetCounters();
+        f.log.clear();
+        f.target.apply(u"Two"_s);
+        QCOMPARE(f.teams.statusMessage(), u"Two"_s);
+        const QStringList lines = f.log.texts(u"teams"_s);
+        QVERIFY(!lines.join(u'\n').contains(u"set to"));
+        QVERIFY(!lines.join(u'\n').contains(u"clear duration set"));
+    }
+
+    void missingOptionalControlsWarn_data()
+    {
+        QTest::addColumn<Control>("missing");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("checkbox") << Control::showWhenMessagedCheckbox
+                                  << u"Could not find the 'Show when people message me' checkbox."_s;
+        QTest::newRow("clear-after") << Control::clearAfterPopup << u"Could not find the clear-duration control."_s;
+    }
+
+    void missingOptionalControlsWarn()
+    {
+        QFETCH(Control, missing);
+        QFETCH(QString, warning);
+        TeamsFixture f;
+        f.teams.setControlMissing(missing, true);
+        f.target.setShowWhenMessaged(false);
+        f.target.setClearAfter(u"Today"_s);
+        f.target.apply(u"Lunch"_s);
+        QCOMPARE(f.teams.statusMessage(), u"Lunch"_s);
+        QCOMPARE(f.target.lastWarnings(), QStringList{warning});
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void secondAttemptAfterAFailedVerification()
+    {
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Old"_s);
+        f.teams.setDoneFailures(1);
+        f.target.apply(u"New"_s);
+        QCOMPARE(f.teams.statusMessage(), u"New"_s);
+        QCOMPARE(recoveryLines(f.log),
+                 QStringList{u"apply status failed (attempt 1): verificationFailed(expected: \"New\" (3 scalars), "
+                             u"actual: \"Old\" (3 scalars)); recovering"_s});
+        QVERIFY(f.log.texts(u"teams"_s).contains(u"post-commit mismatch: expected \"New\" (3 scalars), read \"Old\" (3 scalars)"_s));
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void teamsQuittingMidWriteIsPassedOnAtOnce()
+    {
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Old"_s);
+        f.teams.setQuitOnActivation(Control::editStatusButton);
+        try {
+            f.target.apply(u"New"_s);
+            QFAIL("the write went through");
+        } catch (const TeamsAccessibilityError &error) {
+            QCOMPARE(error, TeamsAccessibilityError::notRunning());
+        }
+        QVERIFY(recoveryLines(f.log).isEmpty());
+        QVERIFY(f.log.texts(u"teams"_s).first().startsWith(u"write FAILED at step openEditor after "_s));
+    }
+
+    void longStatusIsCut()
+    {
+        TeamsFixture f;
+        // 281 characters: the first 279 end in a blank, which goes before the ellipsis.
+        const QString status = QString(278, u'x') + u" ab"_s;
+        f.target.apply(status);
+        const QString delivered = QString(278, u'x') + u"\u2026"_s;
+        QCOMPARE(f.teams.statusMessage(), delivered);
+        QCOMPARE(f.target.lastAppliedStatus(), delivered);
+    }
+
+    void astralTextArrivesSanitized()
+    {
+        TeamsFixture f;
+        f.teams.setDropsAstralTyping(true);
+        f.target.apply(u"\U0001F3B5 Song \U0001F525"_s);
+        QCOMPARE(f.teams.statusMessage(), u"\u266A Song"_s);
+        QVERIFY(f.log.texts(u"teams"_s).contains(u"status text adjusted for delivery: 1 substituted, 1 dropped"_s));
+    }
+
+    void emptyTextClearsInstead()
+    {
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Old"_s);
+        f.target.apply(u"\U0001F600"_s);
+        QCOMPARE(f.teams.statusMessage(), std::nullopt);
+        QVERIFY(f.log.texts(u"teams"_s).contains(u"status cleared"_s));
+        QCOMPARE(f.target.lastAppliedStatus(), std::nullopt);
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void lostKeystrokesFailBothAttempts()
+    {
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Old"_s);
+        f.teams.dropNextKeystrokes(1000);
+        const auto error = targetError([&] { f.target.apply(u"New"_s); });
+        QCOMPARE(error.kind(), PresenceTargetError::Kind::verificationFailed);
+        QCOMPARE(error.expected(), u"New"_s);
+        QCOMPARE(recoveryLines(f.log).size(), 1);
+        QCOMPARE(f.log.texts(u"teams"_s).count(u"compose box did not accept the text; read back <empty>"_s), 2);
+        QCOMPARE(f.log.texts(u"teams"_s).filter(u"write FAILED at step replaceText"_s).size(), 2);
+        QCOMPARE(f.teams.statusMessage(), u"Old"_s);
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void missingDoneFailsWithTheStage()
+    {
+        TeamsFixture f;
+        f.teams.setControlRenamed(Control::doneButton, true);
+        const auto error = targetError([&] { f.target.apply(u"New"_s); });
+        QCOMPARE(error, PresenceTargetError::elementNotFound(u"doneButton"_s, u"saving the status"_s));
+        QVERIFY(f.log.texts(u"teams"_s).contains(
+            u"selector 'doneButton' not found while saving the status \u2014 AXButton titled \"Done\""_s));
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void reading_data()
+    {
+        QTest::addColumn<std::optional<QString>>("status");
+        QTest::addColumn<std::optional<QString>>("secondLine");
+        QTest::addColumn<std::optional<QString>>("read");
+        QTest::newRow("second line dropped") << std::optional<QString>(u"  Lunch "_s)
+                                             << std::optional<QString>(u"Available"_s)
+                                             << std::optional<QString>(u"Lunch"_s);
+        QTest::newRow("blank readout") << std::optional<QString>(u"   "_s) << std::optional<QString>()
+                                       << std::optional<QString>();
+        QTest::newRow("no status") << std::optional<QString>() << std::optional<QString>() << std::optional<QString>();
+    }
+
+    void reading()
+    {
+        QFETCH(std::optional<QString>, status);
+        QFETCH(std::optional<QString>, secondLine);
+        TeamsFixture f;
+        f.teams.setStatusMessage(status);
+        f.teams.setReadoutSecondLine(secondLine);
+        QTEST(f.target.readCurrentStatus(), "read");
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void clearing()
+    {
+        TeamsFixture f;
+        f.target.clearStatus();
+        QVERIFY(!f.log.texts(u"teams"_s).contains(u"status cleared"_s));
+        QVERIFY(!f.teams.anySurfaceOpen());
+
+        f.teams.setStatusMessage(u"Busy"_s);
+        f.target.clearStatus();
+        QCOMPARE(f.teams.statusMessage(), std::nullopt);
+        QVERIFY(f.log.texts(u"teams"_s).contains(u"status cleared"_s));
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void abandonedFlyoutIsClosedUnlessTeamsIsBusy()
+    {
+        TeamsFixture f;
+        TeamsSelectors::profileButton().find(*f.accessibility.teamsApplication(), 45)->performAction(u"AXPress"_s);
+
+        std::atomic<bool> held = false;
+        std::atomic<bool> release = false;
+        std::thread writer([&] {
+            TeamsUI::exclusive([&] {
+                held = true;
+                while (!release)
+                    std::this_thread::yield();
+            });
+        });
+        while (!held)
+            std::this_thread::yield();
+        f.target.closeAbandonedFlyout();
+        QVERIFY(f.teams.anySurfaceOpen());
+        release = true;
+        writer.join();
+
+        f.target.closeAbandonedFlyout();
+        QVERIFY(!f.teams.anySurfaceOpen());
+        QCOMPARE(f.log.texts(u"teams"_s), QStringList{u"closing a status flyout left open by a previous run"_s});
+    }
+
+    void availability_data()
+    {
+        QTest::addColumn<int>("setup");
+        QTest::addColumn<TargetAvailability>("availability");
+        QTest::newRow("ready") << 0 << TargetAvailability::ready();
+        QTest::newRow("not running") << 1 << TargetAvailability::appNotRunning();
+        QTest::newRow("no window") << 2 << TargetAvailability::needsRecovery(u"Teams has no open window"_s);
+        QTest::newRow("minimized") << 3 << TargetAvailability::needsRecovery(u"Teams is minimized"_s);
+        QTest::newRow("hidden tree") << 4 << TargetAvailability::needsRecovery(u"Teams' interface is not exposed yet"_s);
+        QTest::newRow("signed out") << 5 << TargetAvailability::needsRecovery(u"Teams is signed out"_s);
+        QTest::newRow("no permission") << 6 << TargetAvailability::permissionMissing();
+    }
+
+    void availability()
+    {
+        QFETCH(int, setup);
+        TeamsFixture f;
+        switch (setup) {
+        case 1: f.teams.quit(); break;
+        case 2: f.teams.setWindows({}); break;
+        case 3: f.teams.setAllMinimized(true); break;
+        case 4: f.teams.setTreeHiddenUntilEnabled(true); break;
+        case 5: f.teams.setWindows({{u"Sign in"_s, false}}); break;
+        case 6: f.sim.desktop.setTrusted(false); break;
+        default: break;
+        }
+        QTEST(f.target.availability(), "availability");
+        QCOMPARE(f.target.id(), u"microsoft-teams"_s);
+        QCOMPARE(f.target.displayName(), u"Microsoft Teams"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(TeamsAXTargetTest)
+#include "tst_teamsaxtarget.moc"

@@ -1,0 +1,35 @@
+#pragma once
+
+#include "core/teams/AXActivator.h"
+#include "core/teams/TeamsAXTarget.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsSelectors.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimTeams.h"
+#include "tests/support/LogCapture.h"
+
+namespace brevito {
+
+// A running simulated Teams with the session and the status target over it,
+// on the virtual clock, with every log line captured.
+struct TeamsFixture {
+    LogCapture log;
+    SimPlatform sim;
+    SimTeams teams;
+    TeamsAccessibility accessibility;
+    TeamsAXTarget target;
+
+    explicit TeamsFixture(SimTeamsOptions options = {})
+        : teams(sim.desktop, options),
+          accessibility(sim.platform(), TeamsSelectors::profileButton()),
+          target(accessibility)
+    {
+        teams.attachScripts(sim.scripts);
+        teams.launch();
+        AXActivator::resetNoOpCount();
+    }
+
+    double secondsSince(TimePoint start) const { return secondsBetween(start, sim.clock.now()); }
+};
+
+} // namespace brevito
