@@ -1,6 +1,7 @@
 #include "core/shell/Redact.h"
 
 #include "core/common/UnicodeText.h"
+#include "core/presence/PresenceTargetError.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -20,6 +21,16 @@ QString secret(const std::optional<QString> &text)
     if (!text || text->isEmpty())
         return u"<none>"_s;
     return u"<"_s % QString::number(UnicodeText::characterCount(*text)) % u" chars>"_s;
+}
+
+QString error(const std::exception &error)
+{
+    if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
+        target && target->kind() == PresenceTargetError::Kind::verificationFailed)
+        return u"verificationFailed(expected: %1, actual: %2)"_s.arg(status(target->expected()), status(target->actual()));
+    if (const auto *described = dynamic_cast<const Error *>(&error))
+        return described->errorDescription();
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace brevito::Redact

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <exception>
 #include <optional>
 
 namespace brevito::Redact {
@@ -9,5 +10,7 @@ namespace brevito::Redact {
 QString status(const std::optional<QString> &text);
 // Only the length of a secret, never its content.
 QString secret(const std::optional<QString> &text);
+// An error's description for the log, with any status text in it redacted.
+QString error(const std::exception &error);
 
 } // namespace brevito::Redact

@@ -25,16 +25,6 @@ constexpr double pollInterval = 0.08;
 constexpr double typingPause = 0.006;
 const auto unreadable = u"<unreadable>"_s;
 
-// How an error appears in the log: status texts only in their redacted form.
-QString logForm(const Error &error)
-{
-    if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
-        target && target->kind() == PresenceTargetError::Kind::verificationFailed)
-        return u"verificationFailed(expected: %1, actual: %2)"_s.arg(Redact::status(target->expected()),
-                                                                        Redact::status(target->actual()));
-    return error.errorDescription();
-}
-
 // The first line of a readout, trimmed; absent when empty.
 std::optional<QString> firstLine(const std::optional<QString> &value)
 {
@@ -137,7 +127,7 @@ auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
         } catch (const PresenceTargetError &error) {
             if (attempt >= attempts)
                 throw;
-            Log::teams().error(u"%1 failed (attempt %2): %3; recovering"_s.arg(label).arg(attempt).arg(logForm(error)));
+            Log::teams().error(u"%1 failed (attempt %2): %3; recovering"_s.arg(label).arg(attempt).arg(Redact::error(error)));
             m_flyout.closeFlyout();
             try {
                 m_accessibility.ensureHealthy(recoveryTimeout);
@@ -201,7 +191,7 @@ void TeamsAXTarget::write(const QString &status)
         } catch (const Error &error) {
             Log::teams().error(u"write FAILED at step %1 after %2ms: %3"_s.arg(name)
                                    .arg(millisecondsSince(clock, stepStart))
-                                   .arg(logForm(error)));
+                                   .arg(Redact::error(error)));
             m_flyout.closeFlyout();
             throw;
         }

@@ -34,6 +34,7 @@ public:
     // The exact text of the last write that was committed and verified.
     std::optional<QString> lastAppliedStatus() const;
 
+    TeamsAccessibility &accessibility() const { return m_accessibility; }
     bool isShowingSignIn();
     bool isMinimized();
     void handleTeamsRestart();

@@ -1,5 +1,10 @@
 #include "platform/linux/SystemClock.h"
 
+#include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
 #include <thread>
 
 namespace brevito {
@@ -10,6 +15,21 @@ void SystemClock::sleep(double seconds)
 {
     if (seconds > 0)
         std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+}
+
+QCoro::Task<> SystemClock::sleepAsync(double seconds, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        co_return;
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, 2147483647.0)));
+    // A stop fires the timer early; a call queued after the timer is gone is dropped with it.
+    const std::stop_callback wake(stop, [&timer] {
+        QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+    });
+    auto timedOut = qCoro(timer).waitForTimeout();
+    co_await timedOut;
 }
 
 } // namespace brevito

@@ -8,6 +8,7 @@ class SystemClock : public Clock {
 public:
     TimePoint now() const override;
     void sleep(double seconds) override;
+    QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) override;
 };
 
 } // namespace brevito

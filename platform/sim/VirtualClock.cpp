@@ -1,5 +1,7 @@
 #include "platform/sim/VirtualClock.h"
 
+#include <QCoro/QCoroTimer>
+
 namespace brevito {
 
 TimePoint VirtualClock::now() const
@@ -9,6 +11,14 @@ TimePoint VirtualClock::now() const
 }
 
 void VirtualClock::sleep(double seconds) { advance(seconds); }
+
+QCoro::Task<> VirtualClock::sleepAsync(double seconds, std::stop_token stop)
+{
+    auto yielded = QCoro::sleepFor(std::chrono::milliseconds(0));
+    co_await yielded;
+    if (!stop.stop_requested())
+        advance(seconds);
+}
 
 void VirtualClock::advance(double seconds)
 {

@@ -17,6 +17,8 @@ public:
 
     TimePoint now() const override;
     void sleep(double seconds) override;
+    // Lets the event loop run once, then moves the clock on (unless stopped).
+    QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) override;
     void advance(double seconds);
 
 private:

@@ -1,0 +1,589 @@
+#include "core/coordinator/PresenceCoordinator.h"
+
+#include "core/common/Cancelled.h"
+#include "core/common/OffThread.h"
+#include "core/coordinator/PollInterval.h"
+#include "core/platform/Clock.h"
+#include "core/platform/Workspace.h"
+#include "core/presence/PresenceSourceError.h"
+#include "core/presence/PresenceTargetError.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/Log.h"
+#include "core/shell/Redact.h"
+#include "core/teams/TeamsAXTarget.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsProcesses.h"
+#include "core/teams/TeamsSelectors.h"
+#include "core/teams/TeamsSelfTest.h"
+#include "core/teams/TeamsVersionTracker.h"
+
+#include <QCoro/QCoroSignal>
+#include <QPointer>
+#include <QScopeGuard>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+QString boolText(bool value) { return value ? u"true"_s : u"false"_s; }
+
+QString interactionName(SyncEngine::TeamsInteraction interaction)
+{
+    switch (interaction) {
+    case SyncEngine::TeamsInteraction::available: return u"available"_s;
+    case SyncEngine::TeamsInteraction::userIsInTeams: return u"userIsInTeams"_s;
+    case SyncEngine::TeamsInteraction::signInRequired: return u"signInRequired"_s;
+    case SyncEngine::TeamsInteraction::minimized: return u"minimized"_s;
+    }
+    return {};
+}
+
+const auto editorNavigation = u"statusEditorNavigation"_s;
+
+} // namespace
+
+PresenceCoordinator::PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<PresenceSource> source,
+                                         AppSettings &settings, RestoreStateStore restoreStore, QObject *parent)
+    : QObject(parent),
+      m_target(target),
+      m_source(std::move(source)),
+      m_settings(settings),
+      m_restoreStore(restoreStore),
+      m_platform(target.accessibility().platform()),
+      m_engine(settings.syncConfiguration())
+{
+    m_restoreStore.load(m_engineState);
+    if (m_engineState.lastWrittenByApp)
+        Log::coordinator().info(u"resuming ownership of a status written before relaunch: %1"_s.arg(
+            Redact::status(m_engineState.lastWrittenByApp)));
+    m_target.setClearAfter(m_settings.clearAfter());
+    m_target.setShowWhenMessaged(m_settings.showWhenMessaged());
+
+    m_knownTeamsPID = TeamsProcesses::pid(m_platform.workspace);
+    connect(&m_platform.workspace, &Workspace::applicationLaunched, this, &PresenceCoordinator::onApplicationLaunched);
+    connect(&m_platform.workspace, &Workspace::applicationTerminated, this,
+            &PresenceCoordinator::onApplicationTerminated);
+
+    // A flyout left open by an earlier run; given up at once when Teams is busy.
+    m_pool.start([&target] { target.closeAbandonedFlyout(); });
+}
+
+PresenceCoordinator::~PresenceCoordinator()
+{
+    m_loopStop.request_stop();
+    m_pool.waitForDone();
+}
+
+// --- Observable properties ----------------------------------------------------
+
+void PresenceCoordinator::setState(const AppState &state)
+{
+    m_state = state;
+    Q_EMIT stateChanged(m_state);
+}
+
+void PresenceCoordinator::setCurrentPresence(const std::optional<TrackPresence> &presence)
+{
+    m_currentPresence = presence;
+    Q_EMIT currentPresenceChanged(m_currentPresence);
+}
+
+void PresenceCoordinator::setRenderedStatus(const std::optional<QString> &status)
+{
+    m_renderedStatus = status;
+    Q_EMIT renderedStatusChanged(m_renderedStatus);
+}
+
+void PresenceCoordinator::setLastWarnings(const QStringList &warnings)
+{
+    m_lastWarnings = warnings;
+    Q_EMIT lastWarningsChanged(m_lastWarnings);
+}
+
+void PresenceCoordinator::setLastSelfTest(const std::optional<SelectorSelfTestReport> &report)
+{
+    m_lastSelfTest = report;
+    Q_EMIT lastSelfTestChanged(m_lastSelfTest);
+}
+
+void PresenceCoordinator::setBusy(bool busy)
+{
+    m_busy = busy;
+    if (!busy)
+        Q_EMIT becameIdle();
+}
+
+// --- Settings, switching, sources -------------------------------------------
+
+void PresenceCoordinator::applySettings()
+{
+    m_engine.configuration = m_settings.syncConfiguration();
+    m_target.setClearAfter(m_settings.clearAfter());
+    m_target.setShowWhenMessaged(m_settings.showWhenMessaged());
+}
+
+void PresenceCoordinator::setEnabled(bool enabled)
+{
+    const bool previous = m_isEnabled;
+    m_isEnabled = enabled;
+    Q_EMIT isEnabledChanged(enabled);
+    if (enabled == previous)
+        return;
+    Log::coordinator().info(u"isEnabled %1 -> %2"_s.arg(boolText(previous), boolText(enabled)));
+    if (enabled) {
+        Log::coordinator().info(u"status sync enabled (source: %1)"_s.arg(m_source->displayName()));
+        setState(AppState::of(AppState::Kind::ready));
+        startLoop();
+    } else {
+        Log::coordinator().info(u"status sync disabled"_s);
+        m_loopStop.request_stop();
+        giveBackAfterDisabling();
+    }
+}
+
+void PresenceCoordinator::refreshSoon()
+{
+    if (m_isEnabled)
+        startLoop();
+}
+
+void PresenceCoordinator::startLoop()
+{
+    m_loopStop.request_stop();
+    m_loopStop = std::stop_source();
+    pollLoop(m_loopStop.get_token());
+}
+
+void PresenceCoordinator::setSource(std::shared_ptr<PresenceSource> source)
+{
+    m_source = std::move(source);
+    m_engineState.pendingCandidate.reset();
+    m_engineState.pendingSince.reset();
+    Log::coordinator().info(u"source switched to %1"_s.arg(m_source->displayName()));
+    refreshSoon();
+}
+
+void PresenceCoordinator::resumeAfterManualOverride()
+{
+    m_engineState.manualOverrideDetected = false;
+    m_engineState.savedUserStatus = statusNotKnown();
+    m_engineState.lastWrittenByApp.reset();
+    m_restoreStore.clear();
+    Log::coordinator().info(u"user resumed automatic status updates"_s);
+    refreshSoon();
+}
+
+// --- The loop -------------------------------------------------------------------
+
+QCoro::Task<> PresenceCoordinator::waitUntilIdle()
+{
+    QPointer<PresenceCoordinator> self(this);
+    while (self && m_busy) {
+        auto signalled = qCoro(this, &PresenceCoordinator::becameIdle);
+        co_await signalled;
+    }
+}
+
+QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
+{
+    QPointer<PresenceCoordinator> self(this);
+    while (!stop.stop_requested() && m_isEnabled) {
+        // A tick of a replaced loop, or a give-back, may still be running.
+        auto idleNow = waitUntilIdle();
+        co_await idleNow;
+        if (!self || stop.stop_requested() || !m_isEnabled)
+            co_return;
+        auto ticked = tick();
+        co_await ticked;
+        if (!self)
+            co_return;
+        Q_EMIT tickFinished();
+        if (stop.stop_requested())
+            co_return;
+        const double interval =
+            pollIntervalAfter(m_state, m_consecutiveFailures, m_settings.pollInterval(), m_platform.clock.now());
+        auto slept = m_platform.clock.sleepAsync(interval, stop);
+        co_await slept;
+        if (!self)
+            co_return;
+    }
+}
+
+SyncEngine::TeamsInteraction PresenceCoordinator::teamsInteraction()
+{
+    if (m_target.isShowingSignIn())
+        return SyncEngine::TeamsInteraction::signInRequired;
+    if (m_target.isMinimized())
+        return SyncEngine::TeamsInteraction::minimized;
+    if (TeamsProcesses::isFrontmost(m_platform.workspace))
+        return SyncEngine::TeamsInteraction::userIsInTeams;
+    return SyncEngine::TeamsInteraction::available;
+}
+
+QCoro::Task<> PresenceCoordinator::tick()
+{
+    QPointer<PresenceCoordinator> self(this);
+    if (!m_isEnabled)
+        co_return;
+    setBusy(true);
+    const auto idle = qScopeGuard([&] {
+        if (self)
+            setBusy(false);
+    });
+
+    const std::shared_ptr<PresenceSource> source = m_source;
+    std::optional<TrackPresence> presence;
+    try {
+        auto read = source->fetch();
+        presence = co_await read;
+    } catch (const PresenceSourceError &error) {
+        if (self && m_isEnabled)
+            handleSourceFailure(error);
+        co_return;
+    } catch (const Cancelled &) {
+        co_return;
+    } catch (const std::exception &error) {
+        if (self && m_isEnabled)
+            setState(AppState::spotifyUnreachable(Redact::error(error)));
+        co_return;
+    }
+    // Switched off while the source was read: the give-back owns Teams now.
+    if (!self || !m_isEnabled)
+        co_return;
+
+    m_consecutiveFailures = 0;
+    setCurrentPresence(presence);
+    std::optional<QString> rendered;
+    if (presence)
+        rendered = m_settings.statusTemplate().render(*presence, TeamsSelectors::statusCharacterLimit,
+                                                      m_settings.maskProfanity());
+    const bool playing = presence && presence->isPlaying;
+    setRenderedStatus(playing ? rendered : std::nullopt);
+
+    const auto interaction = teamsInteraction();
+    const SyncEngine::Input input{presence, rendered, statusNotKnown(), interaction};
+    const SyncEngine::Action action = m_engine.step(m_engineState, input, m_platform.clock.now());
+    Log::debug(Log::coordinator(), [&]() -> QString {
+        return u"tick: enabled="_s % boolText(m_isEnabled) % u" source="_s
+            % PresenceSourceKinds::rawValue(m_settings.sourceKind()) % u" playing="_s % boolText(playing)
+            % u" interaction="_s % interactionName(interaction) % u" override="_s
+            % boolText(m_engineState.manualOverrideDetected) % u" owns="_s
+            % boolText(m_engineState.lastWrittenByApp.has_value()) % u" action="_s % action.logLabel();
+    });
+
+    switch (action.kind) {
+    case SyncEngine::Action::Kind::write: {
+        auto written = performWrite(*action.text);
+        co_await written;
+        break;
+    }
+    case SyncEngine::Action::Kind::restore: {
+        auto restored = performRestore(action.text);
+        co_await restored;
+        break;
+    }
+    case SyncEngine::Action::Kind::reportManualOverride:
+        setState(AppState::manualOverrideDetected(action.text));
+        break;
+    case SyncEngine::Action::Kind::doNothing:
+        if (m_engineState.manualOverrideDetected)
+            setState(AppState::manualOverrideDetected(std::nullopt));
+        else
+            setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
+        break;
+    }
+}
+
+// --- Carrying actions out ---------------------------------------------------
+
+QCoro::Task<> PresenceCoordinator::performWrite(QString text)
+{
+    QPointer<PresenceCoordinator> self(this);
+    setState(AppState::of(AppState::Kind::syncing));
+    TeamsAXTarget &target = m_target;
+
+    std::optional<QString> current;
+    try {
+        auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+        current = co_await read;
+    } catch (const std::exception &error) {
+        if (self)
+            handleTargetFailure(error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
+        m_engineState.manualOverrideDetected = true;
+        setState(AppState::manualOverrideDetected(current));
+        m_restoreStore.clear();
+        Log::coordinator().info(u"manual status edit detected; pausing automatic updates"_s);
+        co_return;
+    }
+
+    try {
+        auto applied = runOffThread(m_pool, [&target, text] { target.apply(text); });
+        co_await applied;
+    } catch (const std::exception &error) {
+        if (self)
+            handleTargetFailure(error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
+    const QString written = m_target.lastAppliedStatus().value_or(text);
+    SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
+    m_restoreStore.save(m_engineState);
+    setLastWarnings(m_target.lastWarnings());
+    m_consecutiveFailures = 0;
+    m_consecutiveSelectorFailures = 0;
+    setState(AppState::of(AppState::Kind::ready));
+    Log::coordinator().info(u"Teams status updated: %1"_s.arg(Redact::status(written)));
+}
+
+QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text)
+{
+    QPointer<PresenceCoordinator> self(this);
+    setState(AppState::of(AppState::Kind::syncing));
+    TeamsAXTarget &target = m_target;
+    try {
+        if (text && !text->isEmpty()) {
+            auto applied = runOffThread(m_pool, [&target, status = *text] { target.apply(status); });
+            co_await applied;
+            Log::coordinator().info(u"restored the previous Teams status"_s);
+        } else {
+            auto cleared = runOffThread(m_pool, [&target] { target.clearStatus(); });
+            co_await cleared;
+            Log::coordinator().info(u"cleared the Teams status"_s);
+        }
+    } catch (const std::exception &error) {
+        if (self)
+            handleTargetFailure(error);
+        co_return;
+    }
+    if (!self)
+        co_return;
+    m_engineState.savedUserStatus = statusNotKnown();
+    m_restoreStore.clear();
+    setState(AppState::of(AppState::Kind::noPlayback));
+}
+
+QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
+{
+    QPointer<PresenceCoordinator> self(this);
+    // A tick in flight finishes (and records its write) before the status is given back.
+    auto idleNow = waitUntilIdle();
+    co_await idleNow;
+    if (!self)
+        co_return;
+    setBusy(true);
+    const auto idle = qScopeGuard([&] {
+        if (self)
+            setBusy(false);
+    });
+
+    if (m_engineState.lastWrittenByApp) {
+        TeamsAXTarget &target = m_target;
+        std::optional<QString> current;
+        bool read = true;
+        try {
+            auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+            current = co_await read;
+        } catch (const std::exception &) {
+            read = false;
+        }
+        if (!self)
+            co_return;
+        const auto action = read ? SyncEngine::disableAction(m_engineState, current) : SyncEngine::Action::doNothing();
+        if (action.kind == SyncEngine::Action::Kind::restore) {
+            auto restored = performRestore(action.text);
+            co_await restored;
+            if (!self)
+                co_return;
+            m_engineState = SyncEngine::State();
+            m_restoreStore.clear();
+        } else {
+            Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
+        }
+    }
+    // Switched on again meanwhile: the new loop takes over from here.
+    if (m_isEnabled)
+        co_return;
+    setState(AppState::of(AppState::Kind::disabled));
+    setCurrentPresence(std::nullopt);
+    setRenderedStatus(std::nullopt);
+}
+
+// --- Failures -----------------------------------------------------------------
+
+void PresenceCoordinator::handleSourceFailure(const PresenceSourceError &error)
+{
+    using Kind = PresenceSourceError::Kind;
+    Log::spotify().error(u"source read failed: %1"_s.arg(error.errorDescription()));
+    const auto unreachable = [this](const QString &what) {
+        ++m_consecutiveFailures;
+        setState(AppState::spotifyUnreachable(what));
+    };
+    switch (error.kind()) {
+    case Kind::permissionsMissing:
+        setState(AppState::spotifyPermissionMissing(error.text()));
+        break;
+    case Kind::rateLimited:
+        setState(AppState::spotifyRateLimited(addSeconds(m_platform.clock.now(), error.retryAfter())));
+        break;
+    case Kind::network:
+        unreachable(error.text());
+        break;
+    case Kind::serviceError:
+        unreachable(error.message() ? *error.message() : u"Spotify returned HTTP %1"_s.arg(error.status()));
+        break;
+    case Kind::appleEventFailure:
+        unreachable(u"Apple Event error %1: %2"_s.arg(error.code()).arg(error.text()));
+        break;
+    case Kind::timedOut:
+        unreachable(u"Spotify did not answer within %1s"_s.arg(static_cast<qint64>(std::trunc(error.seconds()))));
+        break;
+    case Kind::parseFailure:
+        unreachable(u"unreadable answer from Spotify: "_s % error.text());
+        break;
+    case Kind::notAuthorized:
+        setState(AppState::of(AppState::Kind::spotifyDisconnected));
+        break;
+    case Kind::authorizationExpired:
+        setState(AppState::of(AppState::Kind::spotifyAuthExpired));
+        break;
+    case Kind::appNotRunning:
+        setState(AppState::of(AppState::Kind::noPlayback));
+        break;
+    case Kind::automationPermissionDenied:
+        setState(AppState::of(AppState::Kind::spotifyAutomationDenied));
+        break;
+    }
+}
+
+void PresenceCoordinator::handleTargetFailure(const std::exception &error)
+{
+    setLastWarnings(m_target.lastWarnings());
+    if (const auto *teams = dynamic_cast<const TeamsAccessibilityError *>(&error)) {
+        using Kind = TeamsAccessibilityError::Kind;
+        switch (teams->kind()) {
+        case Kind::treeUnavailable:
+            return setState(AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable));
+        case Kind::permissionMissing:
+            return setState(AppState::of(AppState::Kind::teamsAccessibilityPermissionMissing));
+        case Kind::notRunning:
+            return setState(AppState::of(AppState::Kind::teamsNotRunning));
+        case Kind::signedOut:
+            return setState(AppState::of(AppState::Kind::teamsSignedOut));
+        case Kind::couldNotReopenWindow:
+        case Kind::couldNotUnminimize:
+            break;
+        }
+    }
+    if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
+        target && target->kind() == PresenceTargetError::Kind::elementNotFound) {
+        const int count = ++m_consecutiveSelectorFailures;
+        if (count < 4) {
+            Log::coordinator().error(u"selector '%1' not found (%2 in a row); retrying"_s.arg(target->selector()).arg(count));
+            return setState(AppState::of(AppState::Kind::recovering));
+        }
+        Log::coordinator().error(u"selector '%1' missing %2 times in a row; pausing automatic updates"_s
+                                     .arg(target->selector())
+                                     .arg(count));
+        setState(AppState::teamsSelectorsChanged(u"Could not find '"_s % target->selector() % u"'."_s));
+        return setEnabled(false);
+    }
+    ++m_consecutiveFailures;
+    setState(AppState::of(m_consecutiveFailures < 3 ? AppState::Kind::recovering
+                                                    : AppState::Kind::teamsAccessibilityTreeUnavailable));
+    Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
+}
+
+// --- Teams lifecycle and the self-test -----------------------------------------
+
+void PresenceCoordinator::onApplicationTerminated(const RunningApplication &application)
+{
+    if (application.bundleIdentifier != TeamsProcesses::bundleIdentifier())
+        return;
+    Log::coordinator().info(u"Teams quit"_s);
+    m_target.handleTeamsRestart();
+    m_knownTeamsPID.reset();
+    if (m_isEnabled)
+        setState(AppState::of(AppState::Kind::teamsNotRunning));
+}
+
+void PresenceCoordinator::onApplicationLaunched(const RunningApplication &application)
+{
+    if (application.bundleIdentifier != TeamsProcesses::bundleIdentifier())
+        return;
+    Log::coordinator().info(u"Teams launched; re-establishing accessibility"_s);
+    m_target.handleTeamsRestart();
+    m_knownTeamsPID = application.pid;
+    // Ownership is kept: the status lives in the account, so the new Teams
+    // shows what the app wrote, and the user's own status is still owed back.
+    if (m_isEnabled) {
+        setState(AppState::of(AppState::Kind::recovering));
+        refreshSoon();
+    }
+}
+
+QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
+{
+    QPointer<PresenceCoordinator> self(this);
+    const auto version = TeamsProcesses::installedVersion(m_platform.workspace);
+    TeamsVersionTracker tracker(m_platform.defaults);
+    if (version && !force && tracker.lastVerifiedVersion() == version)
+        co_return;
+    if (!TeamsProcesses::isRunning(m_platform.workspace) || m_isSelfTesting)
+        co_return;
+    m_isSelfTesting = true;
+
+    std::optional<SelectorSelfTestReport> report;
+    std::optional<QString> failure;
+    try {
+        auto tested = runOffThread(m_pool, [platform = m_platform] {
+            TeamsAccessibility session(platform, TeamsSelectors::profileButton());
+            return TeamsSelfTest(session).runIfIdle();
+        });
+        report = co_await tested;
+    } catch (const std::exception &error) {
+        failure = Redact::error(error);
+    }
+    if (!self)
+        co_return;
+    m_isSelfTesting = false;
+    if (failure) {
+        Log::selfTest().error(u"self-test could not run: %1"_s.arg(*failure));
+        co_return;
+    }
+    if (!report) {
+        Log::selfTest().info(u"Teams is busy; skipping the self-test for now"_s);
+        co_return;
+    }
+    setLastSelfTest(report);
+    const auto failures = report->failures();
+    if (failures.isEmpty()) {
+        tracker.recordSuccess(version);
+        co_return;
+    }
+    QStringList missing;
+    bool onlyNavigation = true;
+    for (const auto &entry : failures) {
+        missing.append(entry.selector);
+        onlyNavigation = onlyNavigation && entry.selector == editorNavigation;
+    }
+    if (onlyNavigation) {
+        Log::selfTest().error(u"self-test could not navigate to the status editor; not disabling sync"_s);
+        setState(AppState::of(AppState::Kind::recovering));
+        co_return;
+    }
+    setState(AppState::teamsSelectorsChanged(u"Missing: "_s % missing.join(u", "_s) % u"."_s));
+    setEnabled(false);
+}
+
+} // namespace brevito

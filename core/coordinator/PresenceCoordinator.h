@@ -1,0 +1,119 @@
+#pragma once
+
+#include "core/coordinator/AppState.h"
+#include "core/platform/Platform.h"
+#include "core/presence/PresenceSource.h"
+#include "core/sync/RestoreStateStore.h"
+#include "core/sync/SyncEngine.h"
+#include "core/teams/SelectorSelfTestReport.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QStringList>
+#include <QThreadPool>
+#include <memory>
+#include <stop_token>
+
+namespace brevito {
+
+class AppSettings;
+class PresenceSourceError;
+class TeamsAXTarget;
+struct RunningApplication;
+
+// The program's main loop: while enabled, each tick reads the playback
+// source, renders the status, asks the sync engine what to do and carries it
+// out against Teams; it handles every failure, paces itself by state, follows
+// Teams launching and quitting, and runs the selector self-test. Lives on the
+// main thread; blocking Teams calls run on its own thread pool.
+class PresenceCoordinator : public QObject {
+    Q_OBJECT
+
+public:
+    PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<PresenceSource> source, AppSettings &settings,
+                        RestoreStateStore restoreStore, QObject *parent = nullptr);
+    ~PresenceCoordinator() override;
+
+    const AppState &state() const { return m_state; }
+    const std::optional<TrackPresence> &currentPresence() const { return m_currentPresence; }
+    const std::optional<QString> &renderedStatus() const { return m_renderedStatus; }
+    const QStringList &lastWarnings() const { return m_lastWarnings; }
+    const std::optional<SelectorSelfTestReport> &lastSelfTest() const { return m_lastSelfTest; }
+    bool isEnabled() const { return m_isEnabled; }
+    // The sync switch: a change starts or stops syncing; the same value again does nothing.
+    void setEnabled(bool enabled);
+
+    void applySettings();
+    // Restarts the poll loop so that a tick runs now (when enabled).
+    void refreshSoon();
+    void setSource(std::shared_ptr<PresenceSource> source);
+    void resumeAfterManualOverride();
+    QCoro::Task<> runSelfTestIfNeeded(bool force);
+
+    const SyncEngine::State &engineState() const { return m_engineState; }
+    const SyncEngine &engine() const { return m_engine; }
+    std::optional<qint32> knownTeamsPID() const { return m_knownTeamsPID; }
+    // Whether a tick, a give-back or a self-test is in progress.
+    bool isBusy() const { return m_busy || m_isSelfTesting; }
+
+Q_SIGNALS:
+    void stateChanged(const brevito::AppState &state);
+    void currentPresenceChanged(const std::optional<brevito::TrackPresence> &presence);
+    void renderedStatusChanged(const std::optional<QString> &status);
+    void lastWarningsChanged(const QStringList &warnings);
+    void lastSelfTestChanged(const std::optional<brevito::SelectorSelfTestReport> &report);
+    void isEnabledChanged(bool enabled);
+    // After every tick of the poll loop (for diagnostics and tests).
+    void tickFinished();
+    // A tick or give-back that held the coordinator has ended.
+    void becameIdle();
+
+private:
+    QCoro::Task<> pollLoop(std::stop_token stop);
+    QCoro::Task<> tick();
+    QCoro::Task<> performWrite(QString text);
+    QCoro::Task<> performRestore(std::optional<QString> text);
+    QCoro::Task<> giveBackAfterDisabling();
+    QCoro::Task<> waitUntilIdle();
+    void startLoop();
+    void stopLoop();
+    void setBusy(bool busy);
+
+    void handleSourceFailure(const PresenceSourceError &error);
+    void handleTargetFailure(const std::exception &error);
+    void onApplicationLaunched(const RunningApplication &application);
+    void onApplicationTerminated(const RunningApplication &application);
+    SyncEngine::TeamsInteraction teamsInteraction();
+
+    void setState(const AppState &state);
+    void setCurrentPresence(const std::optional<TrackPresence> &presence);
+    void setRenderedStatus(const std::optional<QString> &status);
+    void setLastWarnings(const QStringList &warnings);
+    void setLastSelfTest(const std::optional<SelectorSelfTestReport> &report);
+
+    TeamsAXTarget &m_target;
+    std::shared_ptr<PresenceSource> m_source;
+    AppSettings &m_settings;
+    RestoreStateStore m_restoreStore;
+    Platform m_platform;
+    QThreadPool m_pool;
+
+    AppState m_state = AppState::of(AppState::Kind::disabled);
+    std::optional<TrackPresence> m_currentPresence;
+    std::optional<QString> m_renderedStatus;
+    QStringList m_lastWarnings;
+    std::optional<SelectorSelfTestReport> m_lastSelfTest;
+    bool m_isEnabled = false;
+
+    SyncEngine m_engine;
+    SyncEngine::State m_engineState;
+    std::stop_source m_loopStop;
+    bool m_loopRunning = false;
+    std::optional<qint32> m_knownTeamsPID;
+    int m_consecutiveFailures = 0;
+    int m_consecutiveSelectorFailures = 0;
+    bool m_isSelfTesting = false;
+    bool m_busy = false;
+};
+
+} // namespace brevito

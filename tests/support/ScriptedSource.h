@@ -1,0 +1,56 @@
+#pragma once
+
+#include "core/platform/Clock.h"
+#include "core/presence/PresenceSource.h"
+#include "core/presence/PresenceSourceError.h"
+
+#include <QHash>
+#include <QList>
+#include <functional>
+#include <variant>
+
+namespace brevito {
+
+// A playback source whose answers a test lists: one queued answer per read,
+// then the standing answer for every later read. Records when it was read.
+class ScriptedSource : public PresenceSource {
+public:
+    using Answer = std::variant<std::optional<TrackPresence>, PresenceSourceError>;
+
+    explicit ScriptedSource(Clock &clock, PresenceSourceKind kind = PresenceSourceKind::spotifyLocal)
+        : m_clock(clock), m_kind(kind) {}
+
+    // The answer from now on (after any queued ones).
+    void answer(const Answer &answer) { m_standing = answer; }
+    void queue(const Answer &answer) { m_queued.append(answer); }
+    // Runs just before the given read (1 is the first) is answered, as the world changing between ticks.
+    void atRead(int read, std::function<void()> action) { m_actions.insert(read, std::move(action)); }
+
+    int reads() const { return int(m_readTimes.size()); }
+    const QList<TimePoint> &readTimes() const { return m_readTimes; }
+
+    PresenceSourceKind kind() const override { return m_kind; }
+    bool requiresAuthorization() const override { return false; }
+    bool isAuthorized() const override { return true; }
+    QCoro::Task<std::optional<TrackPresence>> fetch() override;
+
+private:
+    Clock &m_clock;
+    PresenceSourceKind m_kind;
+    Answer m_standing = std::optional<TrackPresence>();
+    QList<Answer> m_queued;
+    QHash<int, std::function<void()>> m_actions;
+    QList<TimePoint> m_readTimes;
+};
+
+inline TrackPresence playing(const QString &track, const QString &artist = QStringLiteral("Fleetwood Mac"))
+{
+    return {track, {artist}, std::nullopt, true, std::nullopt};
+}
+
+inline TrackPresence paused(const QString &track, const QString &artist = QStringLiteral("Fleetwood Mac"))
+{
+    return {track, {artist}, std::nullopt, false, std::nullopt};
+}
+
+} // namespace brevito
