@@ -266,6 +266,7 @@ QCoro::Task<> PresenceCoordinator::tick()
 
     const auto interaction = teamsInteraction();
     const SyncEngine::Input input{presence, rendered, statusNotKnown(), interaction};
+    const SyncEngine::State beforeStep = m_engineState;
     const SyncEngine::Action action = m_engine.step(m_engineState, input, m_platform.clock.now());
     Log::debug(Log::coordinator(), [&]() -> QString {
         return u"tick: enabled="_s % boolText(m_isEnabled) % u" source="_s
@@ -282,7 +283,7 @@ QCoro::Task<> PresenceCoordinator::tick()
         break;
     }
     case SyncEngine::Action::Kind::restore: {
-        auto restored = performRestore(action.text);
+        auto restored = performRestore(action.text, beforeStep);
         co_await restored;
         break;
     }
@@ -318,10 +319,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     if (!self)
         co_return;
     if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
-        m_engineState.manualOverrideDetected = true;
-        setState(AppState::manualOverrideDetected(current));
-        m_restoreStore.clear();
-        Log::coordinator().info(u"manual status edit detected; pausing automatic updates"_s);
+        noteManualEdit(current);
         co_return;
     }
 
@@ -346,7 +344,50 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     Log::coordinator().info(u"Teams status updated: %1"_s.arg(Redact::status(written)));
 }
 
-QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text)
+void PresenceCoordinator::noteManualEdit(const std::optional<QString> &shown)
+{
+    m_engineState.manualOverrideDetected = true;
+    setState(AppState::manualOverrideDetected(shown));
+    m_restoreStore.clear();
+    Log::coordinator().info(u"manual status edit detected; pausing automatic updates"_s);
+}
+
+// A restore decided by a tick. Teams is read first, so that a status the user
+// set by hand during the pause is not overwritten; and a restore that fails
+// leaves the app owning the status, so the next tick decides it again.
+QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, SyncEngine::State beforeStep)
+{
+    QPointer<PresenceCoordinator> self(this);
+    setState(AppState::of(AppState::Kind::syncing));
+    const auto keepOwnership = [&] {
+        m_engineState.lastWrittenByApp = beforeStep.lastWrittenByApp;
+        m_engineState.idleSince = beforeStep.idleSince;
+    };
+    TeamsAXTarget &target = m_target;
+    std::optional<QString> current;
+    try {
+        auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+        current = co_await read;
+    } catch (const std::exception &error) {
+        if (self) {
+            handleTargetFailure(error);
+            keepOwnership();
+        }
+        co_return;
+    }
+    if (!self)
+        co_return;
+    if (current != beforeStep.lastWrittenByApp) {
+        noteManualEdit(current);
+        co_return;
+    }
+    auto givenBack = giveStatusBack(text);
+    const bool restored = co_await givenBack;
+    if (self && !restored)
+        keepOwnership();
+}
+
+QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> text)
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
@@ -364,13 +405,14 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text)
     } catch (const std::exception &error) {
         if (self)
             handleTargetFailure(error);
-        co_return;
+        co_return false;
     }
     if (!self)
-        co_return;
+        co_return false;
     m_engineState.savedUserStatus = statusNotKnown();
     m_restoreStore.clear();
     setState(AppState::of(AppState::Kind::noPlayback));
+    co_return true;
 }
 
 QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
@@ -401,7 +443,7 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
             co_return;
         const auto action = read ? SyncEngine::disableAction(m_engineState, current) : SyncEngine::Action::doNothing();
         if (action.kind == SyncEngine::Action::Kind::restore) {
-            auto restored = performRestore(action.text);
+            auto restored = giveStatusBack(action.text);
             co_await restored;
             if (!self)
                 co_return;

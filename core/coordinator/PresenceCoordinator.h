@@ -72,7 +72,9 @@ private:
     QCoro::Task<> pollLoop(std::stop_token stop);
     QCoro::Task<> tick();
     QCoro::Task<> performWrite(QString text);
-    QCoro::Task<> performRestore(std::optional<QString> text);
+    QCoro::Task<> performRestore(std::optional<QString> text, SyncEngine::State beforeStep);
+    QCoro::Task<bool> giveStatusBack(std::optional<QString> text);
+    void noteManualEdit(const std::optional<QString> &shown);
     QCoro::Task<> giveBackAfterDisabling();
     QCoro::Task<> waitUntilIdle();
     void startLoop();

@@ -137,6 +137,57 @@ private Q_SLOTS:
                         userStatus ? u"restored the previous Teams status"_s : u"cleared the Teams status"_s));
     }
 
+    void handEditDuringThePauseIsKept()
+    {
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->answer(std::optional<TrackPresence>());
+        f.source->atRead(5, [&] { f.teams.setStatusMessage(u"Gym"_s); });
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.reached(AppState::manualOverrideDetected(u"Gym"_s)));
+        QVERIFY(f.runUntil([&] { return f.now() > 400 && !c.isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), u"Gym"_s);
+        QVERIFY(!hasLine(f.log, u"coordinator"_s, u"restored the previous Teams status"_s));
+    }
+
+    void failedRestoreIsTriedAgain_data()
+    {
+        QTest::addColumn<bool>("teamsQuits");
+        QTest::newRow("Teams gone when the restore is due") << true;
+        QTest::newRow("writing the restored status fails") << false;
+    }
+
+    void failedRestoreIsTriedAgain()
+    {
+        QFETCH(bool, teamsQuits);
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->answer(std::optional<TrackPresence>());
+        f.source->atRead(2, [&] {
+            if (teamsQuits)
+                f.teams.quit();
+            else
+                f.teams.setControlRenamed(Control::doneButton, true);
+        });
+        auto &c = f.create();
+        // The fault goes away only after the pause grace, once a restore has failed.
+        connect(&c, &PresenceCoordinator::stateChanged, this, [&](const AppState &state) {
+            if (f.now() < 320)
+                return;
+            if (state.kind() == Kind::teamsNotRunning && !f.teams.isRunning())
+                f.teams.launch();
+            if (state.kind() == Kind::recovering)
+                f.teams.setControlRenamed(Control::doneButton, false);
+        });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"In a meeting"_s && !c.isBusy(); }));
+        QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
+        QCOMPARE(RestoreStateStore(f.sim.defaults).lastWrittenByApp(), std::nullopt);
+    }
+
     void handEditStopsWritingUntilResumed()
     {
         CoordinatorFixture f;
