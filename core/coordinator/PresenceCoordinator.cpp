@@ -172,6 +172,7 @@ void PresenceCoordinator::resumeAfterManualOverride()
     m_engineState.manualOverrideDetected = false;
     m_engineState.savedUserStatus = statusNotKnown();
     m_engineState.lastWrittenByApp.reset();
+    m_unconfirmedWrite.reset();
     m_restoreStore.clear();
     Log::coordinator().info(u"user resumed automatic status updates"_s);
     refreshSoon();
@@ -264,6 +265,12 @@ QCoro::Task<> PresenceCoordinator::tick()
     const bool playing = presence && presence->isPlaying;
     setRenderedStatus(playing ? rendered : std::nullopt);
 
+    if (m_unconfirmedWrite) {
+        auto settled = settleUnconfirmedWrite();
+        co_await settled;
+        if (!self || !m_isEnabled)
+            co_return;
+    }
     const auto interaction = teamsInteraction();
     const SyncEngine::Input input{presence, rendered, statusNotKnown(), interaction};
     const SyncEngine::State beforeStep = m_engineState;
@@ -327,12 +334,15 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
         auto applied = runOffThread(m_pool, [&target, text] { target.apply(text); });
         co_await applied;
     } catch (const std::exception &error) {
-        if (self)
+        if (self) {
+            m_unconfirmedWrite = UnconfirmedWrite{text, current};
             handleTargetFailure(error);
+        }
         co_return;
     }
     if (!self)
         co_return;
+    m_unconfirmedWrite.reset();
     // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
     const QString written = m_target.lastAppliedStatus().value_or(text);
     SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
@@ -344,8 +354,31 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     Log::coordinator().info(u"Teams status updated: %1"_s.arg(Redact::status(written)));
 }
 
+QCoro::Task<> PresenceCoordinator::settleUnconfirmedWrite()
+{
+    QPointer<PresenceCoordinator> self(this);
+    TeamsAXTarget &target = m_target;
+    std::optional<QString> current;
+    try {
+        auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+        current = co_await read;
+    } catch (const std::exception &) {
+        co_return; // Still unknown; the next tick asks again.
+    }
+    if (!self || !m_unconfirmedWrite)
+        co_return;
+    const UnconfirmedWrite unconfirmed = *m_unconfirmedWrite;
+    m_unconfirmedWrite.reset();
+    if (current != unconfirmed.text)
+        co_return;
+    Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(current)));
+    SyncEngine::recordWrite(m_engineState, unconfirmed.text, unconfirmed.previous, m_platform.clock.now());
+    m_restoreStore.save(m_engineState);
+}
+
 void PresenceCoordinator::noteManualEdit(const std::optional<QString> &shown)
 {
+    m_unconfirmedWrite.reset();
     m_engineState.manualOverrideDetected = true;
     setState(AppState::manualOverrideDetected(shown));
     m_restoreStore.clear();
@@ -377,6 +410,11 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     }
     if (!self)
         co_return;
+    if (current == text) {
+        // Teams already shows what is to be given back.
+        finishRestore();
+        co_return;
+    }
     if (current != beforeStep.lastWrittenByApp) {
         noteManualEdit(current);
         co_return;
@@ -409,10 +447,15 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
     }
     if (!self)
         co_return false;
+    finishRestore();
+    co_return true;
+}
+
+void PresenceCoordinator::finishRestore()
+{
     m_engineState.savedUserStatus = statusNotKnown();
     m_restoreStore.clear();
     setState(AppState::of(AppState::Kind::noPlayback));
-    co_return true;
 }
 
 QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
@@ -429,6 +472,12 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
             setBusy(false);
     });
 
+    if (m_unconfirmedWrite) {
+        auto settled = settleUnconfirmedWrite();
+        co_await settled;
+        if (!self)
+            co_return;
+    }
     if (m_engineState.lastWrittenByApp) {
         TeamsAXTarget &target = m_target;
         std::optional<QString> current;

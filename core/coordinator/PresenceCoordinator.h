@@ -74,6 +74,8 @@ private:
     QCoro::Task<> performWrite(QString text);
     QCoro::Task<> performRestore(std::optional<QString> text, SyncEngine::State beforeStep);
     QCoro::Task<bool> giveStatusBack(std::optional<QString> text);
+    QCoro::Task<> settleUnconfirmedWrite();
+    void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
     QCoro::Task<> giveBackAfterDisabling();
     QCoro::Task<> waitUntilIdle();
@@ -116,6 +118,14 @@ private:
     int m_consecutiveSelectorFailures = 0;
     bool m_isSelfTesting = false;
     bool m_busy = false;
+
+    // A write that failed, perhaps after Teams had taken the text; settled by
+    // the next read of Teams, so the app's text is never taken for the user's.
+    struct UnconfirmedWrite {
+        QString text;
+        std::optional<QString> previous;
+    };
+    std::optional<UnconfirmedWrite> m_unconfirmedWrite;
 };
 
 } // namespace brevito

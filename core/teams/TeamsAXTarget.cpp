@@ -373,9 +373,23 @@ std::optional<QString> TeamsAXTarget::read()
 {
     m_accessibility.ensureHealthy(recoveryTimeout);
     m_flyout.openProfileMenu();
-    const auto status = readbackStatus();
+    const auto &readoutSelector = TeamsSelectors::statusReadout();
+    if (const auto readout = m_flyout.findElement(readoutSelector)) {
+        const auto status = firstLine(readout->value());
+        m_flyout.closeFlyout();
+        return status;
+    }
+    // Without a readout, only the "set status" item tells that no message is
+    // set; with neither, the status is unknown, and taking it for "no message"
+    // would later wipe the user's own status.
+    const bool noMessage = m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
     m_flyout.closeFlyout();
-    return status;
+    if (noMessage)
+        return std::nullopt;
+    const QString stage = u"reading the status"_s;
+    Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(readoutSelector.name, stage,
+                                                                           readoutSelector.describedAs));
+    throw PresenceTargetError::elementNotFound(readoutSelector.name, stage);
 }
 
 void TeamsAXTarget::clear()

@@ -217,6 +217,28 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    void readingWithoutAReadout_data()
+    {
+        QTest::addColumn<std::optional<QString>>("status");
+        QTest::newRow("status set: unknown, not empty") << std::optional<QString>(u"Busy"_s);
+        QTest::newRow("no status: the set item tells") << std::optional<QString>();
+    }
+
+    void readingWithoutAReadout()
+    {
+        QFETCH(std::optional<QString>, status);
+        TeamsFixture f;
+        f.teams.setStatusMessage(status);
+        f.teams.setControlRenamed(Control::statusReadout, true);
+        if (status) {
+            const auto error = targetError([&] { f.target.readCurrentStatus(); });
+            QCOMPARE(error, PresenceTargetError::elementNotFound(u"statusReadout"_s, u"reading the status"_s));
+        } else {
+            QCOMPARE(f.target.readCurrentStatus(), std::nullopt);
+        }
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
     void clearing()
     {
         TeamsFixture f;
