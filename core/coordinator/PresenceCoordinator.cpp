@@ -492,12 +492,16 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
             co_return;
         const auto action = read ? SyncEngine::disableAction(m_engineState, current) : SyncEngine::Action::doNothing();
         if (action.kind == SyncEngine::Action::Kind::restore) {
-            auto restored = giveStatusBack(action.text);
-            co_await restored;
+            auto givenBack = giveStatusBack(action.text);
+            const bool restored = co_await givenBack;
             if (!self)
                 co_return;
-            m_engineState = SyncEngine::State();
-            m_restoreStore.clear();
+            // A failed give-back keeps the ownership (also in storage), so the
+            // next start still gives the user's status back.
+            if (restored) {
+                m_engineState = SyncEngine::State();
+                m_restoreStore.clear();
+            }
         } else {
             Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
         }

@@ -407,6 +407,27 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    void failedGiveBackKeepsOwnership()
+    {
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !c.isBusy(); }));
+        f.teams.setControlRenamed(Control::doneButton, true);
+        QVERIFY(f.disable());
+        QCOMPARE(f.teams.statusMessage(), dreams);
+        QCOMPARE(c.engineState().lastWrittenByApp, dreams);
+        QCOMPARE(RestoreStateStore(f.sim.defaults).savedUserStatus(), knownStatus(u"In a meeting"_s));
+
+        // Once Teams can be written again, the next start gives the status back.
+        f.teams.setControlRenamed(Control::doneButton, false);
+        f.source->answer(std::optional<TrackPresence>());
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"In a meeting"_s && !c.isBusy(); }));
+    }
+
     void switchingOnTwiceStartsOnce()
     {
         CoordinatorFixture f;
