@@ -399,8 +399,16 @@ void TeamsAXTarget::clear()
     const auto &deleteButton = TeamsSelectors::deleteStatusButton();
     const auto button = m_flyout.findElement(deleteButton);
     if (!button) {
+        // Nothing to delete, unless the readout still shows a status: then the
+        // button has changed, and calling this a success would leave the text in place.
+        const bool statusShown = readbackStatus().has_value();
         m_flyout.closeFlyout();
-        return;
+        if (!statusShown)
+            return;
+        const QString stage = u"clearing the status"_s;
+        Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(deleteButton.name, stage,
+                                                                               deleteButton.describedAs));
+        throw PresenceTargetError::elementNotFound(deleteButton.name, stage);
     }
     m_flyout.requirePid();
     const auto outcome = m_flyout.activate(*button, u"deleteStatusButton"_s, 4, [&] {

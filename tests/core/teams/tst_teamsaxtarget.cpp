@@ -251,6 +251,14 @@ private Q_SLOTS:
         QCOMPARE(f.teams.statusMessage(), std::nullopt);
         QVERIFY(f.log.texts(u"teams"_s).contains(u"status cleared"_s));
         QVERIFY(!f.teams.anySurfaceOpen());
+
+        // A status shown without a delete button is not "nothing to delete".
+        f.teams.setStatusMessage(u"Busy"_s);
+        f.teams.setControlRenamed(Control::deleteStatusButton, true);
+        const auto error = targetError([&] { f.target.clearStatus(); });
+        QCOMPARE(error, PresenceTargetError::elementNotFound(u"deleteStatusButton"_s, u"clearing the status"_s));
+        QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
+        QVERIFY(!f.teams.anySurfaceOpen());
     }
 
     void abandonedFlyoutIsClosedUnlessTeamsIsBusy()
