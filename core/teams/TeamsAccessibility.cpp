@@ -110,26 +110,24 @@ TeamsHealth TeamsAccessibility::health()
     return m_profileSelector.find(*application, searchDepth) ? TeamsHealth::healthy : TeamsHealth::treeUnavailable;
 }
 
-bool TeamsAccessibility::isShowingSignIn()
+QList<AXElement> TeamsAccessibility::trustedTeamsWindows() const
 {
     if (!m_platform.accessibility.isProcessTrusted())
-        return false;
+        return {};
     const auto application = teamsApplication();
-    if (!application)
-        return false;
-    const auto windowList = windows(*application);
+    return application ? windows(*application) : QList<AXElement>();
+}
+
+bool TeamsAccessibility::isShowingSignIn()
+{
+    const auto windowList = trustedTeamsWindows();
     return std::any_of(windowList.cbegin(), windowList.cend(),
                        [](const AXElement &w) { return TeamsSelectors::titleIndicatesSignIn(w.title()); });
 }
 
 bool TeamsAccessibility::isMinimized()
 {
-    if (!m_platform.accessibility.isProcessTrusted())
-        return false;
-    const auto application = teamsApplication();
-    if (!application)
-        return false;
-    const auto windowList = windows(*application);
+    const auto windowList = trustedTeamsWindows();
     return !windowList.isEmpty() && allMinimized(windowList);
 }
 

@@ -53,6 +53,8 @@ public:
 
 private:
     QList<AXElement> windows(const AXElement &application) const;
+    // Teams' windows; none without permission or without Teams.
+    QList<AXElement> trustedTeamsWindows() const;
     bool allMinimized(const QList<AXElement> &windows) const;
     void reopen();
     void restore();

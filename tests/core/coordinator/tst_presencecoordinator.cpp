@@ -2,10 +2,10 @@
 #include "core/presence/PresenceSourceError.h"
 #include "core/shell/Log.h"
 #include "core/teams/TeamsUI.h"
+#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/CoordinatorFixture.h"
 
 #include <QTest>
-#include <thread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -490,21 +490,11 @@ private Q_SLOTS:
     {
         CoordinatorFixture f;
         auto &c = f.create();
-        std::atomic<bool> held = false;
-        std::atomic<bool> release = false;
-        std::thread writer([&] {
-            TeamsUI::exclusive([&] {
-                held = true;
-                while (!release)
-                    std::this_thread::yield();
-            });
-        });
-        while (!held)
-            std::this_thread::yield();
-        c.runSelfTestIfNeeded(false);
-        QVERIFY(f.runUntil([&] { return hasLine(f.log, u"selftest"_s, u"Teams is busy; skipping the self-test for now"_s); }));
-        release = true;
-        writer.join();
+        {
+            TeamsLockHolder busy;
+            c.runSelfTestIfNeeded(false);
+            QVERIFY(f.runUntil([&] { return hasLine(f.log, u"selftest"_s, u"Teams is busy; skipping the self-test for now"_s); }));
+        }
         QVERIFY(f.runUntil([&] { return !c.isBusy(); }));
         QCOMPARE(c.lastSelfTest(), std::nullopt);
         QVERIFY(!f.sim.defaults.string(u"lastVerifiedTeamsVersion"_s));

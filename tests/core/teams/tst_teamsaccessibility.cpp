@@ -1,9 +1,9 @@
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsUI.h"
+#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
 
 #include <QTest>
-#include <thread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -245,23 +245,13 @@ private Q_SLOTS:
     void lockIsRecursiveAndTryable()
     {
         QCOMPARE(TeamsUI::exclusive([] { return TeamsUI::exclusive([] { return 7; }); }), 7);
-        std::atomic<bool> held = false;
-        std::atomic<bool> release = false;
-        std::thread holder([&] {
-            TeamsUI::exclusive([&] {
-                held = true;
-                while (!release)
-                    std::this_thread::yield();
-            });
-        });
-        while (!held)
-            std::this_thread::yield();
-        bool ran = false;
-        QCOMPARE(TeamsUI::tryExclusive([&] { ran = true; }), false);
-        QCOMPARE(TeamsUI::tryExclusive([] { return 1; }), std::nullopt);
-        QVERIFY(!ran);
-        release = true;
-        holder.join();
+        {
+            TeamsLockHolder busy;
+            bool ran = false;
+            QCOMPARE(TeamsUI::tryExclusive([&] { ran = true; }), false);
+            QCOMPARE(TeamsUI::tryExclusive([] { return 1; }), std::nullopt);
+            QVERIFY(!ran);
+        }
         QCOMPARE(TeamsUI::tryExclusive([] { return 1; }), 1);
     }
 };

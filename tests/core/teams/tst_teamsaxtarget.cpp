@@ -1,10 +1,10 @@
 #include "core/presence/PresenceTargetError.h"
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsUI.h"
+#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
 
 #include <QTest>
-#include <thread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -266,21 +266,11 @@ private Q_SLOTS:
         TeamsFixture f;
         TeamsSelectors::profileButton().find(*f.accessibility.teamsApplication(), 45)->performAction(u"AXPress"_s);
 
-        std::atomic<bool> held = false;
-        std::atomic<bool> release = false;
-        std::thread writer([&] {
-            TeamsUI::exclusive([&] {
-                held = true;
-                while (!release)
-                    std::this_thread::yield();
-            });
-        });
-        while (!held)
-            std::this_thread::yield();
-        f.target.closeAbandonedFlyout();
-        QVERIFY(f.teams.anySurfaceOpen());
-        release = true;
-        writer.join();
+        {
+            TeamsLockHolder busy;
+            f.target.closeAbandonedFlyout();
+            QVERIFY(f.teams.anySurfaceOpen());
+        }
 
         f.target.closeAbandonedFlyout();
         QVERIFY(!f.teams.anySurfaceOpen());

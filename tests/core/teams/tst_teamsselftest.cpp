@@ -2,10 +2,10 @@
 #include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsUI.h"
 #include "core/teams/TeamsVersionTracker.h"
+#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
 
 #include <QTest>
-#include <thread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -150,20 +150,10 @@ private Q_SLOTS:
     void runIfIdleDoesNotWait()
     {
         TeamsFixture f;
-        std::atomic<bool> held = false;
-        std::atomic<bool> release = false;
-        std::thread writer([&] {
-            TeamsUI::exclusive([&] {
-                held = true;
-                while (!release)
-                    std::this_thread::yield();
-            });
-        });
-        while (!held)
-            std::this_thread::yield();
-        QCOMPARE(TeamsSelfTest(f.accessibility).runIfIdle(), std::nullopt);
-        release = true;
-        writer.join();
+        {
+            TeamsLockHolder busy;
+            QCOMPARE(TeamsSelfTest(f.accessibility).runIfIdle(), std::nullopt);
+        }
         QVERIFY(TeamsSelfTest(f.accessibility).runIfIdle().has_value());
     }
 
