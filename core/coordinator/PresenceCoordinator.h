@@ -53,6 +53,7 @@ public:
     const SyncEngine::State &engineState() const { return m_engineState; }
     const SyncEngine &engine() const { return m_engine; }
     std::optional<qint32> knownTeamsPID() const { return m_knownTeamsPID; }
+    int consecutiveFailures() const { return m_consecutiveFailures; }
     // Whether a tick, a give-back or a self-test is in progress.
     bool isBusy() const { return m_busy || m_isSelfTesting; }
 

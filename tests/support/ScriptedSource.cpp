@@ -10,6 +10,8 @@ QCoro::Task<std::optional<TrackPresence>> ScriptedSource::fetch()
     const Answer answer = m_queued.isEmpty() ? m_standing : m_queued.takeFirst();
     if (const auto *error = std::get_if<PresenceSourceError>(&answer))
         throw *error;
+    if (std::holds_alternative<Cancelled>(answer))
+        throw Cancelled();
     co_return std::get<std::optional<TrackPresence>>(answer);
 }
 

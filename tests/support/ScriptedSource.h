@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/Cancelled.h"
 #include "core/platform/Clock.h"
 #include "core/presence/PresenceSource.h"
 #include "core/presence/PresenceSourceError.h"
@@ -15,7 +16,7 @@ namespace brevito {
 // then the standing answer for every later read. Records when it was read.
 class ScriptedSource : public PresenceSource {
 public:
-    using Answer = std::variant<std::optional<TrackPresence>, PresenceSourceError>;
+    using Answer = std::variant<std::optional<TrackPresence>, PresenceSourceError, Cancelled>;
 
     explicit ScriptedSource(Clock &clock, PresenceSourceKind kind = PresenceSourceKind::spotifyLocal)
         : m_clock(clock), m_kind(kind) {}

@@ -284,8 +284,37 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 2 && !c.isBusy(); }));
         QCOMPARE(c.state(), state);
         QVERIFY(hasLine(f.log, u"spotify"_s, u"source read failed: "_s % error.errorDescription()));
-        QVERIFY(failures == 0 || f.log.texts(u"spotify"_s).size() >= 2);
+        QCOMPARE(c.consecutiveFailures(), failures * f.source->reads());
         QCOMPARE(c.currentPresence(), std::nullopt);
+    }
+
+    void cancelledReadIsIgnored()
+    {
+        CoordinatorFixture f;
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->answer(Cancelled());
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= 3 && !c.isBusy(); }));
+        QCOMPARE(c.state(), AppState::of(Kind::ready));
+        QCOMPARE(c.currentPresence(), playing(u"Dreams"_s));
+        QVERIFY(f.log.texts(u"spotify"_s).isEmpty());
+    }
+
+    void switchingOffDuringAReadWritesNothing()
+    {
+        CoordinatorFixture f;
+        f.settings.setDebounce(0);
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->answer(playing(u"The Chain"_s));
+        auto &c = f.create();
+        f.source->atRead(2, [&] { c.setEnabled(false); });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::disabled && !c.isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+        QCOMPARE(f.log.texts(u"coordinator"_s).filter(u"Teams status updated"_s).size(), 1);
+        QCOMPARE(f.source->reads(), 2);
     }
 
     void pacing_data()

@@ -1,0 +1,51 @@
+#include "platform/linux/SystemClock.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTest>
+
+using namespace brevito;
+
+class SystemClockTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    // The poll loop's hour-long sleep must end at once when the loop is cancelled.
+    void stopEndsALongSleepAtOnce()
+    {
+        SystemClock clock;
+        std::stop_source stop;
+        bool done = false;
+        auto sleeper = [&]() -> QCoro::Task<> {
+            auto slept = clock.sleepAsync(3600, stop.get_token());
+            co_await slept;
+            done = true;
+        };
+        sleeper();
+        QCoreApplication::processEvents();
+        QVERIFY(!done);
+        QElapsedTimer timer;
+        timer.start();
+        stop.request_stop();
+        while (!done && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QVERIFY(done);
+        QVERIFY(timer.elapsed() < 500);
+    }
+
+    void shortSleepEnds()
+    {
+        SystemClock clock;
+        bool done = false;
+        auto sleeper = [&]() -> QCoro::Task<> {
+            auto slept = clock.sleepAsync(0.01, std::stop_token());
+            co_await slept;
+            done = true;
+        };
+        sleeper();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+    }
+};
+
+QTEST_GUILESS_MAIN(SystemClockTest)
+#include "tst_systemclock.moc"
