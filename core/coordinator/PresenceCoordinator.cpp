@@ -3,6 +3,7 @@
 #include "core/common/Cancelled.h"
 #include "core/common/OffThread.h"
 #include "core/coordinator/PollInterval.h"
+#include "core/coordinator/SourceFailure.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSourceError.h"
@@ -21,7 +22,6 @@
 #include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QScopeGuard>
-#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -518,47 +518,11 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
 
 void PresenceCoordinator::handleSourceFailure(const PresenceSourceError &error)
 {
-    using Kind = PresenceSourceError::Kind;
     Log::spotify().error(u"source read failed: %1"_s.arg(error.errorDescription()));
-    const auto unreachable = [this](const QString &what) {
+    const auto failure = SourceFailure::from(error, m_platform.clock.now());
+    if (failure.countsAsFailure)
         ++m_consecutiveFailures;
-        setState(AppState::spotifyUnreachable(what));
-    };
-    switch (error.kind()) {
-    case Kind::permissionsMissing:
-        setState(AppState::spotifyPermissionMissing(error.text()));
-        break;
-    case Kind::rateLimited:
-        setState(AppState::spotifyRateLimited(addSeconds(m_platform.clock.now(), error.retryAfter())));
-        break;
-    case Kind::network:
-        unreachable(error.text());
-        break;
-    case Kind::serviceError:
-        unreachable(error.message() ? *error.message() : u"Spotify returned HTTP %1"_s.arg(error.status()));
-        break;
-    case Kind::appleEventFailure:
-        unreachable(u"Apple Event error %1: %2"_s.arg(error.code()).arg(error.text()));
-        break;
-    case Kind::timedOut:
-        unreachable(u"Spotify did not answer within %1s"_s.arg(static_cast<qint64>(std::trunc(error.seconds()))));
-        break;
-    case Kind::parseFailure:
-        unreachable(u"unreadable answer from Spotify: "_s % error.text());
-        break;
-    case Kind::notAuthorized:
-        setState(AppState::of(AppState::Kind::spotifyDisconnected));
-        break;
-    case Kind::authorizationExpired:
-        setState(AppState::of(AppState::Kind::spotifyAuthExpired));
-        break;
-    case Kind::appNotRunning:
-        setState(AppState::of(AppState::Kind::noPlayback));
-        break;
-    case Kind::automationPermissionDenied:
-        setState(AppState::of(AppState::Kind::spotifyAutomationDenied));
-        break;
-    }
+    setState(failure.state);
 }
 
 void PresenceCoordinator::handleTargetFailure(const std::exception &error)

@@ -5,7 +5,9 @@
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsSelectors.h"
 #include "platform/sim/SimDesktop.h"
+#include "platform/sim/SimPageContent.h"
 #include "platform/sim/SimScriptHost.h"
+#include "platform/sim/SimTeamsLook.h"
 #include "platform/sim/SimWebViewHelper.h"
 
 using namespace Qt::Literals::StringLiterals;
@@ -19,26 +21,6 @@ const QUrl teamsBundleURL(u"file:///Applications/Microsoft%20Teams.app/"_s);
 const auto teamsExecutable = u"/Applications/Microsoft Teams.app/Contents/MacOS/MSTeams"_s;
 const auto helperExecutable = u"/Applications/Microsoft Teams.app/Contents/Helpers/Microsoft Teams WebView.app/"
                               u"Contents/MacOS/Microsoft Teams WebView"_s;
-const auto composeHint = u"Type a status message or use @ to mention someone in your status"_s;
-
-bool isPressable(SimTeams::Control control)
-{
-    using C = SimTeams::Control;
-    switch (control) {
-    case C::profileButton:
-    case C::editStatusButton:
-    case C::deleteStatusButton:
-    case C::setStatusItem:
-    case C::showWhenMessagedCheckbox:
-    case C::clearAfterPopup:
-    case C::clearAfterOption:
-    case C::doneButton:
-        return true;
-    default:
-        return false;
-    }
-}
-
 QString withoutAstralCharacters(const QString &text)
 {
     QString kept;
@@ -355,81 +337,15 @@ QString SimTeams::readoutText() const
     return m_secondLine ? *m_status % u'\n' % *m_secondLine : *m_status;
 }
 
-// Gives a control the attributes Teams shows for it now: its names (or the
-// renamed / missing variant of a Teams update) and its current value.
 void SimTeams::dress(SimNode &target) const
 {
     if (target.tag < 0)
         return;
     const auto which = static_cast<Control>(target.tag);
-    const bool renamed = m_renamed.contains(which);
-    target.attributes.clear();
-    target.actions.clear();
-    if (m_missing.contains(which)) {
-        target.set(u"AXRole"_s, u"AXGroup"_s);
-        return;
-    }
-    if (isPressable(which))
-        target.actions = {press};
-    const auto pick = [renamed](const QString &normal, const QString &other) { return renamed ? other : normal; };
-    switch (which) {
-    case Control::profileButton:
-        target.set(u"AXRole"_s, u"AXButton"_s);
-        target.set(u"AXDOMIdentifier"_s, pick(u"idna-me-control-avatar-trigger"_s, u"me-control-avatar-v2"_s));
-        target.set(u"AXDescription"_s, pick(u"Your profile, status Available"_s, u"Account manager"_s));
-        break;
-    case Control::profileDialog:
-        target.set(u"AXRole"_s, u"AXGroup"_s);
-        target.set(u"AXSubrole"_s, u"AXApplicationDialog"_s);
-        target.set(u"AXDescription"_s, pick(u"Profile menu"_s, u"Account menu"_s));
-        break;
-    case Control::statusReadout:
-        target.set(u"AXRole"_s, u"AXTextField"_s);
-        target.set(u"AXDescription"_s, pick(u"Your current status message"_s, u"Status note"_s));
-        target.set(u"AXValue"_s, readoutText());
-        break;
-    case Control::editStatusButton:
-        target.set(u"AXRole"_s, u"AXButton"_s);
-        target.set(u"AXDescription"_s, pick(u"Edit status message"_s, u"Edit status note"_s));
-        break;
-    case Control::deleteStatusButton:
-        target.set(u"AXRole"_s, u"AXButton"_s);
-        target.set(u"AXDescription"_s, pick(u"Delete status message"_s, u"Remove status note"_s));
-        break;
-    case Control::setStatusItem:
-        target.set(u"AXRole"_s, u"AXMenuItem"_s);
-        target.set(u"AXTitle"_s, pick(u"Set status message"_s, u"Add a status note"_s));
-        break;
-    case Control::composeBox:
-        target.set(u"AXRole"_s, u"AXTextArea"_s);
-        target.set(u"AXDOMIdentifier"_s, pick(u"status-note-compose"_s, u"status-note-editor"_s));
-        target.set(u"AXDescription"_s, pick(composeHint, u"Status note"_s));
-        target.set(u"AXPlaceholderValue"_s, pick(composeHint, u"Status note"_s));
-        target.set(u"AXValue"_s, m_compose);
-        break;
-    case Control::characterCounter:
-        target.set(u"AXRole"_s, u"AXStaticText"_s);
-        target.set(u"AXValue"_s, QString(QString::number(UnicodeText::characterCount(m_compose)) % pick(u" / 280"_s, u" of 280"_s)));
-        break;
-    case Control::showWhenMessagedCheckbox:
-        target.set(u"AXRole"_s, u"AXCheckBox"_s);
-        target.set(u"AXTitle"_s, pick(u"Show when people message me"_s, u"Display when messaged"_s));
-        target.set(u"AXDOMIdentifier"_s, pick(u"checkbox-rd2"_s, u"checkbox-show-note"_s));
-        target.set(u"AXValue"_s, m_showWhenMessaged ? 1.0 : 0.0);
-        break;
-    case Control::clearAfterPopup:
-        target.set(u"AXRole"_s, u"AXPopUpButton"_s);
-        target.set(u"AXTitle"_s, QString(pick(u"Clear status message after "_s, u"Expires after "_s) % m_clearAfter));
-        break;
-    case Control::clearAfterOption:
-        target.set(u"AXRole"_s, u"AXMenuItem"_s);
-        target.set(u"AXTitle"_s, pick(target.data, QString(u"Clear after "_s % target.data)));
-        break;
-    case Control::doneButton:
-        target.set(u"AXRole"_s, u"AXButton"_s);
-        target.set(u"AXTitle"_s, pick(u"Done"_s, u"Save"_s));
-        break;
-    }
+    const auto variant = m_missing.contains(which)   ? SimTeamsLook::Variant::missing
+                         : m_renamed.contains(which) ? SimTeamsLook::Variant::renamed
+                                                     : SimTeamsLook::Variant::normal;
+    SimTeamsLook::dress(target, which, variant, {readoutText(), m_compose, m_showWhenMessaged, m_clearAfter});
 }
 
 void SimTeams::dressAll(SimNode &root) const
@@ -485,7 +401,7 @@ std::shared_ptr<SimNode> SimTeams::buildMainWindow(const Window &)
     const int railCount = m_options.ordinaryElements / 10;
     auto rail = m_webArea->add(node(u"AXGroup"_s));
     rail->set(u"AXDescription"_s, u"App bar"_s);
-    addContent(*rail, railCount, 1, serial);
+    SimPageContent::fill(*this, *rail, railCount, serial);
 
     auto header = m_webArea->add(node(u"AXGroup"_s));
     header->add(node(u"AXTextField"_s))->set(u"AXDescription"_s, u"Search"_s);
@@ -493,35 +409,10 @@ std::shared_ptr<SimNode> SimTeams::buildMainWindow(const Window &)
 
     auto main = m_webArea->add(node(u"AXGroup"_s));
     main->set(u"AXDescription"_s, u"Main content"_s);
-    addContent(*main, std::max(0, m_options.ordinaryElements - railCount), 1, serial);
+    SimPageContent::fill(*this, *main, std::max(0, m_options.ordinaryElements - railCount), serial);
 
     m_popupLayer = m_webArea->add(node(u"AXGroup"_s));
     return window;
-}
-
-// Adds exactly `count` ordinary elements below `parent`, nested in sections
-// and lists the way a page is.
-void SimTeams::addContent(SimNode &parent, int count, int depth, int &serial)
-{
-    constexpr int branches = 3;
-    if (count <= 6 || depth >= 12) {
-        for (int i = 0; i < count; ++i) {
-            const int n = ++serial;
-            switch (n % 3) {
-            case 0: parent.add(node(u"AXStaticText"_s))->set(u"AXValue"_s, u"Message %1"_s.arg(n)); break;
-            case 1: parent.add(node(u"AXButton"_s))->set(u"AXDescription"_s, u"React to message %1"_s.arg(n)); break;
-            default: parent.add(node(u"AXLink"_s))->set(u"AXTitle"_s, u"Conversation %1"_s.arg(n)); break;
-            }
-        }
-        return;
-    }
-    int remaining = count;
-    for (int b = 0; b < branches; ++b) {
-        const int share = remaining / (branches - b);
-        auto group = parent.add(node(u"AXGroup"_s));
-        addContent(*group, share - 1, depth + 1, serial);
-        remaining -= share;
-    }
 }
 
 void SimTeams::showMenuContent()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/sim/SimAccessibleApp.h"
+#include "platform/sim/SimTeamsControl.h"
 
 #include <QSet>
 #include <memory>
@@ -26,20 +27,7 @@ struct SimTeamsOptions {
 // misbehave. Every method is safe to call from any thread.
 class SimTeams : public SimAccessibleApp {
 public:
-    enum class Control {
-        profileButton,
-        profileDialog,
-        statusReadout,
-        editStatusButton,
-        deleteStatusButton,
-        setStatusItem,
-        composeBox,
-        characterCounter,
-        showWhenMessagedCheckbox,
-        clearAfterPopup,
-        clearAfterOption,
-        doneButton,
-    };
+    using Control = SimTeamsControl;
     enum class Surface { profileMenu, editor, clearAfterMenu };
 
     struct Window {
@@ -128,7 +116,6 @@ private:
 
     void buildWindows();
     std::shared_ptr<SimNode> buildMainWindow(const Window &window);
-    void addContent(SimNode &parent, int count, int depth, int &serial);
     void showMenuContent();
     void showEditorContent();
 

@@ -12,6 +12,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QThread>
 #include <QTest>
 #include <cstdio>
 
@@ -97,16 +98,23 @@ private:
         m_overrideStood = override;
     }
 
+    // The world acts between ticks only. What starts a tick at once (Teams
+    // launching, the user resuming) comes last, so that nothing changes under
+    // a Teams operation in flight.
     void change()
     {
         changePlayback();
         changeTeams();
-        if (c().engineState().manualOverrideDetected && chance(0.05)) {
-            note(u"user resumes"_s);
-            c().resumeAfterManualOverride();
-            m_overrideStood = false;
-        }
         m_statusAfterChanges = f.teams.statusMessage();
+        if (m_relaunchIn > 0 && --m_relaunchIn == 0) {
+            note(u"Teams relaunched"_s);
+            f.teams.launch();
+            disturbed();
+        } else if (c().engineState().manualOverrideDetected && chance(0.05)) {
+            note(u"user resumes"_s);
+            m_overrideStood = false;
+            c().resumeAfterManualOverride();
+        }
     }
 
     void changePlayback()
@@ -149,10 +157,6 @@ private:
             } else {
                 ++it;
             }
-        }
-        if (m_relaunchIn > 0 && --m_relaunchIn == 0) {
-            f.teams.launch();
-            disturbed();
         }
         if (m_restoreWindowIn > 0 && --m_restoreWindowIn == 0) {
             f.teams.setAllMinimized(false);
@@ -296,6 +300,11 @@ private Q_SLOTS:
                         qlonglong(count(u"accessibility"_s, {u"Teams accessibility recovered"_s, u"dismissed a stale"_s})),
                         world.reenabled);
         }
+        // A joined thread may take a moment to leave the process's task list.
+        QElapsedTimer settle;
+        settle.start();
+        while (threadCount() != threadsBefore && settle.elapsed() < 2000)
+            QThread::msleep(10);
         QCOMPARE(threadCount(), threadsBefore);
     }
 };

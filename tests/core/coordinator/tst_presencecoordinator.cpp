@@ -387,25 +387,28 @@ private Q_SLOTS:
         f.teams.setControlRenamed(Control::doneButton, true);
         f.source->answer(playing(u"Dreams"_s));
         auto &c = f.create();
-        c.setEnabled(true);
         const auto failures = [&] {
             return f.log.texts(u"coordinator"_s).filter(u"selector 'doneButton' not found"_s).size();
         };
-        QVERIFY(f.runUntil([&] { return failures() == 2; }));
-        // A success in between starts the count again.
-        f.teams.setControlRenamed(Control::doneButton, false);
-        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams; }));
-        f.teams.setControlRenamed(Control::doneButton, true);
-        f.source->answer(playing(u"The Chain"_s));
-        QVERIFY(f.runUntil([&] { return failures() == 5; }));
+        // Two failures, then a success, which starts the count again.
+        f.source->atRead(3, [&] {
+            QCOMPARE(failures(), 2);
+            f.teams.setControlRenamed(Control::doneButton, false);
+        });
+        f.source->atRead(4, [&] {
+            QCOMPARE(f.teams.statusMessage(), dreams);
+            f.teams.setControlRenamed(Control::doneButton, true);
+            f.source->answer(playing(u"The Chain"_s));
+        });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return !c.isEnabled() && !c.isBusy(); }));
+        const QStringList lines = f.log.texts(u"coordinator"_s);
+        QCOMPARE(lines.count(u"selector 'doneButton' not found (1 in a row); retrying"_s), 2);
+        QCOMPARE(lines.count(u"selector 'doneButton' not found (3 in a row); retrying"_s), 1);
+        QVERIFY(lines.contains(u"selector 'doneButton' missing 4 times in a row; pausing automatic updates"_s));
         QVERIFY(f.states.contains(AppState::of(Kind::recovering)));
-        QVERIFY(hasLine(f.log, u"coordinator"_s, u"selector 'doneButton' not found (3 in a row); retrying"_s));
-        QVERIFY(f.runUntil([&] { return !c.isEnabled(); }));
-        QVERIFY(hasLine(f.log, u"coordinator"_s,
-                        u"selector 'doneButton' missing 4 times in a row; pausing automatic updates"_s));
-        QVERIFY(f.runUntil([&] { return !c.isBusy(); }));
+        QVERIFY(f.states.contains(AppState::teamsSelectorsChanged(u"Could not find 'doneButton'."_s)));
         QCOMPARE(c.state(), AppState::of(Kind::disabled));
-        QVERIFY(f.log.texts(u"coordinator"_s).filter(u"Could not find"_s).isEmpty());
     }
 
     void switchingOff_data()

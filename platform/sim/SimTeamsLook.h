@@ -1,0 +1,24 @@
+#pragma once
+
+#include "platform/sim/SimNode.h"
+#include "platform/sim/SimTeamsControl.h"
+
+namespace brevito::SimTeamsLook {
+
+// A control as Teams shows it, as a Teams update renamed it, or gone (an
+// inert group in its place).
+enum class Variant { normal, renamed, missing };
+
+// What the controls currently show.
+struct Values {
+    QString readout;
+    QString compose;
+    bool showWhenMessaged = true;
+    QString clearAfter;
+};
+
+// Gives the node the role, names, actions and value of the control; a menu
+// item's label comes from the node's data.
+void dress(SimNode &node, SimTeamsControl control, Variant variant, const Values &values);
+
+} // namespace brevito::SimTeamsLook
