@@ -52,59 +52,59 @@ std::variant<SimAccessibility::Target, int> SimAccessibility::resolve(const AXRe
     return Target{app, std::move(node)};
 }
 
-AXAttributeResult SimAccessibility::copyAttribute(const AXRef &element, const QString &attribute)
+template <typename Body>
+auto SimAccessibility::onElement(const AXRef &element, Body body)
 {
+    using Result = std::invoke_result_t<Body, Target &>;
     std::lock_guard guard(m_desktop.mutex());
     auto target = resolve(element);
-    if (const int *error = std::get_if<int>(&target))
-        return {*error, {}};
-    auto &[app, node] = std::get<Target>(target);
-    ++app->mutableCounters().reads;
-    return app->readAttribute(*node, attribute);
+    if (const int *error = std::get_if<int>(&target)) {
+        if constexpr (std::is_same_v<Result, int>)
+            return *error;
+        else
+            return Result{*error, {}};
+    }
+    return body(std::get<Target>(target));
+}
+
+AXAttributeResult SimAccessibility::copyAttribute(const AXRef &element, const QString &attribute)
+{
+    return onElement(element, [&](Target &t) {
+        ++t.app->mutableCounters().reads;
+        return t.app->readAttribute(*t.node, attribute);
+    });
 }
 
 AXNamesResult SimAccessibility::copyAttributeNames(const AXRef &element)
 {
-    std::lock_guard guard(m_desktop.mutex());
-    auto target = resolve(element);
-    if (const int *error = std::get_if<int>(&target))
-        return {*error, {}};
-    auto &[app, node] = std::get<Target>(target);
-    ++app->mutableCounters().reads;
-    return {AXErrorCode::success, app->attributeNames(*node)};
+    return onElement(element, [](Target &t) {
+        ++t.app->mutableCounters().reads;
+        return AXNamesResult{AXErrorCode::success, t.app->attributeNames(*t.node)};
+    });
 }
 
 int SimAccessibility::setAttribute(const AXRef &element, const QString &attribute, const AXAttributeValue &value)
 {
-    std::lock_guard guard(m_desktop.mutex());
-    auto target = resolve(element);
-    if (const int *error = std::get_if<int>(&target))
-        return *error;
-    auto &[app, node] = std::get<Target>(target);
-    ++app->mutableCounters().writes;
-    return app->writeAttribute(*node, attribute, value);
+    return onElement(element, [&](Target &t) {
+        ++t.app->mutableCounters().writes;
+        return t.app->writeAttribute(*t.node, attribute, value);
+    });
 }
 
 AXNamesResult SimAccessibility::copyActionNames(const AXRef &element)
 {
-    std::lock_guard guard(m_desktop.mutex());
-    auto target = resolve(element);
-    if (const int *error = std::get_if<int>(&target))
-        return {*error, {}};
-    auto &[app, node] = std::get<Target>(target);
-    ++app->mutableCounters().reads;
-    return {AXErrorCode::success, node->actions};
+    return onElement(element, [](Target &t) {
+        ++t.app->mutableCounters().reads;
+        return AXNamesResult{AXErrorCode::success, t.node->actions};
+    });
 }
 
 int SimAccessibility::performAction(const AXRef &element, const QString &action)
 {
-    std::lock_guard guard(m_desktop.mutex());
-    auto target = resolve(element);
-    if (const int *error = std::get_if<int>(&target))
-        return *error;
-    auto &[app, node] = std::get<Target>(target);
-    ++app->mutableCounters().actions;
-    return app->performAction(*node, action);
+    return onElement(element, [&](Target &t) {
+        ++t.app->mutableCounters().actions;
+        return t.app->performAction(*t.node, action);
+    });
 }
 
 AXObserverResult SimAccessibility::createObserver(qint32 pid)

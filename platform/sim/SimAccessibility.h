@@ -30,6 +30,9 @@ private:
     };
     // The live node behind a reference, or the error code a real call would give.
     std::variant<Target, int> resolve(const AXRef &element);
+    // Runs body on the live node under the desktop's lock, or answers with the error.
+    template <typename Body>
+    auto onElement(const AXRef &element, Body body);
 
     SimDesktop &m_desktop;
 };
