@@ -18,7 +18,6 @@ struct ScriptResult {
     // The descriptor type of a value that is not a string.
     quint32 typeCode = 0;
 
-    static ScriptResult value(const QString &text) { return {Kind::value, text, std::nullopt, {}, 0}; }
     static ScriptResult error(std::optional<int> number, const QString &message)
     {
         return {Kind::error, {}, number, message, 0};
