@@ -316,7 +316,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 
     std::optional<QString> current;
     try {
-        auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+        auto read = readTeamsStatus();
         current = co_await read;
     } catch (const std::exception &error) {
         if (self)
@@ -354,13 +354,17 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     Log::coordinator().info(u"Teams status updated: %1"_s.arg(Redact::status(written)));
 }
 
+QCoro::Task<std::optional<QString>> PresenceCoordinator::readTeamsStatus()
+{
+    return runOffThread(m_pool, [&target = m_target] { return target.readCurrentStatus(); });
+}
+
 QCoro::Task<> PresenceCoordinator::settleUnconfirmedWrite()
 {
     QPointer<PresenceCoordinator> self(this);
-    TeamsAXTarget &target = m_target;
     std::optional<QString> current;
     try {
-        auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+        auto read = readTeamsStatus();
         current = co_await read;
     } catch (const std::exception &) {
         co_return; // Still unknown; the next tick asks again.
@@ -396,10 +400,9 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
         m_engineState.lastWrittenByApp = beforeStep.lastWrittenByApp;
         m_engineState.idleSince = beforeStep.idleSince;
     };
-    TeamsAXTarget &target = m_target;
     std::optional<QString> current;
     try {
-        auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+        auto read = readTeamsStatus();
         current = co_await read;
     } catch (const std::exception &error) {
         if (self) {
@@ -479,11 +482,10 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
             co_return;
     }
     if (m_engineState.lastWrittenByApp) {
-        TeamsAXTarget &target = m_target;
         std::optional<QString> current;
         bool read = true;
         try {
-            auto read = runOffThread(m_pool, [&target] { return target.readCurrentStatus(); });
+            auto read = readTeamsStatus();
             current = co_await read;
         } catch (const std::exception &) {
             read = false;

@@ -76,6 +76,8 @@ private:
     QCoro::Task<> performRestore(std::optional<QString> text, SyncEngine::State beforeStep);
     QCoro::Task<bool> giveStatusBack(std::optional<QString> text);
     QCoro::Task<> settleUnconfirmedWrite();
+    // The status Teams shows now, read on the pool.
+    QCoro::Task<std::optional<QString>> readTeamsStatus();
     void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
     QCoro::Task<> giveBackAfterDisabling();

@@ -386,10 +386,7 @@ std::optional<QString> TeamsAXTarget::read()
     m_flyout.closeFlyout();
     if (noMessage)
         return std::nullopt;
-    const QString stage = u"reading the status"_s;
-    Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(readoutSelector.name, stage,
-                                                                           readoutSelector.describedAs));
-    throw PresenceTargetError::elementNotFound(readoutSelector.name, stage);
+    TeamsFlyout::reportMissing(readoutSelector, u"reading the status"_s);
 }
 
 void TeamsAXTarget::clear()
@@ -405,10 +402,7 @@ void TeamsAXTarget::clear()
         m_flyout.closeFlyout();
         if (!statusShown)
             return;
-        const QString stage = u"clearing the status"_s;
-        Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(deleteButton.name, stage,
-                                                                               deleteButton.describedAs));
-        throw PresenceTargetError::elementNotFound(deleteButton.name, stage);
+        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s);
     }
     m_flyout.requirePid();
     const auto outcome = m_flyout.activate(*button, u"deleteStatusButton"_s, 4, [&] {

@@ -9,6 +9,7 @@
 #include "core/teams/AXKeyboard.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsFlyout.h"
 #include "core/teams/TeamsObserverThread.h"
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsSelectors.h"
@@ -278,10 +279,7 @@ bool TeamsAccessibility::dismissStaleFlyout()
     const auto application = teamsApplication();
     if (!application)
         return false;
-    const auto &surfaces = TeamsSelectors::ourStatusSurfaces();
-    const bool open = std::any_of(surfaces.cbegin(), surfaces.cend(),
-                                  [&](const AXSelector &s) { return s.find(*application, searchDepth).has_value(); });
-    if (!open)
+    if (!TeamsFlyout::showsStatusSurface(*application))
         return false;
     raiseForRecovery();
     for (int attempt = 1; attempt <= escapeAttempts; ++attempt) {

@@ -23,14 +23,14 @@ constexpr double closeWait = 1;
 constexpr double pollInterval = 0.08;
 constexpr double profileButtonTimeout = 5;
 
-bool anyFound(const AXElement &root)
+} // namespace
+
+bool TeamsFlyout::showsStatusSurface(const AXElement &root)
 {
     const auto &surfaces = TeamsSelectors::ourStatusSurfaces();
     return std::any_of(surfaces.cbegin(), surfaces.cend(),
                        [&](const AXSelector &s) { return s.find(root, searchDepth).has_value(); });
 }
-
-} // namespace
 
 std::optional<AXElement> TeamsFlyout::application() { return m_accessibility.teamsApplication(); }
 
@@ -57,6 +57,11 @@ AXElement TeamsFlyout::requireElement(const AXSelector &selector, const QString 
 {
     if (auto found = findElement(selector))
         return *found;
+    reportMissing(selector, stage);
+}
+
+void TeamsFlyout::reportMissing(const AXSelector &selector, const QString &stage)
+{
     Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs));
     throw PresenceTargetError::elementNotFound(selector.name, stage);
 }
@@ -105,7 +110,7 @@ void TeamsFlyout::openProfileMenu()
 bool TeamsFlyout::isAnySurfaceOpen()
 {
     const auto root = application();
-    return root && anyFound(*root);
+    return root && showsStatusSurface(*root);
 }
 
 void TeamsFlyout::closeFlyout()
@@ -115,7 +120,7 @@ void TeamsFlyout::closeFlyout()
         m_flyoutScope.reset();
         return;
     }
-    if (!anyFound(*root)) {
+    if (!showsStatusSurface(*root)) {
         Log::debug(Log::teams(), []() -> QString {
             return u"closeFlyout: none of our status UI is open \u2014 not sending Escape"_s;
         });
@@ -131,7 +136,7 @@ void TeamsFlyout::closeFlyout()
     const AXKeyboard keyboard(platform.keys, *pid);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         keyboard.send(AXKeyboard::Key::escape);
-        if (AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !anyFound(*root); })) {
+        if (AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !showsStatusSurface(*root); })) {
             if (attempt >= 2)
                 Log::debug(Log::teams(), [attempt]() -> QString {
                     return u"closeFlyout: closed after "_s % QString::number(attempt) % u" Escape attempts"_s;

@@ -20,11 +20,15 @@ public:
     std::optional<AXElement> findElement(const AXSelector &selector, bool inFlyout = true);
     // The flyout-first search, failing with elementNotFound (and a log line) when it misses.
     AXElement requireElement(const AXSelector &selector, const QString &stage);
+    // Logs the missing control and fails with elementNotFound.
+    [[noreturn]] static void reportMissing(const AXSelector &selector, const QString &stage);
     void openProfileMenu();
     // Escape until none of our status surfaces is shown (three tries).
     void closeFlyout();
     // Whether one of our status surfaces is on screen now.
     bool isAnySurfaceOpen();
+    // Whether one of our status surfaces is found below root.
+    static bool showsStatusSurface(const AXElement &root);
 
     // Teams' pid, or TeamsAccessibilityError::notRunning.
     qint32 requirePid();
