@@ -19,7 +19,6 @@
 #include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsVersionTracker.h"
 
-#include <QCoro/QCoroSignal>
 #include <QPointer>
 #include <QScopeGuard>
 
@@ -110,13 +109,6 @@ void PresenceCoordinator::setLastSelfTest(const std::optional<SelectorSelfTestRe
     Q_EMIT lastSelfTestChanged(m_lastSelfTest);
 }
 
-void PresenceCoordinator::setBusy(bool busy)
-{
-    m_busy = busy;
-    if (!busy)
-        Q_EMIT becameIdle();
-}
-
 // --- Settings, switching, sources -------------------------------------------
 
 void PresenceCoordinator::applySettings()
@@ -135,6 +127,7 @@ void PresenceCoordinator::setEnabled(bool enabled)
         return;
     Log::coordinator().info(u"isEnabled %1 -> %2"_s.arg(boolText(previous), boolText(enabled)));
     if (enabled) {
+        m_pauseReason.reset();
         Log::coordinator().info(u"status sync enabled (source: %1)"_s.arg(m_source->displayName()));
         setState(AppState::of(AppState::Kind::ready));
         startLoop();
@@ -149,6 +142,13 @@ void PresenceCoordinator::refreshSoon()
 {
     if (m_isEnabled)
         startLoop();
+}
+
+void PresenceCoordinator::pauseSyncing(const AppState &reason)
+{
+    m_pauseReason = reason;
+    setState(reason);
+    setEnabled(false);
 }
 
 void PresenceCoordinator::startLoop()
@@ -180,33 +180,26 @@ void PresenceCoordinator::resumeAfterManualOverride()
 
 // --- The loop -------------------------------------------------------------------
 
-QCoro::Task<> PresenceCoordinator::waitUntilIdle()
-{
-    QPointer<PresenceCoordinator> self(this);
-    while (self && m_busy) {
-        auto signalled = qCoro(this, &PresenceCoordinator::becameIdle);
-        co_await signalled;
-    }
-}
-
 QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
 {
     QPointer<PresenceCoordinator> self(this);
     while (!stop.stop_requested() && m_isEnabled) {
-        // A tick of a replaced loop, or a give-back, may still be running.
-        auto idleNow = waitUntilIdle();
-        co_await idleNow;
-        if (!self || stop.stop_requested() || !m_isEnabled)
-            co_return;
-        auto ticked = tick();
-        co_await ticked;
-        if (!self)
-            co_return;
+        {
+            // A tick of a replaced loop, or a give-back, may still be running.
+            auto locking = m_exclusive.lock();
+            const AsyncMutex::Guard turn = co_await locking;
+            if (!self || stop.stop_requested() || !m_isEnabled)
+                co_return;
+            auto ticked = tick(stop);
+            co_await ticked;
+            if (!self)
+                co_return;
+        }
         Q_EMIT tickFinished();
         if (stop.stop_requested())
             co_return;
-        const double interval =
-            pollIntervalAfter(m_state, m_consecutiveFailures, m_settings.pollInterval(), m_platform.clock.now());
+        const double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
+                                                  m_platform.clock.now());
         auto slept = m_platform.clock.sleepAsync(interval, stop);
         co_await slept;
         if (!self)
@@ -225,35 +218,39 @@ SyncEngine::TeamsInteraction PresenceCoordinator::teamsInteraction()
     return SyncEngine::TeamsInteraction::available;
 }
 
-QCoro::Task<> PresenceCoordinator::tick()
+void PresenceCoordinator::showIdleState(bool playing)
+{
+    if (m_engineState.manualOverrideDetected)
+        setState(AppState::manualOverrideDetected(std::nullopt));
+    else
+        setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
+}
+
+QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
 {
     QPointer<PresenceCoordinator> self(this);
-    if (!m_isEnabled)
+    // A new source, a restarted loop or a switch-off makes what this tick read stale.
+    const auto stale = [&] { return !self || stop.stop_requested() || !m_isEnabled; };
+    if (stale())
         co_return;
-    setBusy(true);
-    const auto idle = qScopeGuard([&] {
-        if (self)
-            setBusy(false);
-    });
 
     const std::shared_ptr<PresenceSource> source = m_source;
     std::optional<TrackPresence> presence;
     try {
-        auto read = source->fetch();
+        auto read = source->fetch(stop);
         presence = co_await read;
     } catch (const PresenceSourceError &error) {
-        if (self && m_isEnabled)
+        if (!stale())
             handleSourceFailure(error);
         co_return;
     } catch (const Cancelled &) {
         co_return;
     } catch (const std::exception &error) {
-        if (self && m_isEnabled)
+        if (!stale())
             setState(AppState::spotifyUnreachable(Redact::error(error)));
         co_return;
     }
-    // Switched off while the source was read: the give-back owns Teams now.
-    if (!self || !m_isEnabled)
+    if (stale())
         co_return;
 
     m_consecutiveFailures = 0;
@@ -265,13 +262,15 @@ QCoro::Task<> PresenceCoordinator::tick()
     const bool playing = presence && presence->isPlaying;
     setRenderedStatus(playing ? rendered : std::nullopt);
 
-    if (m_unconfirmedWrite) {
+    const auto interaction = teamsInteraction();
+    // Settled only when Teams may be touched; until then the engine decides
+    // without it, and only a write or restore (which read Teams first) can act.
+    if (m_unconfirmedWrite && interaction == SyncEngine::TeamsInteraction::available) {
         auto settled = settleUnconfirmedWrite();
-        co_await settled;
-        if (!self || !m_isEnabled)
+        const bool read = co_await settled;
+        if (!read || stale())
             co_return;
     }
-    const auto interaction = teamsInteraction();
     const SyncEngine::Input input{presence, rendered, statusNotKnown(), interaction};
     const SyncEngine::State beforeStep = m_engineState;
     const SyncEngine::Action action = m_engine.step(m_engineState, input, m_platform.clock.now());
@@ -298,10 +297,7 @@ QCoro::Task<> PresenceCoordinator::tick()
         setState(AppState::manualOverrideDetected(action.text));
         break;
     case SyncEngine::Action::Kind::doNothing:
-        if (m_engineState.manualOverrideDetected)
-            setState(AppState::manualOverrideDetected(std::nullopt));
-        else
-            setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
+        showIdleState(playing);
         break;
     }
 }
@@ -325,6 +321,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     }
     if (!self)
         co_return;
+    settleWith(current);
     if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
         noteManualEdit(current);
         co_return;
@@ -335,20 +332,20 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
         co_await applied;
     } catch (const std::exception &error) {
         if (self) {
-            m_unconfirmedWrite = UnconfirmedWrite{text, current};
+            m_unconfirmedWrite = UnconfirmedWrite{TeamsAXTarget::deliveredForm(text), current};
             handleTargetFailure(error);
         }
         co_return;
     }
     if (!self)
         co_return;
-    m_unconfirmedWrite.reset();
     // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
     const QString written = m_target.lastAppliedStatus().value_or(text);
     SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
     m_restoreStore.save(m_engineState);
     setLastWarnings(m_target.lastWarnings());
     m_consecutiveFailures = 0;
+    m_consecutiveTeamsFailures = 0;
     m_consecutiveSelectorFailures = 0;
     setState(AppState::of(AppState::Kind::ready));
     Log::coordinator().info(u"Teams status updated: %1"_s.arg(Redact::status(written)));
@@ -359,30 +356,45 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::readTeamsStatus()
     return runOffThread(m_pool, [&target = m_target] { return target.readCurrentStatus(); });
 }
 
-QCoro::Task<> PresenceCoordinator::settleUnconfirmedWrite()
+QCoro::Task<bool> PresenceCoordinator::settleUnconfirmedWrite()
 {
     QPointer<PresenceCoordinator> self(this);
     std::optional<QString> current;
     try {
         auto read = readTeamsStatus();
         current = co_await read;
-    } catch (const std::exception &) {
-        co_return; // Still unknown; the next tick asks again.
+    } catch (const std::exception &error) {
+        if (self)
+            handleTargetFailure(error);
+        co_return false;
     }
-    if (!self || !m_unconfirmedWrite)
-        co_return;
-    const UnconfirmedWrite unconfirmed = *m_unconfirmedWrite;
-    m_unconfirmedWrite.reset();
-    if (current != unconfirmed.text)
-        co_return;
-    Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(current)));
-    SyncEngine::recordWrite(m_engineState, unconfirmed.text, unconfirmed.previous, m_platform.clock.now());
-    m_restoreStore.save(m_engineState);
+    if (!self)
+        co_return false;
+    settleWith(current);
+    co_return true;
+}
+
+// What a fresh reading of Teams tells about a write of unknown effect and
+// about ownership after a Teams launch. Any other text than the app's is left
+// to the caller, as the user's own edit.
+void PresenceCoordinator::settleWith(const std::optional<QString> &shown)
+{
+    if (const auto unconfirmed = std::exchange(m_unconfirmedWrite, std::nullopt);
+        unconfirmed && shown == unconfirmed->delivered) {
+        Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
+        SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous, m_platform.clock.now());
+        m_restoreStore.save(m_engineState);
+    }
+    if (std::exchange(m_ownershipUnsettled, false) && m_engineState.lastWrittenByApp && !shown) {
+        // The relaunched Teams has not shown the account's status (yet): write afresh, still owing the user theirs.
+        Log::coordinator().info(u"Teams shows no status since its launch; the next write goes ahead"_s);
+        m_engineState.lastWrittenByApp.reset();
+        m_restoreStore.save(m_engineState);
+    }
 }
 
 void PresenceCoordinator::noteManualEdit(const std::optional<QString> &shown)
 {
-    m_unconfirmedWrite.reset();
     m_engineState.manualOverrideDetected = true;
     setState(AppState::manualOverrideDetected(shown));
     m_restoreStore.clear();
@@ -396,8 +408,9 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
+    std::optional<QString> owned = beforeStep.lastWrittenByApp;
     const auto keepOwnership = [&] {
-        m_engineState.lastWrittenByApp = beforeStep.lastWrittenByApp;
+        m_engineState.lastWrittenByApp = owned;
         m_engineState.idleSince = beforeStep.idleSince;
     };
     std::optional<QString> current;
@@ -413,12 +426,16 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     }
     if (!self)
         co_return;
+    // Settled against what the app owned before the step gave it up.
+    m_engineState.lastWrittenByApp = owned;
+    settleWith(current);
+    owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
     if (current == text) {
         // Teams already shows what is to be given back.
         finishRestore();
         co_return;
     }
-    if (current != beforeStep.lastWrittenByApp) {
+    if (current != owned) {
         noteManualEdit(current);
         co_return;
     }
@@ -450,6 +467,7 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
     }
     if (!self)
         co_return false;
+    m_consecutiveTeamsFailures = 0;
     finishRestore();
     co_return true;
 }
@@ -465,33 +483,24 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
 {
     QPointer<PresenceCoordinator> self(this);
     // A tick in flight finishes (and records its write) before the status is given back.
-    auto idleNow = waitUntilIdle();
-    co_await idleNow;
+    auto locking = m_exclusive.lock();
+    const AsyncMutex::Guard turn = co_await locking;
     if (!self)
         co_return;
-    setBusy(true);
-    const auto idle = qScopeGuard([&] {
-        if (self)
-            setBusy(false);
-    });
 
-    if (m_unconfirmedWrite) {
-        auto settled = settleUnconfirmedWrite();
-        co_await settled;
-        if (!self)
-            co_return;
-    }
-    if (m_engineState.lastWrittenByApp) {
+    if (m_engineState.lastWrittenByApp || m_unconfirmedWrite) {
         std::optional<QString> current;
         bool read = true;
         try {
-            auto read = readTeamsStatus();
-            current = co_await read;
+            auto reading = readTeamsStatus();
+            current = co_await reading;
         } catch (const std::exception &) {
             read = false;
         }
         if (!self)
             co_return;
+        if (read)
+            settleWith(current);
         const auto action = read ? SyncEngine::disableAction(m_engineState, current) : SyncEngine::Action::doNothing();
         if (action.kind == SyncEngine::Action::Kind::restore) {
             auto givenBack = giveStatusBack(action.text);
@@ -504,14 +513,14 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
                 m_engineState = SyncEngine::State();
                 m_restoreStore.clear();
             }
-        } else {
+        } else if (m_engineState.lastWrittenByApp) {
             Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
         }
     }
     // Switched on again meanwhile: the new loop takes over from here.
     if (m_isEnabled)
         co_return;
-    setState(AppState::of(AppState::Kind::disabled));
+    setState(m_pauseReason.value_or(AppState::of(AppState::Kind::disabled)));
     setCurrentPresence(std::nullopt);
     setRenderedStatus(std::nullopt);
 }
@@ -556,12 +565,12 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
         Log::coordinator().error(u"selector '%1' missing %2 times in a row; pausing automatic updates"_s
                                      .arg(target->selector())
                                      .arg(count));
-        setState(AppState::teamsSelectorsChanged(u"Could not find '"_s % target->selector() % u"'."_s));
-        return setEnabled(false);
+        return pauseSyncing(AppState::teamsSelectorsChanged(u"Could not find '"_s % target->selector() % u"'."_s));
     }
-    ++m_consecutiveFailures;
-    setState(AppState::of(m_consecutiveFailures < 3 ? AppState::Kind::recovering
-                                                    : AppState::Kind::teamsAccessibilityTreeUnavailable));
+    // Counted apart from source failures, so that reading the source does not end the back-off.
+    ++m_consecutiveTeamsFailures;
+    setState(AppState::of(m_consecutiveTeamsFailures < 3 ? AppState::Kind::recovering
+                                                         : AppState::Kind::teamsAccessibilityTreeUnavailable));
     Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
 }
 
@@ -587,6 +596,8 @@ void PresenceCoordinator::onApplicationLaunched(const RunningApplication &applic
     m_knownTeamsPID = application.pid;
     // Ownership is kept: the status lives in the account, so the new Teams
     // shows what the app wrote, and the user's own status is still owed back.
+    // The first read of the new Teams settles it.
+    m_ownershipUnsettled = true;
     if (m_isEnabled) {
         setState(AppState::of(AppState::Kind::recovering));
         refreshSoon();
@@ -643,8 +654,7 @@ QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
         setState(AppState::of(AppState::Kind::recovering));
         co_return;
     }
-    setState(AppState::teamsSelectorsChanged(u"Missing: "_s % missing.join(u", "_s) % u"."_s));
-    setEnabled(false);
+    pauseSyncing(AppState::teamsSelectorsChanged(u"Missing: "_s % missing.join(u", "_s) % u"."_s));
 }
 
 } // namespace brevito

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/common/AsyncMutex.h"
 #include "core/coordinator/AppState.h"
 #include "core/platform/Platform.h"
 #include "core/presence/PresenceSource.h"
@@ -53,9 +54,12 @@ public:
     const SyncEngine::State &engineState() const { return m_engineState; }
     const SyncEngine &engine() const { return m_engine; }
     std::optional<qint32> knownTeamsPID() const { return m_knownTeamsPID; }
+    // Failed source reads in a row.
     int consecutiveFailures() const { return m_consecutiveFailures; }
-    // Whether a tick, a give-back or a self-test is in progress.
-    bool isBusy() const { return m_busy || m_isSelfTesting; }
+    // Failed Teams operations since the last one that worked; drives the back-off.
+    int consecutiveTeamsFailures() const { return m_consecutiveTeamsFailures; }
+    // Whether a tick, a give-back or a self-test is in progress or waiting its turn.
+    bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting; }
 
 Q_SIGNALS:
     void stateChanged(const brevito::AppState &state);
@@ -66,25 +70,24 @@ Q_SIGNALS:
     void isEnabledChanged(bool enabled);
     // After every tick of the poll loop (for diagnostics and tests).
     void tickFinished();
-    // A tick or give-back that held the coordinator has ended.
-    void becameIdle();
 
 private:
     QCoro::Task<> pollLoop(std::stop_token stop);
-    QCoro::Task<> tick();
+    QCoro::Task<> tick(std::stop_token stop);
     QCoro::Task<> performWrite(QString text);
     QCoro::Task<> performRestore(std::optional<QString> text, SyncEngine::State beforeStep);
     QCoro::Task<bool> giveStatusBack(std::optional<QString> text);
-    QCoro::Task<> settleUnconfirmedWrite();
+    // Reads Teams to settle a write of unknown effect; false when the read failed (and was handled).
+    QCoro::Task<bool> settleUnconfirmedWrite();
     // The status Teams shows now, read on the pool.
     QCoro::Task<std::optional<QString>> readTeamsStatus();
+    void settleWith(const std::optional<QString> &shown);
     void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
     QCoro::Task<> giveBackAfterDisabling();
-    QCoro::Task<> waitUntilIdle();
     void startLoop();
-    void stopLoop();
-    void setBusy(bool busy);
+    void pauseSyncing(const AppState &reason);
+    void showIdleState(bool playing);
 
     void handleSourceFailure(const PresenceSourceError &error);
     void handleTargetFailure(const std::exception &error);
@@ -114,21 +117,28 @@ private:
 
     SyncEngine m_engine;
     SyncEngine::State m_engineState;
+    // Ticks and give-backs take turns: each drives Teams and the engine state.
+    AsyncMutex m_exclusive;
     std::stop_source m_loopStop;
-    bool m_loopRunning = false;
     std::optional<qint32> m_knownTeamsPID;
     int m_consecutiveFailures = 0;
+    int m_consecutiveTeamsFailures = 0;
     int m_consecutiveSelectorFailures = 0;
     bool m_isSelfTesting = false;
-    bool m_busy = false;
+    // Why the coordinator switched itself off; shown once the give-back is done.
+    std::optional<AppState> m_pauseReason;
 
-    // A write that failed, perhaps after Teams had taken the text; settled by
-    // the next read of Teams, so the app's text is never taken for the user's.
+    // A write that failed, perhaps after Teams had taken the text (as it would
+    // type it); settled by the next read of Teams, so that until then the
+    // app's text is never taken for the user's.
     struct UnconfirmedWrite {
-        QString text;
+        QString delivered;
         std::optional<QString> previous;
     };
     std::optional<UnconfirmedWrite> m_unconfirmedWrite;
+    // Teams was launched while the app owned a status, which the new Teams
+    // may not show yet; settled by the next read of Teams.
+    bool m_ownershipUnsettled = false;
 };
 
 } // namespace brevito

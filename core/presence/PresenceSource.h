@@ -5,12 +5,14 @@
 
 #include <QCoro/QCoroTask>
 #include <optional>
+#include <stop_token>
 
 namespace brevito {
 
 // A playback source. fetch() yields nothing when nothing is loaded or
 // playback is stopped, a presence with isPlaying false when paused, and
-// fails with PresenceSourceError.
+// fails with PresenceSourceError; once `stop` is requested it may end early
+// with Cancelled.
 class PresenceSource {
 public:
     virtual ~PresenceSource() = default;
@@ -19,7 +21,7 @@ public:
     QString displayName() const { return PresenceSourceKinds::displayName(kind()); }
     virtual bool requiresAuthorization() const = 0;
     virtual bool isAuthorized() const = 0;
-    virtual QCoro::Task<std::optional<TrackPresence>> fetch() = 0;
+    virtual QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) = 0;
 };
 
 } // namespace brevito

@@ -138,6 +138,11 @@ auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
     }
 }
 
+QString TeamsAXTarget::deliveredForm(const QString &status)
+{
+    return UnicodeSanitizer::clamp(UnicodeSanitizer::sanitize(status).text, TeamsSelectors::statusCharacterLimit);
+}
+
 void TeamsAXTarget::apply(const QString &status)
 {
     TeamsUI::exclusive([&] { withRecovery(u"apply status"_s, 2, [&] { write(status); }); });
@@ -174,11 +179,10 @@ void TeamsAXTarget::write(const QString &status)
         throw;
     }
 
-    const auto sanitized = UnicodeSanitizer::sanitize(status);
-    if (sanitized.wasModified())
+    if (const auto sanitized = UnicodeSanitizer::sanitize(status); sanitized.wasModified())
         Log::teams().info(u"status text adjusted for delivery: %1 substituted, %2 dropped"_s.arg(sanitized.substituted)
                               .arg(sanitized.dropped));
-    const QString delivered = UnicodeSanitizer::clamp(sanitized.text, TeamsSelectors::statusCharacterLimit);
+    const QString delivered = deliveredForm(status);
     if (delivered.isEmpty()) {
         TeamsUI::exclusive([this] { withRecovery(u"clear status"_s, 2, [this] { clear(); }); });
         return;

@@ -31,6 +31,8 @@ public:
     void setShowWhenMessaged(bool shown);
     // Non-fatal problems of the last write, in order.
     QStringList lastWarnings() const;
+    // The text a write of `status` types into Teams: sanitised and fitted to the limit.
+    static QString deliveredForm(const QString &status);
     // The exact text of the last write that was committed and verified.
     std::optional<QString> lastAppliedStatus() const;
 

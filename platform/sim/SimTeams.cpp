@@ -80,6 +80,12 @@ void SimTeams::setReopenScriptError(std::optional<int> errorNumber)
     m_reopenScriptError = errorNumber;
 }
 
+void SimTeams::setActivationHook(std::function<void(Control)> hook)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_activationHook = std::move(hook);
+}
+
 SimTeams::~SimTeams() { quit(); }
 
 qint32 SimTeams::launch()
@@ -561,6 +567,11 @@ int SimTeams::windowIndex(const SimNode &target) const
 void SimTeams::activate(SimNode &target)
 {
     const auto which = static_cast<Control>(target.tag);
+    if (m_activationHook) {
+        m_activationHook(which);
+        if (!m_pid)
+            return; // the hook made Teams quit
+    }
     if (m_quitOn == which) {
         quit();
         return;

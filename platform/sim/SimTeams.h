@@ -4,6 +4,7 @@
 #include "platform/sim/SimTeamsControl.h"
 
 #include <QSet>
+#include <functional>
 #include <memory>
 
 namespace brevito {
@@ -97,6 +98,9 @@ public:
     void setWorkspaceReopenIgnored(bool ignored);
     // The "reopen" script fails with this error number.
     void setReopenScriptError(std::optional<int> errorNumber);
+    // Called on the calling thread, under the desktop lock, as a control is
+    // activated and before Teams reacts: the world changing in mid-operation.
+    void setActivationHook(std::function<void(Control)> hook);
 
     std::shared_ptr<SimNode> applicationNode() const override;
     qint32 currentPid() const override;
@@ -172,6 +176,7 @@ private:
     int m_doneFailures = 0;
     bool m_workspaceReopenIgnored = false;
     std::optional<int> m_reopenScriptError;
+    std::function<void(Control)> m_activationHook;
 };
 
 } // namespace brevito

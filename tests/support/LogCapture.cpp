@@ -1,5 +1,7 @@
 #include "tests/support/LogCapture.h"
 
+#include <cstdio>
+
 #include "core/shell/Log.h"
 
 namespace brevito {
@@ -12,6 +14,10 @@ void LogCapture::write(const QString &subsystem, const QString &category, Level 
 {
     std::lock_guard guard(m_lock);
     m_entries.append({subsystem, category, level, text});
+    // For reading a failing test's story as it happens.
+    static const bool echo = qEnvironmentVariableIntValue("BRV_TEST_LOG") == 1;
+    if (echo)
+        std::fprintf(stderr, "[%s] %s\n", qPrintable(category), qPrintable(text));
 }
 
 void LogCapture::writeStandardError(const QByteArray &line)

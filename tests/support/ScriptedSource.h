@@ -16,7 +16,9 @@ namespace brevito {
 // then the standing answer for every later read. Records when it was read.
 class ScriptedSource : public PresenceSource {
 public:
-    using Answer = std::variant<std::optional<TrackPresence>, PresenceSourceError, Cancelled>;
+    // A read that stays open until release() answers it, or until it is stopped (then it ends with Cancelled).
+    struct Held {};
+    using Answer = std::variant<std::optional<TrackPresence>, PresenceSourceError, Cancelled, Held>;
 
     explicit ScriptedSource(Clock &clock, PresenceSourceKind kind = PresenceSourceKind::spotifyLocal)
         : m_clock(clock), m_kind(kind) {}
@@ -26,6 +28,9 @@ public:
     void queue(const Answer &answer) { m_queued.append(answer); }
     // Runs just before the given read (1 is the first) is answered, as the world changing between ticks.
     void atRead(int read, std::function<void()> action) { m_actions.insert(read, std::move(action)); }
+    // Answers the held read.
+    void release(const Answer &answer) { m_release = answer; }
+    bool isHolding() const { return m_holding; }
 
     int reads() const { return int(m_readTimes.size()); }
     const QList<TimePoint> &readTimes() const { return m_readTimes; }
@@ -33,7 +38,7 @@ public:
     PresenceSourceKind kind() const override { return m_kind; }
     bool requiresAuthorization() const override { return false; }
     bool isAuthorized() const override { return true; }
-    QCoro::Task<std::optional<TrackPresence>> fetch() override;
+    QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) override;
 
 private:
     Clock &m_clock;
@@ -42,6 +47,8 @@ private:
     QList<Answer> m_queued;
     QHash<int, std::function<void()>> m_actions;
     QList<TimePoint> m_readTimes;
+    std::optional<Answer> m_release;
+    bool m_holding = false;
 };
 
 inline TrackPresence playing(const QString &track, const QString &artist = QStringLiteral("Fleetwood Mac"))

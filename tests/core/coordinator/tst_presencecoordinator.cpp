@@ -5,7 +5,9 @@
 #include "tests/support/TeamsLockHolder.h"
 #include "tests/support/CoordinatorFixture.h"
 
+#include <QSignalSpy>
 #include <QTest>
+#include <mutex>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -21,6 +23,63 @@ const QString chain = u"\u266A The Chain by Fleetwood Mac"_s;
 bool hasLine(const LogCapture &log, const QString &category, const QString &line)
 {
     return log.texts(category).contains(line);
+}
+
+const QString landslide = u"\u266A Landslide by Fleetwood Mac"_s;
+
+// What Teams was asked to do, recorded from the thread that drives it.
+class TeamsActivity {
+public:
+    explicit TeamsActivity(SimTeams &teams) : m_teams(teams)
+    {
+        teams.setActivationHook([this](Control control) {
+            std::lock_guard guard(m_lock);
+            if (control == Control::profileButton)
+                ++m_menuPresses;
+            if (control == Control::doneButton)
+                m_committed.append(m_teams.composeText());
+            if (m_onDone && control == Control::doneButton)
+                m_onDone();
+        });
+    }
+    ~TeamsActivity() { m_teams.setActivationHook({}); }
+
+    // Runs as Done is pressed, before Teams saves.
+    void onDone(std::function<void()> action)
+    {
+        std::lock_guard guard(m_lock);
+        m_onDone = std::move(action);
+    }
+    int menuPresses() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_menuPresses;
+    }
+    QStringList committed() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_committed;
+    }
+
+private:
+    SimTeams &m_teams;
+    mutable std::mutex m_lock;
+    int m_menuPresses = 0;
+    QStringList m_committed;
+    std::function<void()> m_onDone;
+};
+
+// Teams saves the next text, but the readout is gone when the write reads it back:
+// a write whose effect the app cannot know.
+void loseTheNextReadBack(SimTeams &teams, TeamsActivity &activity)
+{
+    activity.onDone([&teams] { teams.setControlRenamed(Control::statusReadout, true); });
+}
+
+void restoreTheReadout(SimTeams &teams, TeamsActivity &activity)
+{
+    activity.onDone({});
+    teams.setControlRenamed(Control::statusReadout, false);
 }
 
 // Runs the self-test until it gets the Teams lock (the start-up flyout clean-up may hold it a moment).
@@ -354,33 +413,6 @@ private Q_SLOTS:
         QCOMPARE(secondsBetween(f.source->readTimes()[1], f.source->readTimes()[2]), 15.0);
     }
 
-    void intervalTable_data()
-    {
-        QTest::addColumn<AppState>("state");
-        QTest::addColumn<int>("failures");
-        QTest::addColumn<double>("interval");
-        const TimePoint now = VirtualClock::defaultStart();
-        QTest::newRow("ready") << AppState::of(Kind::ready) << 0 << 3.0;
-        QTest::newRow("no playback") << AppState::of(Kind::noPlayback) << 0 << 9.0;
-        QTest::newRow("disabled") << AppState::of(Kind::disabled) << 0 << 9.0;
-        QTest::newRow("signed out") << AppState::of(Kind::teamsSignedOut) << 0 << 20.0;
-        QTest::newRow("minimized") << AppState::of(Kind::teamsMinimized) << 0 << 10.0;
-        QTest::newRow("needs the user") << AppState::teamsSelectorsChanged(u"x"_s) << 0 << 30.0;
-        QTest::newRow("rate limit shorter than a poll") << AppState::spotifyRateLimited(addSeconds(now, 1)) << 0 << 3.0;
-        QTest::newRow("recovering, one failure") << AppState::of(Kind::recovering) << 1 << 3.0;
-        QTest::newRow("recovering, two") << AppState::of(Kind::recovering) << 2 << 6.0;
-        QTest::newRow("recovering, five") << AppState::of(Kind::recovering) << 5 << 48.0;
-        QTest::newRow("recovering, capped") << AppState::of(Kind::teamsAccessibilityTreeUnavailable) << 8 << 300.0;
-        QTest::newRow("recovering, exponent capped") << AppState::of(Kind::recovering) << 40 << 300.0;
-    }
-
-    void intervalTable()
-    {
-        QFETCH(AppState, state);
-        QFETCH(int, failures);
-        QTEST(pollIntervalAfter(state, failures, 3, VirtualClock::defaultStart()), "interval");
-    }
-
     void selectorFailuresPauseOnTheFourth()
     {
         CoordinatorFixture f;
@@ -407,8 +439,9 @@ private Q_SLOTS:
         QCOMPARE(lines.count(u"selector 'doneButton' not found (3 in a row); retrying"_s), 1);
         QVERIFY(lines.contains(u"selector 'doneButton' missing 4 times in a row; pausing automatic updates"_s));
         QVERIFY(f.states.contains(AppState::of(Kind::recovering)));
-        QVERIFY(f.states.contains(AppState::teamsSelectorsChanged(u"Could not find 'doneButton'."_s)));
-        QCOMPARE(c.state(), AppState::of(Kind::disabled));
+        // The give-back after the pause keeps the reason in view.
+        QCOMPARE(c.state(), AppState::teamsSelectorsChanged(u"Could not find 'doneButton'."_s));
+        QCOMPARE(c.consecutiveTeamsFailures(), 0);
     }
 
     void switchingOff_data()
@@ -558,10 +591,311 @@ private Q_SLOTS:
             QVERIFY(hasLine(f.log, u"selftest"_s,
                             u"self-test could not navigate to the status editor; not disabling sync"_s));
         } else {
-            QCOMPARE(c.state(), AppState::of(Kind::disabled));
+            QCOMPARE(c.state(), AppState::teamsSelectorsChanged(u"Missing: doneButton."_s));
             QVERIFY(f.log.texts(u"coordinator"_s).contains(u"status sync disabled"_s));
         }
         QVERIFY(!f.sim.defaults.string(u"lastVerifiedTeamsVersion"_s));
+    }
+
+    void switchingOffAndOnDuringAFailingRead_data()
+    {
+        QTest::addColumn<bool>("owning");
+        QTest::newRow("nothing to give back") << false;
+        QTest::newRow("the app's text to give back") << true;
+    }
+
+    void switchingOffAndOnDuringAFailingRead()
+    {
+        QFETCH(bool, owning);
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        if (owning)
+            f.source->queue(playing(u"Dreams"_s));
+        f.source->answer(PresenceSourceError::network(u"offline"_s));
+        auto &c = f.create();
+        f.source->atRead(owning ? 2 : 1, [&] {
+            c.setEnabled(false);
+            c.setEnabled(true);
+        });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= 4 && !c.isBusy(); }));
+        QVERIFY(c.isEnabled());
+        // Switching off gave the status back; the new loop goes on polling.
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+        QCOMPARE(c.state(), AppState::spotifyUnreachable(u"offline"_s));
+        QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
+    }
+
+    void staleReadIsNeverWritten_data()
+    {
+        QTest::addColumn<bool>("switchSource");
+        QTest::newRow("new source") << true;
+        QTest::newRow("switched off") << false;
+    }
+
+    void staleReadIsNeverWritten()
+    {
+        QFETCH(bool, switchSource);
+        CoordinatorFixture f;
+        TeamsActivity activity(f.teams);
+        f.settings.setDebounce(0);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->queue(ScriptedSource::Held());
+        f.source->answer(playing(u"Dreams"_s));
+        auto next = std::make_shared<ScriptedSource>(f.sim.clock, PresenceSourceKind::spotifyWebAPI);
+        next->answer(playing(u"The Chain"_s));
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->isHolding(); }));
+        if (switchSource)
+            c.setSource(next);
+        else
+            c.setEnabled(false);
+        // The stale read ends as cancelled, without waiting for its answer.
+        QVERIFY(f.runUntil([&] { return !f.source->isHolding(); }, 2000));
+        f.source->release(playing(u"Landslide"_s));
+        if (switchSource)
+            QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == chain && !c.isBusy(); }));
+        else
+            QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::disabled && !c.isBusy(); }));
+        QVERIFY(!activity.committed().contains(landslide));
+        QVERIFY(f.log.texts(u"spotify"_s).isEmpty());
+    }
+
+    // A write that Teams took although the app could not confirm it.
+    void unconfirmedWriteIsNeverTakenForTheUsers_data()
+    {
+        QTest::addColumn<bool>("ownedBefore");
+        QTest::newRow("first write of the episode") << false;
+        QTest::newRow("a later write") << true;
+    }
+
+    void unconfirmedWriteIsNeverTakenForTheUsers()
+    {
+        QFETCH(bool, ownedBefore);
+        CoordinatorFixture f;
+        TeamsActivity activity(f.teams);
+        f.settings.setDebounce(0);
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        const int unknownWrite = ownedBefore ? 2 : 1;
+        if (ownedBefore)
+            f.source->queue(playing(u"Dreams"_s));
+        f.source->queue(playing(u"The Chain"_s));
+        f.source->queue(playing(u"The Chain"_s));
+        f.source->answer(paused(u"The Chain"_s));
+        auto &c = f.create();
+        f.source->atRead(unknownWrite, [&] { loseTheNextReadBack(f.teams, activity); });
+        // Teams goes away before the next tick can check, and is back soon after.
+        bool relaunched = false;
+        f.source->atRead(unknownWrite + 1, [&] {
+            restoreTheReadout(f.teams, activity);
+            f.teams.quit();
+            connect(&c, &PresenceCoordinator::stateChanged, &c, [&](const AppState &state) {
+                if (!relaunched && (state.kind() == Kind::syncing || state.kind() == Kind::teamsNotRunning)) {
+                    relaunched = true;
+                    f.teams.launch();
+                }
+            });
+        });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.now() > 400 && c.state().kind() == Kind::noPlayback && !c.isBusy(); }));
+        QVERIFY(relaunched);
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+        for (const AppState &state : std::as_const(f.states))
+            QVERIFY2(state.kind() != Kind::manualOverrideDetected, qPrintable(state.detail(f.sim.clock.now()).value_or(QString())));
+        QVERIFY(hasLine(f.log, u"coordinator"_s,
+                        u"Teams took a status whose write was not confirmed: \"\u266A The Chain \u2026\" (28 scalars)"_s));
+    }
+
+    void unconfirmedWriteWaitsUntilTeamsMayBeTouched_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("minimised") << u"minimised"_s;
+        QTest::newRow("sign-in") << u"sign-in"_s;
+        QTest::newRow("user in Teams") << u"frontmost"_s;
+    }
+
+    void unconfirmedWriteWaitsUntilTeamsMayBeTouched()
+    {
+        QFETCH(QString, situation);
+        CoordinatorFixture f;
+        TeamsActivity activity(f.teams);
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->answer(paused(u"Dreams"_s));
+        f.source->queue(playing(u"Dreams"_s));
+        auto &c = f.create();
+        f.source->atRead(1, [&] { loseTheNextReadBack(f.teams, activity); });
+        int pressesWhileAway = -1;
+        f.source->atRead(2, [&] {
+            restoreTheReadout(f.teams, activity);
+            if (situation == u"minimised")
+                f.teams.setAllMinimized(true);
+            else if (situation == u"sign-in")
+                f.teams.setWindows({{u"Sign in to Microsoft Teams"_s, false}});
+            else
+                f.sim.desktop.activate(*f.teams.pid());
+            pressesWhileAway = activity.menuPresses();
+        });
+        f.source->atRead(6, [&] {
+            QCOMPARE(activity.menuPresses(), pressesWhileAway);
+            if (situation == u"minimised")
+                QVERIFY(f.teams.windows().first().minimized);
+            f.teams.setWindows({{SimTeams::mainWindowTitle(), false}});
+            f.sim.desktop.activate(0);
+        });
+        c.setEnabled(true);
+        // Once Teams may be touched, the write is found in place and the user's status comes back after the pause.
+        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && f.now() > 300 && !c.isBusy(); }));
+        QVERIFY(hasLine(f.log, u"coordinator"_s,
+                        u"Teams took a status whose write was not confirmed: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+    }
+
+    void teamsRelaunchSettlesOwnership_data()
+    {
+        QTest::addColumn<std::optional<QString>>("shownAfterLaunch");
+        QTest::addColumn<bool>("handEdit");
+        QTest::newRow("the app's text") << std::optional<QString>(dreams) << false;
+        QTest::newRow("no message yet") << std::optional<QString>() << false;
+        QTest::newRow("another text") << std::optional<QString>(u"Lunch"_s) << true;
+    }
+
+    void teamsRelaunchSettlesOwnership()
+    {
+        QFETCH(std::optional<QString>, shownAfterLaunch);
+        QFETCH(bool, handEdit);
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        f.source->atRead(2, [&] {
+            f.teams.quit();
+            f.teams.setStatusMessage(shownAfterLaunch);
+            f.teams.launch();
+            f.source->answer(playing(u"The Chain"_s));
+        });
+        c.setEnabled(true);
+        if (handEdit) {
+            QVERIFY(f.reached(AppState::manualOverrideDetected(u"Lunch"_s)));
+            QCOMPARE(f.teams.statusMessage(), u"Lunch"_s);
+            return;
+        }
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == chain && !c.isBusy(); }));
+        QCOMPARE(c.engineState().savedUserStatus, knownStatus(u"In a meeting"_s));
+        f.source->answer(std::optional<TrackPresence>());
+        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && !c.isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+        QVERIFY(!f.states.contains(AppState::manualOverrideDetected(std::nullopt)));
+    }
+
+    void teamsFailuresBackOffAndEscalate()
+    {
+        CoordinatorFixture f;
+        f.settings.setPollInterval(3);
+        f.teams.setDoneFailures(1000);
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        QList<double> finishedAt;
+        QList<AppState> stateAfterTick;
+        connect(&c, &PresenceCoordinator::tickFinished, &c, [&] {
+            finishedAt.append(f.now());
+            stateAfterTick.append(c.state());
+        });
+        f.source->atRead(6, [&] { f.teams.setDoneFailures(0); });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= 7 && !c.isBusy(); }));
+        QList<double> waits;
+        for (int i = 0; i + 1 < f.source->reads() && i < finishedAt.size(); ++i)
+            waits.append(secondsBetween(VirtualClock::defaultStart(), f.source->readTimes()[i + 1]) - finishedAt[i]);
+        // Each failed write doubles the wait, although every source read succeeds; a write that works resets it.
+        QCOMPARE(waits.mid(0, 6), (QList<double>{3, 6, 12, 24, 48, 3}));
+        QCOMPARE(stateAfterTick.mid(0, 6),
+                 (QList<AppState>{AppState::of(Kind::recovering), AppState::of(Kind::recovering),
+                                  AppState::of(Kind::teamsAccessibilityTreeUnavailable),
+                                  AppState::of(Kind::teamsAccessibilityTreeUnavailable),
+                                  AppState::of(Kind::teamsAccessibilityTreeUnavailable), AppState::of(Kind::ready)}));
+        QCOMPARE(f.teams.statusMessage(), dreams);
+    }
+
+    void teamsMayNotBeTouched_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::addColumn<double>("firstWriteAfter");
+        QTest::newRow("minimised") << u"minimised"_s << -1.0;
+        QTest::newRow("sign-in") << u"sign-in"_s << -1.0;
+        QTest::newRow("user in Teams") << u"frontmost"_s << 30.0;
+    }
+
+    void teamsMayNotBeTouched()
+    {
+        QFETCH(QString, situation);
+        QFETCH(double, firstWriteAfter);
+        CoordinatorFixture f;
+        TeamsActivity activity(f.teams);
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        if (situation == u"minimised")
+            f.teams.setAllMinimized(true);
+        else if (situation == u"sign-in")
+            f.teams.setWindows({{u"Sign in to Microsoft Teams"_s, false}});
+        else
+            f.sim.desktop.activate(*f.teams.pid());
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.now() > 60 && !c.isBusy(); }));
+        if (firstWriteAfter < 0) {
+            QCOMPARE(activity.menuPresses(), 0);
+            QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+            QCOMPARE(c.state(), AppState::of(Kind::ready));
+            if (situation == u"minimised")
+                QVERIFY(f.teams.windows().first().minimized);
+        } else {
+            QCOMPARE(f.teams.statusMessage(), dreams);
+            QVERIFY(*c.engineState().lastWriteAt >= addSeconds(VirtualClock::defaultStart(), firstWriteAfter));
+        }
+    }
+
+    void oneEpisodeCapturesTheUsersStatusOnce()
+    {
+        CoordinatorFixture f;
+        f.settings.setDebounce(0);
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->queue(playing(u"The Chain"_s));
+        f.source->queue(playing(u"Landslide"_s));
+        f.source->answer(std::optional<TrackPresence>());
+        auto &c = f.create();
+        f.source->atRead(4, [&] {
+            QCOMPARE(f.teams.statusMessage(), landslide);
+            QCOMPARE(RestoreStateStore(f.sim.defaults).savedUserStatus(), knownStatus(u"In a meeting"_s));
+        });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && f.now() > 300 && !c.isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+        QCOMPARE(f.log.texts(u"coordinator"_s).filter(u"Teams status updated"_s).size(), 3);
+    }
+
+    void settingsAndWarningsReachTheTarget()
+    {
+        CoordinatorFixture f;
+        f.teams.setControlMissing(Control::showWhenMessagedCheckbox, true);
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        f.settings.setDebounce(12);
+        f.settings.setPauseGrace(60);
+        f.settings.setClearAfter(u"1 hour"_s);
+        f.settings.setShowWhenMessaged(false);
+        QCOMPARE(c.engine().configuration, (SyncEngine::Configuration{5, 300, 30}));
+        c.applySettings();
+        QCOMPARE(c.engine().configuration, (SyncEngine::Configuration{12, 60, 30}));
+        QCOMPARE(f.target.clearAfter(), u"1 hour"_s);
+        QVERIFY(!f.target.showWhenMessaged());
+        QSignalSpy warnings(&c, &PresenceCoordinator::lastWarningsChanged);
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !c.isBusy(); }));
+        QCOMPARE(f.teams.clearAfter(), u"1 hour"_s);
+        QCOMPARE(c.lastWarnings(), QStringList{u"Could not find the 'Show when people message me' checkbox."_s});
+        QCOMPARE(warnings.size(), 1);
     }
 
     void debugTickLine()
