@@ -56,6 +56,7 @@ PresenceCoordinator::PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<
       m_engine(settings.syncConfiguration())
 {
     m_restoreStore.load(m_engineState);
+    m_unconfirmedWrite = UnconfirmedWrite::load(m_platform.defaults);
     if (m_engineState.lastWrittenByApp)
         Log::coordinator().info(u"resuming ownership of a status written before relaunch: %1"_s.arg(
             Redact::status(m_engineState.lastWrittenByApp)));
@@ -172,7 +173,7 @@ void PresenceCoordinator::resumeAfterManualOverride()
     m_engineState.manualOverrideDetected = false;
     m_engineState.savedUserStatus = statusNotKnown();
     m_engineState.lastWrittenByApp.reset();
-    m_unconfirmedWrite.reset();
+    setUnconfirmedWrite(std::nullopt);
     m_restoreStore.clear();
     Log::coordinator().info(u"user resumed automatic status updates"_s);
     refreshSoon();
@@ -332,7 +333,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
         co_await applied;
     } catch (const std::exception &error) {
         if (self) {
-            m_unconfirmedWrite = UnconfirmedWrite{TeamsAXTarget::deliveredForm(text), current};
+            setUnconfirmedWrite(UnconfirmedWrite{TeamsAXTarget::deliveredForm(text), current});
             handleTargetFailure(error);
         }
         co_return;
@@ -379,8 +380,10 @@ QCoro::Task<bool> PresenceCoordinator::settleUnconfirmedWrite()
 // to the caller, as the user's own edit.
 void PresenceCoordinator::settleWith(const std::optional<QString> &shown)
 {
-    if (const auto unconfirmed = std::exchange(m_unconfirmedWrite, std::nullopt);
-        unconfirmed && shown == unconfirmed->delivered) {
+    const auto unconfirmed = m_unconfirmedWrite;
+    if (unconfirmed)
+        setUnconfirmedWrite(std::nullopt);
+    if (unconfirmed && shown == unconfirmed->delivered) {
         Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
         SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous, m_platform.clock.now());
         m_restoreStore.save(m_engineState);
@@ -391,6 +394,12 @@ void PresenceCoordinator::settleWith(const std::optional<QString> &shown)
         m_engineState.lastWrittenByApp.reset();
         m_restoreStore.save(m_engineState);
     }
+}
+
+void PresenceCoordinator::setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write)
+{
+    m_unconfirmedWrite = write;
+    UnconfirmedWrite::store(m_platform.defaults, write);
 }
 
 void PresenceCoordinator::noteManualEdit(const std::optional<QString> &shown)

@@ -2,6 +2,7 @@
 
 #include "core/common/AsyncMutex.h"
 #include "core/coordinator/AppState.h"
+#include "core/coordinator/UnconfirmedWrite.h"
 #include "core/platform/Platform.h"
 #include "core/presence/PresenceSource.h"
 #include "core/sync/RestoreStateStore.h"
@@ -82,6 +83,7 @@ private:
     // The status Teams shows now, read on the pool.
     QCoro::Task<std::optional<QString>> readTeamsStatus();
     void settleWith(const std::optional<QString> &shown);
+    void setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write);
     void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
     QCoro::Task<> giveBackAfterDisabling();
@@ -128,13 +130,7 @@ private:
     // Why the coordinator switched itself off; shown once the give-back is done.
     std::optional<AppState> m_pauseReason;
 
-    // A write that failed, perhaps after Teams had taken the text (as it would
-    // type it); settled by the next read of Teams, so that until then the
-    // app's text is never taken for the user's.
-    struct UnconfirmedWrite {
-        QString delivered;
-        std::optional<QString> previous;
-    };
+    // Settled by the next read of Teams; stored as it changes.
     std::optional<UnconfirmedWrite> m_unconfirmedWrite;
     // Teams was launched while the app owned a status, which the new Teams
     // may not show yet; settled by the next read of Teams.

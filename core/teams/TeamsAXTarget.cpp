@@ -415,6 +415,8 @@ void TeamsAXTarget::clear()
     m_flyout.closeFlyout();
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Delete status message"_s);
+    // A Teams that quit also shows no delete button; that is no proof the status went.
+    m_flyout.requirePid();
     Log::teams().info(u"status cleared"_s);
 }
 

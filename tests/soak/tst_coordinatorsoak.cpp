@@ -1,8 +1,10 @@
 // Runs the coordinator for thousands of ticks over random playback and random
-// Teams faults on the simulated desktop, checking after every tick that no
-// flyout is left open, that nothing is written while a manual override
-// stands, and that the user's own status comes back once playback has stayed
-// away long enough on a healthy Teams. A failure prints the seed; set
+// Teams faults on the simulated desktop, some of them in mid-operation (hand
+// edits, lost read-backs, Teams quitting, the switch flipped), with sources
+// switched and the app relaunched, checking after every tick that no flyout
+// is left open, that nothing is written while a manual override stands, that
+// the stored ownership matches the coordinator's, and that the user's own
+// status comes back once playback has stayed away long enough on a healthy Teams. A failure prints the seed; set
 // BRV_SOAK_SEED to replay it (and BRV_SOAK_TICKS to change the length).
 #include "core/presence/PresenceSourceError.h"
 #include "core/presence/UnicodeSanitizer.h"
@@ -11,10 +13,12 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTest>
 #include <cstdio>
+#include <mutex>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -36,21 +40,103 @@ const QStringList userStatuses{u"In a meeting"_s, u"Lunch"_s, u"Focus time"_s, u
 const QList<Control> renamable{Control::profileButton, Control::editStatusButton, Control::composeBox,
                                Control::doneButton, Control::statusReadout, Control::deleteStatusButton};
 
-// The simulated world around the coordinator, changed at random between ticks.
+// What the world does while Teams is being driven: on the automation's own
+// thread, as a control is activated. Guarded by its own lock, taken inside
+// the desktop's and never the other way round.
+class MidOperation {
+public:
+    MidOperation(CoordinatorFixture &fixture, quint32 seed) : f(fixture), rng(seed) {}
+
+    struct Happened {
+        std::optional<std::optional<QString>> handEdit; // the status the user typed, if any
+        bool teamsQuit = false;
+        int toggles = 0;
+        bool teamsDriven = false;
+    };
+
+    void install(PresenceCoordinator &coordinator)
+    {
+        QPointer<PresenceCoordinator> target(&coordinator);
+        f.teams.setActivationHook([this, target](Control control) { react(control, target); });
+    }
+
+    Happened take()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_happened, Happened());
+    }
+
+private:
+    void react(Control control, const QPointer<PresenceCoordinator> &coordinator)
+    {
+        std::lock_guard guard(m_lock);
+        m_happened.teamsDriven = true;
+        const double roll = rng.generateDouble();
+        // Opening the editor comes after the write's read of Teams and before its commit.
+        if ((control == Control::editStatusButton || control == Control::setStatusItem) && roll < 0.05) {
+            const std::optional<QString> status =
+                roll < 0.005 ? std::nullopt : std::optional<QString>(userStatuses[rng.bounded(int(userStatuses.size()))]);
+            f.teams.setStatusMessage(status);
+            m_happened.handEdit = status;
+        } else if (control == Control::doneButton && roll < 0.08) {
+            // Teams takes the text, but the write cannot read it back.
+            f.teams.setControlRenamed(Control::statusReadout, true);
+        } else if (roll > 0.995) {
+            f.teams.quit();
+            m_happened.teamsQuit = true;
+        } else if (roll > 0.99) {
+            // The user flips the switch off and on while the write runs.
+            ++m_happened.toggles;
+            if (coordinator)
+                QMetaObject::invokeMethod(
+                coordinator, [coordinator] {
+                    coordinator->setEnabled(false);
+                    coordinator->setEnabled(true);
+                },
+                Qt::QueuedConnection);
+        }
+    }
+
+    CoordinatorFixture &f;
+    std::mutex m_lock;
+    QRandomGenerator rng;
+    Happened m_happened;
+};
+
+// The simulated world around the coordinator: playback, Teams faults, the
+// user's own edits, sources switched, the app relaunched. Most changes come
+// between ticks; MidOperation adds those that strike during a Teams operation.
 class World {
 public:
-    World(CoordinatorFixture &fixture, quint32 seed) : f(fixture), rng(seed), m_seed(seed) {}
+    World(CoordinatorFixture &fixture, quint32 seed) : midOperation(fixture, seed + 1), f(fixture), rng(seed), m_seed(seed)
+    {
+        m_sources = {f.source, std::make_shared<ScriptedSource>(f.sim.clock, PresenceSourceKind::spotifyWebAPI)};
+    }
 
     QString failure;
     int ticks = 0;
     int reenabled = 0;
+    int relaunches = 0;
+    MidOperation midOperation;
 
     void afterTick()
     {
         ++ticks;
+        absorbMidOperation();
         check();
         if (failure.isEmpty())
             change();
+    }
+
+    // The app is started (again): a new coordinator over the same stores, syncing as before.
+    void startApp(QObject *context)
+    {
+        auto &c = f.create();
+        if (m_currentSource != 0)
+            c.setSource(m_sources[m_currentSource]);
+        midOperation.install(c);
+        QObject::connect(&c, &PresenceCoordinator::tickFinished, context, [this] { afterTick(); });
+        c.setEnabled(true);
     }
 
     void fail(const QString &what)
@@ -58,6 +144,9 @@ public:
         if (failure.isEmpty())
             failure = u"tick %1 (%2 s): %3 [replay with BRV_SOAK_SEED=%4]"_s.arg(ticks).arg(f.now()).arg(what).arg(m_seed);
     }
+
+    bool relaunchDue() const { return m_relaunchApp; }
+    void relaunched() { m_relaunchApp = false; ++relaunches; }
 
 private:
     PresenceCoordinator &c() { return *f.coordinator; }
@@ -68,8 +157,8 @@ private:
 
     bool teamsHealthy() const
     {
-        return f.teams.isRunning() && !f.teams.windows().isEmpty() && !f.teams.windows().first().minimized
-            && m_renamed.isEmpty() && !m_treeHidden;
+        return f.teams.isRunning() && !f.teams.windows().isEmpty() && f.teams.windows().first().title == SimTeams::mainWindowTitle()
+            && !f.teams.windows().first().minimized && m_renamed.isEmpty() && !m_treeHidden && !m_userInTeams;
     }
 
     // The user's own status, as set, or as the app can type it back (without
@@ -80,6 +169,52 @@ private:
         if (shown == m_userStatus)
             return true;
         return m_userStatus && shown == UnicodeSanitizer::sanitize(*m_userStatus).text;
+    }
+
+    void absorbMidOperation()
+    {
+        const auto happened = midOperation.take();
+        if (happened.teamsDriven)
+            m_unreadClear.reset();
+        if (m_launchUnread && teamsReads() != m_teamsReadsAtLaunch)
+            m_launchUnread = false;
+        if (happened.teamsQuit) {
+            note(u"Teams quit in mid-operation"_s);
+            m_relaunchIn = 1 + int(rng.bounded(5));
+            disturbed();
+        }
+        if (happened.toggles > 0) {
+            note(u"switched off and on in mid-operation"_s);
+            disturbed();
+        }
+        if (happened.handEdit) {
+            note(u"user set status "_s % happened.handEdit->value_or(u"<none>"_s) % u" in mid-operation"_s);
+            // An edit typed between the app's read and its write is overwritten by the write: a known gap
+            // (Teams offers no compare-and-write), so the user's status stays the one from before.
+            if (f.teams.statusMessage() == *happened.handEdit)
+                m_userStatus = *happened.handEdit;
+            else
+                note(u"the app's write overwrote it"_s);
+            disturbed();
+        }
+        // A readout renamed in mid-operation heals like any other rename.
+        if (f.teams.isRunning() && !m_renamed.contains(Control::statusReadout)) {
+            f.teams.setControlRenamed(Control::statusReadout, false);
+        }
+    }
+
+    // Outcomes the app reaches only after reading the status in Teams.
+    qsizetype teamsReads() const
+    {
+        static const QStringList afterARead{u"Teams status updated"_s, u"restored the previous"_s,
+                                            u"cleared the Teams status"_s, u"manual status edit"_s,
+                                            u"Teams took a status"_s, u"Teams shows no status"_s, u"not restoring"_s};
+        qsizetype n = 0;
+        for (const QString &line : f.log.texts(u"coordinator"_s)) {
+            for (const QString &prefix : afterARead)
+                n += line.startsWith(prefix) ? 1 : 0;
+        }
+        return n;
     }
 
     void check()
@@ -95,12 +230,18 @@ private:
             fail(u"playback stayed away since %1 s, Teams is healthy, but shows \"%2\" instead of the user's \"%3\""_s
                      .arg(*m_absentSince)
                      .arg(f.teams.statusMessage().value_or(u"<none>"_s), m_userStatus.value_or(u"<none>"_s)));
+        if (!override && !c().isBusy()) {
+            const RestoreStateStore store(f.sim.defaults);
+            const auto &state = c().engineState();
+            if (store.lastWrittenByApp() != state.lastWrittenByApp || store.savedUserStatus() != state.savedUserStatus)
+                fail(u"stored ownership (%1) differs from the coordinator's (%2)"_s.arg(
+                    store.lastWrittenByApp().value_or(u"<none>"_s), state.lastWrittenByApp.value_or(u"<none>"_s)));
+        }
         m_overrideStood = override;
     }
 
-    // The world acts between ticks only. What starts a tick at once (Teams
-    // launching, the user resuming) comes last, so that nothing changes under
-    // a Teams operation in flight.
+    // What starts a tick at once (Teams launching, the user resuming, a new
+    // source) comes last.
     void change()
     {
         changePlayback();
@@ -108,13 +249,38 @@ private:
         m_statusAfterChanges = f.teams.statusMessage();
         if (m_relaunchIn > 0 && --m_relaunchIn == 0) {
             note(u"Teams relaunched"_s);
+            if (m_unreadClear) {
+                // A clear Teams quit before saving never reached the account (which the app cannot tell
+                // from a Teams that has not loaded the status yet).
+                note(u"the user's clear was lost with Teams"_s);
+                f.teams.setStatusMessage(m_unreadClear->shown);
+                m_userStatus = m_unreadClear->user;
+                m_unreadClear.reset();
+                m_statusAfterChanges = f.teams.statusMessage();
+            }
+            m_launchUnread = true;
+            m_teamsReadsAtLaunch = teamsReads();
             f.teams.launch();
             disturbed();
         } else if (c().engineState().manualOverrideDetected && chance(0.05)) {
             note(u"user resumes"_s);
             m_overrideStood = false;
             c().resumeAfterManualOverride();
+        } else if (chance(0.01)) {
+            m_currentSource = 1 - m_currentSource;
+            note(u"source switched"_s);
+            c().setSource(m_sources[m_currentSource]);
+        } else if (chance(0.004)) {
+            note(u"app relaunched"_s);
+            m_relaunchApp = true;
+            m_overrideStood = false;
         }
+    }
+
+    void answer(const ScriptedSource::Answer &answer)
+    {
+        for (const auto &source : m_sources)
+            source->answer(answer);
     }
 
     void changePlayback()
@@ -124,11 +290,11 @@ private:
         const double roll = rng.generateDouble();
         if (roll < 0.45) {
             const QString track = pick(tracks);
-            f.source->answer(playing(track));
+            answer(playing(track));
             m_absentSince.reset();
             note(u"plays "_s % track);
         } else if (roll < 0.85) {
-            f.source->answer(roll < 0.65 ? std::optional<TrackPresence>() : paused(pick(tracks)));
+            answer(roll < 0.65 ? std::optional<TrackPresence>() : paused(pick(tracks)));
             if (!m_absentSince)
                 m_absentSince = now();
             note(roll < 0.65 ? u"stops"_s : u"pauses"_s);
@@ -136,7 +302,7 @@ private:
             const QList<PresenceSourceError> errors{
                 PresenceSourceError::network(u"offline"_s), PresenceSourceError::timedOut(10),
                 PresenceSourceError::rateLimited(20), PresenceSourceError::serviceError(503, std::nullopt)};
-            f.source->answer(pick(errors));
+            answer(pick(errors));
             m_absentSince.reset();
             note(u"source fails"_s);
         }
@@ -159,7 +325,12 @@ private:
             }
         }
         if (m_restoreWindowIn > 0 && --m_restoreWindowIn == 0) {
-            f.teams.setAllMinimized(false);
+            f.teams.setWindows({{SimTeams::mainWindowTitle(), false}});
+            disturbed();
+        }
+        if (m_userInTeams && chance(0.1)) {
+            f.sim.desktop.activate(0);
+            m_userInTeams = false;
             disturbed();
         }
         if (m_treeHidden && chance(0.2)) {
@@ -170,7 +341,7 @@ private:
 
         if (!chance(0.06))
             return;
-        const int fault = int(rng.bounded(8));
+        const int fault = int(rng.bounded(10));
         note(u"Teams fault %1"_s.arg(fault));
         switch (fault) {
         case 0:
@@ -202,10 +373,25 @@ private:
             m_renamed.insert(control, 1 + int(rng.bounded(8)));
             break;
         }
+        case 6:
+            if (f.teams.isRunning()) {
+                f.teams.setWindows({{u"Sign in to Microsoft Teams"_s, false}});
+                m_restoreWindowIn = 1 + int(rng.bounded(20));
+            }
+            break;
+        case 7:
+            if (const auto pid = f.teams.pid()) {
+                f.sim.desktop.activate(*pid);
+                m_userInTeams = true;
+            }
+            break;
         default: {
-            // The user sets a status of their own by hand.
+            // The user sets a status of their own by hand. A freshly launched Teams that shows no
+            // message has not loaded the account's status yet, as far as the app can tell.
             const std::optional<QString> status =
-                chance(0.2) ? std::nullopt : std::optional<QString>(pick(userStatuses));
+                chance(0.2) && !m_launchUnread ? std::nullopt : std::optional<QString>(pick(userStatuses));
+            if (!status && !m_unreadClear)
+                m_unreadClear = UnreadClear{f.teams.statusMessage(), m_userStatus};
             f.teams.setStatusMessage(status);
             m_userStatus = status;
             note(u"user sets status "_s % status.value_or(u"<none>"_s));
@@ -218,6 +404,9 @@ private:
     CoordinatorFixture &f;
     QRandomGenerator rng;
     quint32 m_seed;
+    QList<std::shared_ptr<ScriptedSource>> m_sources;
+    int m_currentSource = 0;
+    bool m_relaunchApp = false;
     std::optional<QString> m_userStatus;
     std::optional<QString> m_statusAfterChanges;
     bool m_overrideStood = false;
@@ -227,6 +416,14 @@ private:
     int m_relaunchIn = 0;
     int m_restoreWindowIn = 0;
     bool m_treeHidden = false;
+    bool m_userInTeams = false;
+    bool m_launchUnread = false;
+    qsizetype m_teamsReadsAtLaunch = 0;
+    struct UnreadClear {
+        std::optional<QString> shown;
+        std::optional<QString> user;
+    };
+    std::optional<UnreadClear> m_unreadClear;
 };
 
 } // namespace
@@ -251,22 +448,29 @@ private Q_SLOTS:
             f.settings.setPauseGrace(grace);
             f.teams.setStatusMessage(std::nullopt);
             World world(f, seed);
-            auto &c = f.create();
+            world.startApp(this);
             QElapsedTimer sinceTick;
             sinceTick.start();
-            connect(&c, &PresenceCoordinator::tickFinished, this, [&] {
-                world.afterTick();
-                sinceTick.restart();
-            });
-            c.setEnabled(true);
+            int ticksSeen = 0;
             const bool finished = f.runUntil(
                 [&] {
                     if (!world.failure.isEmpty() || world.ticks >= wantedTicks)
                         return true;
+                    if (world.ticks != ticksSeen) {
+                        ticksSeen = world.ticks;
+                        sinceTick.restart();
+                    }
                     if (sinceTick.elapsed() > 10000)
                         world.fail(u"no tick for 10 s of real time (deadlock?)"_s);
-                    // Broken selectors switch sync off; the user switches it on again.
-                    if (!c.isEnabled() && !c.isBusy()) {
+                    auto &c = *f.coordinator;
+                    if (c.isBusy())
+                        return false;
+                    if (world.relaunchDue()) {
+                        f.coordinator.reset();
+                        world.relaunched();
+                        world.startApp(this);
+                    } else if (!c.isEnabled()) {
+                        // Broken selectors switch sync off; the user switches it on again.
                         ++world.reenabled;
                         c.setEnabled(true);
                     }
@@ -281,6 +485,10 @@ private Q_SLOTS:
             }
             QVERIFY2(world.failure.isEmpty(), qPrintable(world.failure));
             QVERIFY2(finished, qPrintable(u"only %1 ticks in 55 s (seed %2)"_s.arg(world.ticks).arg(seed)));
+            // No more switching in mid-operation; let any switch already posted land first.
+            f.teams.setActivationHook({});
+            QCoreApplication::processEvents();
+            QVERIFY(f.runUntil([&] { return !f.coordinator->isBusy(); }));
             QVERIFY(f.disable());
             f.accessibility.teardownObserver();
 
@@ -293,11 +501,13 @@ private Q_SLOTS:
                 return n;
             };
             std::printf("soak: %d ticks over %.0f simulated hours in %.1f s: %lld writes, %lld restores, %lld "
-                        "recoveries, %d times switched back on\n",
+                        "recoveries, %lld writes of unknown effect settled, %d app relaunches, %d times switched "
+                        "back on\n",
                         world.ticks, f.now() / 3600, clock.elapsed() / 1000.0,
                         qlonglong(count(u"coordinator"_s, {u"Teams status updated"_s})),
                         qlonglong(count(u"coordinator"_s, {u"restored the previous"_s, u"cleared the Teams status"_s})),
                         qlonglong(count(u"accessibility"_s, {u"Teams accessibility recovered"_s, u"dismissed a stale"_s})),
+                        qlonglong(count(u"coordinator"_s, {u"Teams took a status whose write"_s})), world.relaunches,
                         world.reenabled);
         }
         // A joined thread may take a moment to leave the process's task list.

@@ -47,7 +47,7 @@ struct CoordinatorFixture : TeamsFixture {
     bool disable()
     {
         coordinator->setEnabled(false);
-        return runUntil([this] { return coordinator->state().kind() == AppState::Kind::disabled && !coordinator->isBusy(); });
+        return runUntil([this] { return !coordinator->isBusy(); }) && !coordinator->isEnabled();
     }
 
     bool reached(const AppState &state) { return runUntil([&] { return states.contains(state); }); }

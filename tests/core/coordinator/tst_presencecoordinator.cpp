@@ -707,6 +707,32 @@ private Q_SLOTS:
                         u"Teams took a status whose write was not confirmed: \"\u266A The Chain \u2026\" (28 scalars)"_s));
     }
 
+    void unconfirmedWriteSurvivesAnAppRelaunch()
+    {
+        CoordinatorFixture f;
+        TeamsActivity activity(f.teams);
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->answer(std::optional<TrackPresence>());
+        auto &c = f.create();
+        f.source->atRead(1, [&] { loseTheNextReadBack(f.teams, activity); });
+        // Minimised, Teams cannot be checked before the app quits.
+        f.source->atRead(2, [&] {
+            restoreTheReadout(f.teams, activity);
+            f.teams.setAllMinimized(true);
+        });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= 2 && !c.isBusy(); }));
+
+        f.coordinator.reset();
+        f.teams.setAllMinimized(false);
+        auto &relaunched = f.create();
+        relaunched.setEnabled(true);
+        QVERIFY(f.runUntil(
+            [&] { return relaunched.state().kind() == Kind::noPlayback && f.now() > 300 && !relaunched.isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+    }
+
     void unconfirmedWriteWaitsUntilTeamsMayBeTouched_data()
     {
         QTest::addColumn<QString>("situation");

@@ -259,6 +259,18 @@ private Q_SLOTS:
         QCOMPARE(error, PresenceTargetError::elementNotFound(u"deleteStatusButton"_s, u"clearing the status"_s));
         QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
         QVERIFY(!f.teams.anySurfaceOpen());
+
+        // Teams quitting at the delete press takes the button away, but not the status.
+        f.teams.setControlRenamed(Control::deleteStatusButton, false);
+        f.teams.setQuitOnActivation(Control::deleteStatusButton);
+        std::optional<TeamsAccessibilityError::Kind> failure;
+        try {
+            f.target.clearStatus();
+        } catch (const TeamsAccessibilityError &teamsError) {
+            failure = teamsError.kind();
+        }
+        QCOMPARE(failure, TeamsAccessibilityError::Kind::notRunning);
+        QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
     }
 
     void abandonedFlyoutIsClosedUnlessTeamsIsBusy()
