@@ -82,6 +82,13 @@ void restoreTheReadout(SimTeams &teams, TeamsActivity &activity)
     teams.setControlRenamed(Control::statusReadout, false);
 }
 
+// Whether the user's status was given back, by setting or by clearing it.
+bool gaveBack(const CoordinatorFixture &f)
+{
+    return hasLine(f.log, u"coordinator"_s, u"restored the previous Teams status"_s)
+        || hasLine(f.log, u"coordinator"_s, u"cleared the Teams status"_s);
+}
+
 // Runs the self-test until it gets the Teams lock (the start-up flyout clean-up may hold it a moment).
 bool runSelfTest(CoordinatorFixture &f, bool force)
 {
@@ -186,7 +193,7 @@ private Q_SLOTS:
                 givenBackAt = f.sim.clock.now();
         });
         c.setEnabled(true);
-        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && !c.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), userStatus);
         QVERIFY(secondsBetween(pausedAt, givenBackAt) >= 300);
         QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
@@ -270,7 +277,7 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == chain && !c.isBusy(); }));
         QCOMPARE(c.engineState().savedUserStatus, knownStatus(u"Lunch"_s));
         f.source->answer(std::optional<TrackPresence>());
-        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && !c.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), u"Lunch"_s);
     }
 
@@ -297,7 +304,7 @@ private Q_SLOTS:
         QVERIFY(hasLine(f.log, u"coordinator"_s,
                         u"resuming ownership of a status written before relaunch: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
         c.setEnabled(true);
-        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && !c.isBusy() && f.now() > 300; }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
         QCOMPARE(store.lastWrittenByApp(), std::nullopt);
     }
@@ -698,7 +705,7 @@ private Q_SLOTS:
             });
         });
         c.setEnabled(true);
-        QVERIFY(f.runUntil([&] { return f.now() > 400 && c.state().kind() == Kind::noPlayback && !c.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QVERIFY(relaunched);
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
         for (const AppState &state : std::as_const(f.states))
@@ -728,8 +735,7 @@ private Q_SLOTS:
         f.teams.setAllMinimized(false);
         auto &relaunched = f.create();
         relaunched.setEnabled(true);
-        QVERIFY(f.runUntil(
-            [&] { return relaunched.state().kind() == Kind::noPlayback && f.now() > 300 && !relaunched.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !relaunched.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
     }
 
@@ -771,7 +777,7 @@ private Q_SLOTS:
         });
         c.setEnabled(true);
         // Once Teams may be touched, the write is found in place and the user's status comes back after the pause.
-        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && f.now() > 300 && !c.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QVERIFY(hasLine(f.log, u"coordinator"_s,
                         u"Teams took a status whose write was not confirmed: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
@@ -809,7 +815,7 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == chain && !c.isBusy(); }));
         QCOMPARE(c.engineState().savedUserStatus, knownStatus(u"In a meeting"_s));
         f.source->answer(std::optional<TrackPresence>());
-        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && !c.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
         QVERIFY(!f.states.contains(AppState::manualOverrideDetected(std::nullopt)));
     }
@@ -896,7 +902,7 @@ private Q_SLOTS:
             QCOMPARE(RestoreStateStore(f.sim.defaults).savedUserStatus(), knownStatus(u"In a meeting"_s));
         });
         c.setEnabled(true);
-        QVERIFY(f.runUntil([&] { return c.state().kind() == Kind::noPlayback && f.now() > 300 && !c.isBusy(); }));
+        QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
         QCOMPARE(f.log.texts(u"coordinator"_s).filter(u"Teams status updated"_s).size(), 3);
     }
