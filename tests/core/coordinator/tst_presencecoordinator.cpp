@@ -89,16 +89,18 @@ bool gaveBack(const CoordinatorFixture &f)
         || hasLine(f.log, u"coordinator"_s, u"cleared the Teams status"_s);
 }
 
-// Runs the self-test until it gets the Teams lock (the start-up flyout clean-up may hold it a moment).
+// Runs the self-test until it reports anew: it skips while the Teams lock is
+// busy, as it may be with the start-up flyout clean-up on another thread.
 bool runSelfTest(CoordinatorFixture &f, bool force)
 {
     auto &c = *f.coordinator;
-    for (int attempt = 0; attempt < 20 && !c.lastSelfTest(); ++attempt) {
+    const auto before = c.lastSelfTest();
+    for (int attempt = 0; attempt < 20 && c.lastSelfTest() == before; ++attempt) {
         c.runSelfTestIfNeeded(force);
         if (!f.runUntil([&] { return !c.isBusy(); }))
             return false;
     }
-    return c.lastSelfTest().has_value();
+    return c.lastSelfTest() != before;
 }
 
 } // namespace
@@ -554,8 +556,8 @@ private Q_SLOTS:
         c.runSelfTestIfNeeded(false);
         QVERIFY(f.runUntil([&] { return !c.isBusy(); }));
         QCOMPARE(c.lastSelfTest()->startedAt, first);
-        c.runSelfTestIfNeeded(true);
-        QVERIFY(f.runUntil([&] { return !c.isBusy() && c.lastSelfTest()->startedAt != first; }));
+        QVERIFY(runSelfTest(f, true));
+        QVERIFY(c.lastSelfTest()->startedAt != first);
     }
 
     void selfTestWaitsForABusyTeams()
