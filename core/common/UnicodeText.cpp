@@ -1,6 +1,7 @@
 #include "core/common/UnicodeText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace brevito::UnicodeText {
 
@@ -11,12 +12,7 @@ bool isWhitespace(char32_t scalar)
     return scalar == U'\t' || QChar::category(scalar) == QChar::Separator_Space;
 }
 
-bool isWhitespaceOrNewline(char32_t scalar)
-{
-    const auto category = QChar::category(scalar);
-    return isWhitespace(scalar) || (scalar >= U'\n' && scalar <= U'\r') || scalar == 0x85
-        || category == QChar::Separator_Line || category == QChar::Separator_Paragraph;
-}
+bool isWhitespaceOrNewline(char32_t scalar) { return isWhitespace(scalar) || isLineBreak(scalar); }
 
 // Reads the scalar that ends just before `end` and returns its start.
 qsizetype previousScalarStart(QStringView text, qsizetype end, char32_t &scalar)
@@ -61,7 +57,72 @@ QString trimmed(QStringView text, Predicate isTrimmed)
     return text.sliced(start, end - start).toString();
 }
 
+bool isRegionalIndicator(char32_t scalar) { return scalar >= 0x1F1E6 && scalar <= 0x1F1FF; }
+
+// Regional indicators run up to `at`, counted back from it.
+int indicatorsBefore(QStringView text, qsizetype at)
+{
+    char32_t scalar;
+    int run = 0;
+    for (qsizetype end = at; end > 0;) {
+        end = previousScalarStart(text, end, scalar);
+        if (!isRegionalIndicator(scalar))
+            break;
+        ++run;
+    }
+    return run;
+}
+
+bool indicatorAt(QStringView text, qsizetype at)
+{
+    char32_t scalar;
+    return at < text.size() && (nextScalarEnd(text, at, scalar), isRegionalIndicator(scalar));
+}
+
+// Inside a run of regional indicators, characters end after every second one.
+bool insideIndicatorRun(QStringView text, qsizetype at) { return indicatorAt(text, at) && indicatorsBefore(text, at) > 0; }
+bool endsAFlag(QStringView text, qsizetype at) { return indicatorsBefore(text, at) % 2 == 0; }
+
 } // namespace
+
+CharacterBoundaries::CharacterBoundaries(QStringView text)
+    : m_text(text), m_finder(QTextBoundaryFinder::Grapheme, text.data(), text.size())
+{
+}
+
+// The end of a flag inside an indicator run between the last boundary and `before`, or -1.
+qsizetype CharacterBoundaries::missedFlagEnd(qsizetype before) const
+{
+    char32_t scalar;
+    for (qsizetype at = nextScalarEnd(m_text, m_last, scalar); at < before; at = nextScalarEnd(m_text, at, scalar)) {
+        if (insideIndicatorRun(m_text, at) && endsAFlag(m_text, at))
+            return at;
+    }
+    return -1;
+}
+
+qsizetype CharacterBoundaries::next()
+{
+    for (;;) {
+        const qsizetype candidate = m_pending >= 0 ? std::exchange(m_pending, -1) : m_finder.toNextBoundary();
+        if (candidate == -1)
+            return -1;
+        if (const qsizetype missed = missedFlagEnd(candidate); missed >= 0) {
+            m_pending = candidate;
+            return m_last = missed;
+        }
+        if (insideIndicatorRun(m_text, candidate) && !endsAFlag(m_text, candidate))
+            continue;
+        return m_last = candidate;
+    }
+}
+
+bool isLineBreak(char32_t scalar)
+{
+    const auto category = QChar::category(scalar);
+    return (scalar >= U'\n' && scalar <= U'\r') || scalar == 0x85 || category == QChar::Separator_Line
+        || category == QChar::Separator_Paragraph;
+}
 
 bool eachUnitIsACharacter(QStringView text)
 {
@@ -80,9 +141,9 @@ qsizetype characterCount(QStringView text)
 {
     if (eachUnitIsACharacter(text))
         return text.size();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    CharacterBoundaries boundaries(text);
     qsizetype count = 0;
-    while (finder.toNextBoundary() != -1)
+    while (boundaries.next() != -1)
         ++count;
     return count;
 }
@@ -93,10 +154,10 @@ QString firstCharacters(QStringView text, qsizetype count)
         return {};
     if (eachUnitIsACharacter(text))
         return text.first(std::min(count, text.size())).toString();
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    CharacterBoundaries boundaries(text);
     qsizetype end = 0;
     for (qsizetype taken = 0; taken < count; ++taken) {
-        const qsizetype next = finder.toNextBoundary();
+        const qsizetype next = boundaries.next();
         if (next == -1)
             break;
         end = next;

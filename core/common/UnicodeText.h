@@ -15,6 +15,24 @@ bool eachUnitIsACharacter(QStringView text);
 qsizetype characterCount(QStringView text);
 QString firstCharacters(QStringView text, qsizetype count);
 
+// Finds where user-perceived characters end, one after another. Qt's
+// segmentation pairs regional indicators wrongly after an emoji, splitting a
+// flag; here they pair from the start of their run, as flags do.
+class CharacterBoundaries {
+public:
+    explicit CharacterBoundaries(QStringView text);
+    // The end of the next character, or -1 after the last.
+    qsizetype next();
+
+private:
+    qsizetype missedFlagEnd(qsizetype before) const;
+
+    QStringView m_text;
+    QTextBoundaryFinder m_finder;
+    qsizetype m_last = 0;
+    qsizetype m_pending = -1;
+};
+
 // Calls visit(QStringView character) in order; stops early when it returns false.
 template <typename Visit>
 void forEachCharacter(QStringView text, Visit &&visit)
@@ -26,14 +44,18 @@ void forEachCharacter(QStringView text, Visit &&visit)
         }
         return;
     }
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    CharacterBoundaries boundaries(text);
     qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+    for (qsizetype end = boundaries.next(); end != -1; end = boundaries.next()) {
         if (!visit(text.sliced(start, end - start)))
             return;
         start = end;
     }
 }
+
+// Line feed, carriage return, vertical tab, form feed, next line, and the
+// line and paragraph separators.
+bool isLineBreak(char32_t scalar);
 
 // Unicode scalar values (code points).
 qsizetype scalarCount(QStringView text);

@@ -47,7 +47,10 @@ Result sanitize(const QString &text)
         QStringView output = character;
         // Every key is longer than one UTF-16 unit, which spares most lookups.
         const auto it = character.size() > 1 ? table.constFind(character.toString()) : table.cend();
-        if (it != table.cend()) {
+        if (UnicodeText::isLineBreak(character.front().unicode())) {
+            // A status is one line: Teams keeps only the first of several.
+            output = u" ";
+        } else if (it != table.cend()) {
             output = *it;
             ++result.substituted;
         } else if (hasAstralScalar(character)) {

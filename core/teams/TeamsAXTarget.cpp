@@ -124,6 +124,10 @@ auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
     for (int attempt = 1;; ++attempt) {
         try {
             return body();
+        } catch (const TeamsAccessibilityError &) {
+            // Passed on at once, but a flyout of a Teams that quit is not remembered.
+            m_flyout.closeFlyout();
+            throw;
         } catch (const PresenceTargetError &error) {
             if (attempt >= attempts)
                 throw;
@@ -188,17 +192,21 @@ void TeamsAXTarget::write(const QString &status)
         return;
     }
 
-    const auto step = [&](const QString &name, const std::function<void()> &body) {
-        const TimePoint stepStart = clock.now();
+    // Runs a part of the write; a failure is logged with the part's name and leaves the flyout closed.
+    const auto guarded = [&](const QString &name, TimePoint partStart, const std::function<void()> &body) {
         try {
             body();
         } catch (const Error &error) {
             Log::teams().error(u"write FAILED at step %1 after %2ms: %3"_s.arg(name)
-                                   .arg(millisecondsSince(clock, stepStart))
+                                   .arg(millisecondsSince(clock, partStart))
                                    .arg(Redact::error(error)));
             m_flyout.closeFlyout();
             throw;
         }
+    };
+    const auto step = [&](const QString &name, const std::function<void()> &body) {
+        const TimePoint stepStart = clock.now();
+        guarded(name, stepStart, body);
         Log::debug(Log::teams(), [&]() -> QString {
             return u"write step "_s % name % u": ok in "_s % QString::number(millisecondsSince(clock, stepStart))
                 % u"ms"_s;
@@ -211,8 +219,9 @@ void TeamsAXTarget::write(const QString &status)
         composeBox = m_flyout.requireElement(TeamsSelectors::composeBox(), u"locating the status field"_s);
     });
     step(u"replaceText"_s, [&] { replaceText(*composeBox, delivered); });
+    // Never fails on its own account, but Teams may quit under it.
     const TimePoint checkboxStart = clock.now();
-    applyShowWhenMessaged();
+    guarded(u"showWhenMessaged"_s, checkboxStart, [&] { applyShowWhenMessaged(); });
     phaseLine(u"showWhenMessaged"_s, checkboxStart);
     step(u"clearAfter"_s, [&] { applyClearAfter(); });
     step(u"commit"_s, [&] { commit(delivered); });
@@ -351,9 +360,8 @@ void TeamsAXTarget::commit(const QString &text)
 {
     const auto done = m_flyout.requireElement(TeamsSelectors::doneButton(), u"saving the status"_s);
     m_flyout.requirePid();
-    const auto outcome = m_flyout.activate(done, u"doneButton"_s, 5, [&] {
-        return !m_flyout.findElement(TeamsSelectors::composeBox()).has_value();
-    });
+    const auto outcome = m_flyout.activate(
+        done, u"doneButton"_s, 5, [&] { return m_flyout.isGoneFromOpenMenu(TeamsSelectors::composeBox()); });
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Done"_s);
 
@@ -409,14 +417,11 @@ void TeamsAXTarget::clear()
         TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s);
     }
     m_flyout.requirePid();
-    const auto outcome = m_flyout.activate(*button, u"deleteStatusButton"_s, 4, [&] {
-        return !m_flyout.findElement(deleteButton).has_value();
-    });
+    const auto outcome = m_flyout.activate(
+        *button, u"deleteStatusButton"_s, 4, [&] { return m_flyout.isGoneFromOpenMenu(deleteButton); });
     m_flyout.closeFlyout();
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Delete status message"_s);
-    // A Teams that quit also shows no delete button; that is no proof the status went.
-    m_flyout.requirePid();
     Log::teams().info(u"status cleared"_s);
 }
 

@@ -15,6 +15,7 @@
 #include "core/teams/TeamsSelectors.h"
 
 #include <QSemaphore>
+#include <thread>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,7 +27,7 @@ namespace {
 constexpr int searchDepth = 45;
 constexpr double pollInterval = 0.08;
 constexpr double recoveryWait = 8;
-constexpr int launchServicesWaitMs = 8000;
+constexpr double launchServicesWait = 8;
 constexpr double windowRestoreWait = 6;
 constexpr double escapeWait = 1.5;
 constexpr int escapeAttempts = 3;
@@ -60,7 +61,7 @@ TeamsAccessibility::TeamsAccessibility(const Platform &platform, AXSelector prof
 {
 }
 
-TeamsAccessibility::~TeamsAccessibility() { teardownObserver(); }
+TeamsAccessibility::~TeamsAccessibility() { takeObserver().end(); }
 
 std::optional<AXElement> TeamsAccessibility::teamsApplication() const
 {
@@ -218,7 +219,7 @@ void TeamsAccessibility::reopen()
                                              }
                                              completion->done.release();
                                          });
-    if (completion->done.tryAcquire(1, launchServicesWaitMs)) {
+    if (AXPoll::wait(m_platform.clock, launchServicesWait, pollInterval, [&] { return completion->done.tryAcquire(); })) {
         std::lock_guard guard(completion->lock);
         if (completion->error)
             Log::accessibility().error(u"reopen request failed: %1"_s.arg(*completion->error));
@@ -316,16 +317,17 @@ void TeamsAccessibility::ensureObserver(qint32 pid)
     for (const QString &notification : observedNotifications())
         created.observer->addNotification(application, notification);
 
+    // Started before it is shared: from then on a teardown (from another
+    // thread, when Teams launches or quits) may take it away at any moment.
     auto thread = std::make_unique<TeamsObserverThread>(*created.observer);
-    TeamsObserverThread *started = thread.get();
+    thread->start(QThread::LowPriority);
+    thread->waitUntilRunning(observerStartWaitMs);
     {
         std::lock_guard guard(m_observerLock);
         m_observer = std::move(created.observer);
         m_observedPID = pid;
         m_observerThread = std::move(thread);
     }
-    started->start(QThread::LowPriority);
-    started->waitUntilRunning(observerStartWaitMs);
     Log::accessibility().info(u"AXObserver established on Teams pid %1"_s.arg(pid));
 }
 
@@ -343,21 +345,32 @@ void TeamsAccessibility::touchWebViewHelpers()
     }
 }
 
-void TeamsAccessibility::teardownObserver()
+TeamsAccessibility::RetiredObserver TeamsAccessibility::takeObserver()
 {
-    std::unique_ptr<TeamsObserverThread> thread;
-    std::unique_ptr<AXObserver> observer;
-    {
-        std::lock_guard guard(m_observerLock);
-        thread = std::move(m_observerThread);
-        observer = std::move(m_observer);
-        m_observedPID.reset();
-    }
+    std::lock_guard guard(m_observerLock);
+    m_observedPID.reset();
+    return {std::move(m_observerThread), std::move(m_observer)};
+}
+
+void TeamsAccessibility::RetiredObserver::end()
+{
     if (thread) {
         thread->quit();
         thread->wait();
     }
     // The observer goes only after the thread that carried it has ended.
+    thread.reset();
+    observer.reset();
+}
+
+void TeamsAccessibility::teardownObserver()
+{
+    auto retired = std::make_shared<RetiredObserver>(takeObserver());
+    if (!retired->thread)
+        return;
+    retired->thread->quit();
+    // Waiting for the thread's end is left to a short-lived reaper: this may run on the main thread.
+    std::thread([retired] { retired->end(); }).detach();
 }
 
 void TeamsAccessibility::handleTeamsRestart()

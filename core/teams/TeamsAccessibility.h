@@ -60,6 +60,13 @@ private:
     void restore();
     bool dismissStaleFlyout();
     void runEnabler(qint32 pid);
+    // An observer taken off the session, ended by end().
+    struct RetiredObserver {
+        std::unique_ptr<TeamsObserverThread> thread;
+        std::unique_ptr<AXObserver> observer;
+        void end();
+    };
+    RetiredObserver takeObserver();
     void ensureObserver(qint32 pid);
     void touchWebViewHelpers();
     bool waitForProfile(double timeout);

@@ -107,6 +107,14 @@ void TeamsFlyout::openProfileMenu()
     }
 }
 
+bool TeamsFlyout::isGoneFromOpenMenu(const AXSelector &selector)
+{
+    if (findElement(selector))
+        return false;
+    const auto root = application();
+    return root && TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth).has_value();
+}
+
 bool TeamsFlyout::isAnySurfaceOpen()
 {
     const auto root = application();

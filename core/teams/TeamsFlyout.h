@@ -25,6 +25,9 @@ public:
     void openProfileMenu();
     // Escape until none of our status surfaces is shown (three tries).
     void closeFlyout();
+    // Whether the control is no longer shown while the profile menu still is:
+    // a Teams that quit, or a menu that closed on its own, shows no control either.
+    bool isGoneFromOpenMenu(const AXSelector &selector);
     // Whether one of our status surfaces is on screen now.
     bool isAnySurfaceOpen();
     // Whether one of our status surfaces is found below root.

@@ -151,6 +151,18 @@ std::optional<QString> SimDesktop::openApplication(const OpenRequest &request)
     return bundle->open ? bundle->open(request.activates) : std::nullopt;
 }
 
+void SimDesktop::setOpenCompletionsWithheld(bool withheld)
+{
+    std::lock_guard guard(m_mutex);
+    m_openCompletionsWithheld = withheld;
+}
+
+bool SimDesktop::openCompletionsWithheld() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_openCompletionsWithheld;
+}
+
 void SimDesktop::openURL(const QUrl &url)
 {
     std::lock_guard guard(m_mutex);

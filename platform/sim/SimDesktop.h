@@ -90,6 +90,9 @@ public:
     void openURL(const QUrl &url);
     QList<OpenRequest> openRequests() const;
     QList<QUrl> openedURLs() const;
+    // The system never reports back on open requests, as LaunchServices sometimes does not.
+    void setOpenCompletionsWithheld(bool withheld);
+    bool openCompletionsWithheld() const;
 
     // Bookkeeping of the simulated accessibility observers.
     int registerObserver(qint32 pid);
@@ -112,6 +115,7 @@ private:
     bool m_trusted = true;
     int m_trustPrompts = 0;
     std::optional<qint32> m_frontmost;
+    bool m_openCompletionsWithheld = false;
     QList<qint32> m_activations;
     QList<ApplicationListener> m_listeners;
     QList<OpenRequest> m_openRequests;

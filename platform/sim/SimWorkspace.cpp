@@ -53,7 +53,7 @@ void SimWorkspace::openApplication(const QUrl &url, const OpenConfiguration &con
                                    std::function<void(std::optional<QString> error)> completion)
 {
     const auto error = m_desktop.openApplication({url, configuration.activates, configuration.addsToRecentItems});
-    if (completion)
+    if (completion && !m_desktop.openCompletionsWithheld())
         completion(error);
 }
 

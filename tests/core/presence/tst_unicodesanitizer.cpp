@@ -28,7 +28,10 @@ private Q_SLOTS:
         QTest::newRow("blanks around a dropped emoji collapse") << u"a \U0001F600 b"_s << u"a b"_s << 0 << 1;
         QTest::newRow("plane-0 heart with selector stays") << u"I \u2764\uFE0F it"_s << u"I \u2764\uFE0F it"_s << 0 << 0;
         QTest::newRow("play symbol without selector is not a key") << u"\u25B6 go"_s << u"\u25B6 go"_s << 0 << 0;
-        QTest::newRow("line breaks are not trimmed") << u" \ntext\n "_s << u"\ntext\n"_s << 0 << 0;
+        QTest::newRow("line breaks become blanks") << u" \ntext\n "_s << u"text"_s << 0 << 0;
+        QTest::newRow("every kind of line break") << u"a\r\nb\rc\u2028d\u2029e\u0085f\vg"_s << u"a b c d e f g"_s << 0
+                                                  << 0;
+        QTest::newRow("a break between blanks") << u"a \n b"_s << u"a b"_s << 0 << 0;
         QTest::newRow("unicode spaces are trimmed") << u"\u00A0\u3000text\t"_s << u"text"_s << 0 << 0;
     }
 

@@ -3,7 +3,10 @@
 #include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
 
+#include <QElapsedTimer>
 #include <QTest>
+#include <atomic>
+#include <thread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -128,11 +131,15 @@ private Q_SLOTS:
         f.teams.setWindows({});
         f.teams.setWorkspaceReopenIgnored(!workspaceHelps);
         f.teams.setReopenScriptError(scriptError);
+        // Waiting for a report that never comes takes virtual time only.
+        f.sim.desktop.setOpenCompletionsWithheld(!workspaceHelps);
+        QElapsedTimer realTime;
+        realTime.start();
         const TimePoint start = f.sim.clock.now();
         if (reopened)
             f.accessibility.ensureHealthy(90);
         else
-            QCOMPARE(ensureHealthyError(f, 20).kind(), TeamsAccessibilityError::Kind::treeUnavailable);
+            QCOMPARE(ensureHealthyError(f, 30).kind(), TeamsAccessibilityError::Kind::treeUnavailable);
         QCOMPARE(f.accessibility.health() == TeamsHealth::healthy, reopened);
         QCOMPARE(f.sim.desktop.openRequests().first(),
                  (SimDesktop::OpenRequest{QUrl(u"file:///Applications/Microsoft%20Teams.app/"_s), false, false}));
@@ -143,6 +150,7 @@ private Q_SLOTS:
             QVERIFY(f.log.texts(u"accessibility"_s)
                         .contains(u"AppleScript reopen failed (-1743); Teams may need to be opened manually"_s));
         QVERIFY(f.secondsSince(start) < 60);
+        QVERIFY(realTime.elapsed() < 3000);
     }
 
     void staleFlyoutIsDismissed()
@@ -208,13 +216,31 @@ private Q_SLOTS:
         f.teams.quit();
         f.target.handleTeamsRestart();
         QCOMPARE(f.accessibility.observedPID(), std::nullopt);
-        QVERIFY(f.sim.desktop.observers().isEmpty());
+        // The old observer thread ends on its own, without the caller waiting for it.
+        QVERIFY(QTest::qWaitFor([&] { return f.sim.desktop.observers().isEmpty(); }));
         const qint32 second = f.teams.launch();
         f.accessibility.materializeTree();
         QCOMPARE(f.accessibility.observedPID(), second);
         QVERIFY(second != first);
         QCOMPARE(f.sim.desktop.observers().size(), 1);
         QVERIFY(f.log.texts(u"accessibility"_s).contains(u"Teams restart detected; resetting accessibility observer"_s));
+    }
+
+    void restartNoticeWhileTheEnablerRuns()
+    {
+        TeamsFixture f;
+        std::atomic<bool> done = false;
+        std::thread enabler([&] {
+            for (int i = 0; i < 300; ++i)
+                f.accessibility.materializeTree();
+            done = true;
+        });
+        // The launch and quit notices arrive on the main thread at any moment.
+        while (!done)
+            f.accessibility.teardownObserver();
+        enabler.join();
+        f.accessibility.teardownObserver();
+        QVERIFY(QTest::qWaitFor([&] { return f.sim.desktop.observers().isEmpty(); }));
     }
 
     void noObserverThreadOutlivesItsSession()

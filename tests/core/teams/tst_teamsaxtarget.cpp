@@ -121,11 +121,23 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    void teamsQuittingMidWriteIsPassedOnAtOnce_data()
+    {
+        QTest::addColumn<Control>("control");
+        QTest::addColumn<QString>("step");
+        QTest::newRow("opening the editor") << Control::editStatusButton << u"openEditor"_s;
+        QTest::newRow("the message checkbox") << Control::showWhenMessagedCheckbox << u"showWhenMessaged"_s;
+        QTest::newRow("Done") << Control::doneButton << u"commit"_s;
+    }
+
     void teamsQuittingMidWriteIsPassedOnAtOnce()
     {
+        QFETCH(Control, control);
+        QFETCH(QString, step);
         TeamsFixture f;
         f.teams.setStatusMessage(u"Old"_s);
-        f.teams.setQuitOnActivation(Control::editStatusButton);
+        f.target.setShowWhenMessaged(false);
+        f.teams.setQuitOnActivation(control);
         try {
             f.target.apply(u"New"_s);
             QFAIL("the write went through");
@@ -133,7 +145,16 @@ private Q_SLOTS:
             QCOMPARE(error, TeamsAccessibilityError::notRunning());
         }
         QVERIFY(recoveryLines(f.log).isEmpty());
-        QVERIFY(f.log.texts(u"teams"_s).first().startsWith(u"write FAILED at step openEditor after "_s));
+        const QStringList failures = f.log.texts(u"teams"_s).filter(u"write FAILED"_s);
+        QCOMPARE(failures.size(), 1);
+        QVERIFY(failures.first().startsWith(u"write FAILED at step "_s % step % u" after "_s));
+
+        // Nothing of the old Teams is remembered: the next write works at the first attempt.
+        f.teams.setQuitOnActivation(std::nullopt);
+        f.teams.launch();
+        f.target.apply(u"New"_s);
+        QCOMPARE(f.teams.statusMessage(), u"New"_s);
+        QVERIFY(recoveryLines(f.log).isEmpty());
     }
 
     void longStatusIsCut()
@@ -154,6 +175,16 @@ private Q_SLOTS:
         f.target.apply(u"\U0001F3B5 Song \U0001F525"_s);
         QCOMPARE(f.teams.statusMessage(), u"\u266A Song"_s);
         QVERIFY(f.log.texts(u"teams"_s).contains(u"status text adjusted for delivery: 1 substituted, 1 dropped"_s));
+    }
+
+    void lineBreaksArriveAsBlanks()
+    {
+        TeamsFixture f;
+        // A track name with line breaks in it; Teams would keep the first line only.
+        f.target.apply(u"\u266A Side A\nTrack 1\u2028(live)"_s);
+        QCOMPARE(f.teams.statusMessage(), u"\u266A Side A Track 1 (live)"_s);
+        QCOMPARE(f.target.lastAppliedStatus(), u"\u266A Side A Track 1 (live)"_s);
+        QVERIFY(recoveryLines(f.log).isEmpty());
     }
 
     void emptyTextClearsInstead()
@@ -271,6 +302,12 @@ private Q_SLOTS:
         }
         QCOMPARE(failure, TeamsAccessibilityError::Kind::notRunning);
         QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
+        f.log.clear();
+        f.teams.setQuitOnActivation(std::nullopt);
+        f.teams.launch();
+        f.target.clearStatus();
+        QCOMPARE(f.teams.statusMessage(), std::nullopt);
+        QVERIFY(recoveryLines(f.log).isEmpty());
     }
 
     void abandonedFlyoutIsClosedUnlessTeamsIsBusy()
