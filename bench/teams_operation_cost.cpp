@@ -1,5 +1,6 @@
 // Prints what one status write, read and clear cost on the default-size
-// simulated Teams: accessibility attribute reads, writes, actions and key events.
+// simulated Teams: accessibility attribute reads, writes, actions and key
+// events, and the simulated time they take (every call into Teams costs some).
 #include "core/teams/AXActivator.h"
 #include "core/teams/TeamsAXTarget.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -16,13 +17,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-void measure(SimTeams &teams, const char *operation, const std::function<void()> &body)
+void measure(SimPlatform &sim, SimTeams &teams, const char *operation, const std::function<void()> &body)
 {
     teams.resetCounters();
+    const TimePoint start = sim.clock.now();
     body();
     const auto &c = teams.counters();
-    std::printf("%-28s %6d reads %4d writes %4d actions %4d key events\n", operation, c.reads, c.writes, c.actions,
-                c.keyEvents);
+    std::printf("%-28s %6d reads %4d writes %4d actions %4d key events %7.2f s\n", operation, c.reads, c.writes,
+                c.actions, c.keyEvents, secondsBetween(start, sim.clock.now()));
 }
 
 } // namespace
@@ -40,8 +42,8 @@ int main(int argc, char **argv)
 
     const QString status = u"\u266A Go Your Own Way by Fleetwood Mac, 1977"_s;
     std::printf("simulated Teams with %d ordinary elements\n", SimTeamsOptions{}.ordinaryElements);
-    measure(teams, "write (40 characters)", [&] { target.apply(status); });
-    measure(teams, "read", [&] { target.readCurrentStatus(); });
-    measure(teams, "clear", [&] { target.clearStatus(); });
+    measure(sim, teams, "write (40 characters)", [&] { target.apply(status); });
+    measure(sim, teams, "read", [&] { target.readCurrentStatus(); });
+    measure(sim, teams, "clear", [&] { target.clearStatus(); });
     return teams.statusMessage() ? 1 : 0;
 }

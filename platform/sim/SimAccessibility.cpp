@@ -64,7 +64,11 @@ auto SimAccessibility::onElement(const AXRef &element, Body body)
         else
             return Result{*error, {}};
     }
-    return body(std::get<Target>(target));
+    Target &live = std::get<Target>(target);
+    auto result = body(live);
+    // A round trip into another process costs time.
+    m_desktop.clock().sleep(live.app->callLatency());
+    return result;
 }
 
 AXAttributeResult SimAccessibility::copyAttribute(const AXRef &element, const QString &attribute)

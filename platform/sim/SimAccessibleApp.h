@@ -32,6 +32,10 @@ public:
     // Lets reactions that were due by `now` happen before the next call is answered.
     virtual void catchUp(TimePoint now);
 
+    // Virtual seconds every call into the application takes.
+    double callLatency() const { return m_callLatency; }
+    void setCallLatency(double seconds) { m_callLatency = seconds; }
+
     const Counters &counters() const { return m_counters; }
     Counters &mutableCounters() { return m_counters; }
     void resetCounters() { m_counters = {}; }
@@ -47,6 +51,7 @@ protected:
 
 private:
     Counters m_counters;
+    double m_callLatency = 0.0005;
     std::weak_ptr<SimNode> m_focused;
 };
 

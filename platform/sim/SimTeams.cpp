@@ -86,6 +86,80 @@ void SimTeams::setActivationHook(std::function<void(Control)> hook)
     m_activationHook = std::move(hook);
 }
 
+void SimTeams::setBusyReadRate(double rate, quint32 seed)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_busyReadRate = rate;
+    m_busyReads.seed(seed);
+}
+
+void SimTeams::setReadoutFillDelay(double seconds, bool showsPlaceholder)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_readoutFillDelay = seconds;
+    m_readoutFillShowsPlaceholder = showsPlaceholder;
+}
+
+void SimTeams::setProfileMenuLifetime(std::optional<double> seconds)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_menuLifetime = seconds;
+}
+
+void SimTeams::setFocusNeedsForeground(bool needs)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_focusNeedsForeground = needs;
+}
+
+void SimTeams::setEscapeFocusesMainWindow(bool focuses)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_escapeFocusesMainWindow = focuses;
+}
+
+void SimTeams::setDetachedEditorLayout(bool detached)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_detachedEditor = detached;
+}
+
+void SimTeams::clickElsewhere()
+{
+    std::lock_guard guard(m_desktop.mutex());
+    close(Surface::profileMenu);
+    m_pending.clear();
+    refresh();
+}
+
+void SimTeams::rerender()
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (!m_pid)
+        return;
+    const QSet<Surface> open = m_open;
+    const QString compose = m_compose;
+    buildWindows();
+    for (const Surface surface : {Surface::profileMenu, Surface::editor, Surface::clearAfterMenu}) {
+        if (open.contains(surface))
+            SimTeams::open(surface);
+    }
+    m_compose = compose;
+    refresh();
+}
+
+bool SimTeams::isInForeground() const
+{
+    const bool anyShown = std::any_of(m_windows.cbegin(), m_windows.cend(), [](const Window &w) { return !w.minimized; });
+    return anyShown && m_pid && m_desktop.frontmostPid() == m_pid;
+}
+
+void SimTeams::startReadoutFill()
+{
+    if (m_readoutFillDelay > 0)
+        m_readoutReadyAt = addSeconds(m_desktop.clock().now(), m_readoutFillDelay);
+}
+
 SimTeams::~SimTeams() { quit(); }
 
 qint32 SimTeams::launch()
@@ -343,6 +417,13 @@ QString SimTeams::readoutText() const
     return m_secondLine ? *m_status % u'\n' % *m_secondLine : *m_status;
 }
 
+QString SimTeams::readoutShown() const
+{
+    if (!m_readoutReadyAt)
+        return readoutText();
+    return m_readoutFillShowsPlaceholder ? SimTeamsLook::readoutPlaceholder() : QString();
+}
+
 void SimTeams::dress(SimNode &target) const
 {
     if (target.tag < 0)
@@ -351,7 +432,7 @@ void SimTeams::dress(SimNode &target) const
     const auto variant = m_missing.contains(which)   ? SimTeamsLook::Variant::missing
                          : m_renamed.contains(which) ? SimTeamsLook::Variant::renamed
                                                      : SimTeamsLook::Variant::normal;
-    SimTeamsLook::dress(target, which, variant, {readoutText(), m_compose, m_showWhenMessaged, m_clearAfter});
+    SimTeamsLook::dress(target, which, variant, {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter});
 }
 
 void SimTeams::dressAll(SimNode &root) const
@@ -377,6 +458,9 @@ void SimTeams::buildWindows()
 {
     m_open.clear();
     m_pending.clear();
+    m_menuClosesAt.reset();
+    m_editorLayer.reset();
+    m_clearAfterMenu.reset();
     m_app->children.clear();
     m_windowNodes.clear();
     m_webArea.reset();
@@ -444,14 +528,20 @@ void SimTeams::showEditorContent()
     if (!m_dialog)
         return;
     m_dialog->children.clear();
-    m_dialog->add(node(u"AXStaticText"_s))->set(u"AXValue"_s, u"Set a status message"_s);
-    m_dialog->add(control(Control::composeBox));
-    m_dialog->add(control(Control::characterCounter));
-    m_dialog->add(control(Control::showWhenMessagedCheckbox));
-    m_popupGroup = m_dialog->add(node(u"AXGroup"_s));
+    // Some layouts open the editor beside the profile menu instead of inside it.
+    SimNode *editor = m_dialog.get();
+    if (m_detachedEditor && m_popupLayer) {
+        m_editorLayer = m_popupLayer->add(node(u"AXGroup"_s));
+        editor = m_editorLayer.get();
+    }
+    editor->add(node(u"AXStaticText"_s))->set(u"AXValue"_s, u"Set a status message"_s);
+    editor->add(control(Control::composeBox));
+    editor->add(control(Control::characterCounter));
+    editor->add(control(Control::showWhenMessagedCheckbox));
+    m_popupGroup = editor->add(node(u"AXGroup"_s));
     m_popupGroup->add(control(Control::clearAfterPopup));
-    m_dialog->add(control(Control::doneButton));
-    m_dialog->add(node(u"AXButton"_s))->set(u"AXTitle"_s, u"Cancel"_s);
+    editor->add(control(Control::doneButton));
+    editor->add(node(u"AXButton"_s))->set(u"AXTitle"_s, u"Cancel"_s);
 }
 
 // --- Reactions --------------------------------------------------------------
@@ -468,6 +558,15 @@ void SimTeams::request(Surface surface)
 void SimTeams::catchUp(TimePoint now)
 {
     bool changed = false;
+    if (m_readoutReadyAt && *m_readoutReadyAt <= now) {
+        m_readoutReadyAt.reset();
+        changed = true;
+    }
+    if (m_menuClosesAt && *m_menuClosesAt <= now) {
+        m_menuClosesAt.reset();
+        close(Surface::profileMenu);
+        changed = true;
+    }
     for (const Surface surface : {Surface::profileMenu, Surface::editor, Surface::clearAfterMenu}) {
         const auto it = m_pending.constFind(surface);
         if (it != m_pending.cend() && *it <= now) {
@@ -488,6 +587,9 @@ void SimTeams::open(Surface surface)
             return;
         m_dialog = m_popupLayer->add(control(Control::profileDialog));
         m_open.insert(surface);
+        startReadoutFill();
+        if (m_menuLifetime)
+            m_menuClosesAt = addSeconds(m_desktop.clock().now(), *m_menuLifetime);
         showMenuContent();
         return;
     case Surface::editor:
@@ -499,7 +601,8 @@ void SimTeams::open(Surface surface)
     case Surface::clearAfterMenu: {
         if (!m_popupGroup || m_open.contains(surface))
             return;
-        auto menu = m_popupGroup->add(node(u"AXMenu"_s));
+        auto menu = (m_detachedEditor && m_popupLayer ? m_popupLayer : m_popupGroup)->add(node(u"AXMenu"_s));
+        m_clearAfterMenu = menu;
         for (const QString &label : TeamsSelectors::clearAfterOptions()) {
             auto item = std::make_shared<SimNode>(*this);
             item->tag = static_cast<int>(Control::clearAfterOption);
@@ -518,11 +621,17 @@ void SimTeams::close(Surface surface)
     m_pending.remove(surface);
     switch (surface) {
     case Surface::clearAfterMenu:
-        if (m_popupGroup && m_popupGroup->children.size() > 1)
-            m_popupGroup->children.resize(1);
+        for (const auto &layer : {m_popupGroup, m_popupLayer}) {
+            if (layer && m_clearAfterMenu)
+                removeChild(*layer, m_clearAfterMenu);
+        }
+        m_clearAfterMenu.reset();
         break;
     case Surface::editor:
         close(Surface::clearAfterMenu);
+        if (m_popupLayer && m_editorLayer)
+            removeChild(*m_popupLayer, m_editorLayer);
+        m_editorLayer.reset();
         m_compose.clear();
         m_allSelected = false;
         if (m_open.remove(surface))
@@ -534,6 +643,7 @@ void SimTeams::close(Surface surface)
             removeChild(*m_popupLayer, m_dialog);
         m_dialog.reset();
         m_popupGroup.reset();
+        m_menuClosesAt.reset();
         break;
     }
     m_open.remove(surface);
@@ -627,6 +737,7 @@ void SimTeams::commit()
     const QString text = m_compose.trimmed();
     m_status = text.isEmpty() ? std::nullopt : std::optional<QString>(text);
     close(Surface::editor);
+    startReadoutFill();
 }
 
 bool SimTeams::isComposeFocused() const
@@ -652,6 +763,8 @@ void SimTeams::type(const QString &text)
 
 AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &attribute)
 {
+    if (m_busyReadRate > 0 && m_busyReads.generateDouble() < m_busyReadRate)
+        return {AXErrorCode::cannotComplete, {}};
     if (&target == m_app.get() && attribute == u"AXWindows") {
         QList<AXRef> windows;
         for (const auto &window : m_windowNodes)
@@ -670,6 +783,9 @@ AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &
 
 int SimTeams::writeAttribute(SimNode &target, const QString &attribute, const AXAttributeValue &value)
 {
+    // Reported as done, as the platform does, but nothing gets focus.
+    if (attribute == u"AXFocused" && m_focusNeedsForeground && !isInForeground())
+        return AXErrorCode::success;
     const bool *flag = std::get_if<bool>(&value);
     if (attribute == u"AXMinimized") {
         const int index = windowIndex(target);
@@ -728,6 +844,8 @@ void SimTeams::receiveKey(const KeyEvent &event)
         }
         return;
     case Key::escape:
+        if (m_open.isEmpty() && m_pending.isEmpty() && m_escapeFocusesMainWindow)
+            setFocusedNode(m_windowNodes.value(0));
         closeTopmostSurface();
         refresh();
         return;

@@ -3,6 +3,7 @@
 #include "platform/sim/SimAccessibleApp.h"
 #include "platform/sim/SimTeamsControl.h"
 
+#include <QRandomGenerator>
 #include <QSet>
 #include <functional>
 #include <memory>
@@ -101,6 +102,22 @@ public:
     // Called on the calling thread, under the desktop lock, as a control is
     // activated and before Teams reacts: the world changing in mid-operation.
     void setActivationHook(std::function<void(Control)> hook);
+    // Reads of Teams' elements fail with "cannot complete" (Teams busy) at this rate, from a seeded sequence.
+    void setBusyReadRate(double rate, quint32 seed = 1);
+    // After the profile menu opens, and after Done, the readout shows nothing (or its placeholder) this long.
+    void setReadoutFillDelay(double seconds, bool showsPlaceholder = false);
+    // The profile menu closes by itself this long after it opened.
+    void setProfileMenuLifetime(std::optional<double> seconds);
+    // Focus cannot be set while every window is minimised or Teams is in the background.
+    void setFocusNeedsForeground(bool needs);
+    // Escape with no menu open moves focus to the main window.
+    void setEscapeFocusesMainWindow(bool focuses);
+    // The status editor and the clear-after menu open beside the profile menu, not inside it.
+    void setDetachedEditorLayout(bool detached);
+    // The user clicks somewhere else in Teams: every open menu closes.
+    void clickElsewhere();
+    // Teams renders its page anew: the same content, every old reference stale.
+    void rerender();
 
     std::shared_ptr<SimNode> applicationNode() const override;
     qint32 currentPid() const override;
@@ -112,6 +129,9 @@ public:
 
 private:
     QString readoutText() const;
+    QString readoutShown() const;
+    bool isInForeground() const;
+    void startReadoutFill();
     std::shared_ptr<SimNode> node(const QString &role);
     std::shared_ptr<SimNode> control(Control control);
     void dress(SimNode &node) const;
@@ -177,6 +197,18 @@ private:
     bool m_workspaceReopenIgnored = false;
     std::optional<int> m_reopenScriptError;
     std::function<void(Control)> m_activationHook;
+    double m_busyReadRate = 0;
+    QRandomGenerator m_busyReads;
+    double m_readoutFillDelay = 0;
+    bool m_readoutFillShowsPlaceholder = false;
+    std::optional<TimePoint> m_readoutReadyAt;
+    std::optional<double> m_menuLifetime;
+    std::optional<TimePoint> m_menuClosesAt;
+    bool m_focusNeedsForeground = false;
+    bool m_escapeFocusesMainWindow = false;
+    bool m_detachedEditor = false;
+    std::shared_ptr<SimNode> m_editorLayer;
+    std::shared_ptr<SimNode> m_clearAfterMenu;
 };
 
 } // namespace brevito

@@ -30,6 +30,8 @@ bool isPressable(SimTeamsControl control)
 
 } // namespace
 
+QString readoutPlaceholder() { return u"What's your status?"_s; }
+
 void dress(SimNode &target, SimTeamsControl which, Variant variant, const Values &values)
 {
     target.attributes.clear();
@@ -56,6 +58,7 @@ void dress(SimNode &target, SimTeamsControl which, Variant variant, const Values
     case SimTeamsControl::statusReadout:
         target.set(u"AXRole"_s, u"AXTextField"_s);
         target.set(u"AXDescription"_s, pick(u"Your current status message"_s, u"Status note"_s));
+        target.set(u"AXPlaceholderValue"_s, readoutPlaceholder());
         target.set(u"AXValue"_s, values.readout);
         break;
     case SimTeamsControl::editStatusButton:

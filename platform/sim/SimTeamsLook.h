@@ -17,6 +17,9 @@ struct Values {
     QString clearAfter;
 };
 
+// What the readout shows while its text has not arrived.
+QString readoutPlaceholder();
+
 // Gives the node the role, names, actions and value of the control; a menu
 // item's label comes from the node's data.
 void dress(SimNode &node, SimTeamsControl control, Variant variant, const Values &values);

@@ -406,7 +406,8 @@ private Q_SLOTS:
         c.setEnabled(true);
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 3; }));
         const auto &times = f.source->readTimes();
-        QCOMPARE(secondsBetween(times[1], times[2]), gap);
+        // Give or take the moments the calls into Teams take.
+        QVERIFY2(qAbs(secondsBetween(times[1], times[2]) - gap) < 0.1, qPrintable(QString::number(secondsBetween(times[1], times[2]))));
     }
 
     void teamsNotRunningPollsEveryFifteenSeconds()
@@ -419,7 +420,7 @@ private Q_SLOTS:
         c.setEnabled(true);
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 3; }));
         QVERIFY(f.states.contains(AppState::of(Kind::teamsNotRunning)));
-        QCOMPARE(secondsBetween(f.source->readTimes()[1], f.source->readTimes()[2]), 15.0);
+        QVERIFY(qAbs(secondsBetween(f.source->readTimes()[1], f.source->readTimes()[2]) - 15.0) < 0.1);
     }
 
     void selectorFailuresPauseOnTheFourth()
@@ -512,7 +513,7 @@ private Q_SLOTS:
                  (QStringList{u"isEnabled false -> true"_s, u"status sync enabled (source: Local Spotify app)"_s}));
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 3; }));
         const auto &times = f.source->readTimes();
-        QCOMPARE(secondsBetween(times[1], times[2]), 9.0);
+        QVERIFY(qAbs(secondsBetween(times[1], times[2]) - 9.0) < 0.1);
         QVERIFY(times[0] != times[1]);
     }
 

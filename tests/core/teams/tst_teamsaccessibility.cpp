@@ -182,7 +182,9 @@ private Q_SLOTS:
         QVERIFY(f.log.entries().isEmpty());
         f.teams.setTreeHiddenUntilEnabled(true);
         const auto error = ensureHealthyError(f, 0);
-        QCOMPARE(error, TeamsAccessibilityError::treeUnavailable(0, 0));
+        // The final health check itself takes a moment of Teams' time.
+        QCOMPARE(error.attempts(), 0);
+        QVERIFY(error.elapsed() < 0.5);
         QCOMPARE(error.errorDescription(),
                  u"Teams' interface did not become available to the Accessibility API after 0 attempts over 0 seconds."_s);
         QCOMPARE(f.log.texts(u"accessibility"_s),
