@@ -8,6 +8,14 @@ namespace brevito {
 
 namespace {
 
+thread_local quint64 busyReplyCount = 0;
+
+void noteReply(int error)
+{
+    if (error == AXErrorCode::cannotComplete)
+        ++busyReplyCount;
+}
+
 bool visit(const AXElement &element, int depth, int maxDepth, const std::function<bool(const AXElement &)> &where,
            std::optional<AXElement> &found)
 {
@@ -31,6 +39,7 @@ AXElement AXElement::application(AccessibilityApi &api, qint32 pid) { return AXE
 std::optional<AXAttributeValue> AXElement::rawAttribute(const QString &name) const
 {
     AXAttributeResult result = m_api->copyAttribute(m_raw, name);
+    noteReply(result.error);
     if (result.error != AXErrorCode::success || std::holds_alternative<std::monostate>(result.value))
         return std::nullopt;
     return std::move(result.value);
@@ -76,15 +85,19 @@ QList<AXElement> AXElement::elements(const QString &name) const
     return result;
 }
 
+quint64 AXElement::busyReplies() { return busyReplyCount; }
+
 QStringList AXElement::attributeNames() const
 {
     AXNamesResult result = m_api->copyAttributeNames(m_raw);
+    noteReply(result.error);
     return result.error == AXErrorCode::success ? result.names : QStringList();
 }
 
 QStringList AXElement::actionNames() const
 {
     AXNamesResult result = m_api->copyActionNames(m_raw);
+    noteReply(result.error);
     return result.error == AXErrorCode::success ? result.names : QStringList();
 }
 

@@ -41,6 +41,11 @@ public:
     int setFocused(bool flag) const;
     int performAction(const QString &name) const;
 
+    // How many reads on this thread so far were refused because the
+    // application was too busy to answer ("cannot complete"); a search that
+    // saw one cannot tell that what it looked for is missing.
+    static quint64 busyReplies();
+
     // Depth-first, pre-order search in child order; the element itself is
     // depth 0 and elements at maxDepth are still tested. Children of a match
     // are never read.

@@ -25,13 +25,19 @@ constexpr double pollInterval = 0.08;
 constexpr double typingPause = 0.006;
 const auto unreadable = u"<unreadable>"_s;
 
-// The first line of a readout, trimmed; absent when empty.
-std::optional<QString> firstLine(const std::optional<QString> &value)
+constexpr double readoutWait = 4;
+
+// The first line the readout shows, trimmed; absent when it shows nothing
+// yet, or only its placeholder.
+std::optional<QString> readoutLine(const AXElement &readout)
 {
+    const auto value = readout.value();
     if (!value)
         return std::nullopt;
     const QString line = UnicodeText::trimWhitespaceAndNewlines(value->section(u'\n', 0, 0));
-    return line.isEmpty() ? std::nullopt : std::optional<QString>(line);
+    if (line.isEmpty() || line == readout.placeholder())
+        return std::nullopt;
+    return line;
 }
 
 qint64 millisecondsSince(Clock &clock, TimePoint start)
@@ -233,6 +239,7 @@ void TeamsAXTarget::write(const QString &status)
 void TeamsAXTarget::openEditor()
 {
     const auto &composeBox = TeamsSelectors::composeBox();
+    const quint64 busyMark = AXElement::busyReplies();
     if (m_flyout.findElement(composeBox))
         return;
     QString label = u"editStatusButton"_s;
@@ -242,7 +249,8 @@ void TeamsAXTarget::openEditor()
         control = m_flyout.findElement(TeamsSelectors::setStatusItem());
     }
     if (!control)
-        throw PresenceTargetError::elementNotFound(u"editStatusButton|setStatusItem"_s, u"opening the status editor"_s);
+        TeamsFlyout::reportMissing(u"editStatusButton|setStatusItem"_s, u"opening the status editor"_s, std::nullopt,
+                                   busyMark);
     m_flyout.requirePid();
     const auto outcome =
         m_flyout.activate(*control, label, 5, [&] { return m_flyout.findElement(composeBox).has_value(); });
@@ -353,7 +361,7 @@ void TeamsAXTarget::applyClearAfter()
 std::optional<QString> TeamsAXTarget::readbackStatus()
 {
     const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
-    return readout ? firstLine(readout->value()) : std::nullopt;
+    return readout ? readoutLine(*readout) : std::nullopt;
 }
 
 void TeamsAXTarget::commit(const QString &text)
@@ -365,7 +373,7 @@ void TeamsAXTarget::commit(const QString &text)
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Done"_s);
 
-    const auto readBack = AXPoll::waitForValue<QString>(m_accessibility.platform().clock, 4, pollInterval,
+    const auto readBack = AXPoll::waitForValue<QString>(m_accessibility.platform().clock, readoutWait, pollInterval,
                                                         [&] { return readbackStatus(); });
     m_flyout.closeFlyout();
     if (readBack == text) {
@@ -386,19 +394,25 @@ std::optional<QString> TeamsAXTarget::read()
     m_accessibility.ensureHealthy(recoveryTimeout);
     m_flyout.openProfileMenu();
     const auto &readoutSelector = TeamsSelectors::statusReadout();
-    if (const auto readout = m_flyout.findElement(readoutSelector)) {
-        const auto status = firstLine(readout->value());
-        m_flyout.closeFlyout();
-        return status;
-    }
-    // Without a readout, only the "set status" item tells that no message is
-    // set; with neither, the status is unknown, and taking it for "no message"
-    // would later wipe the user's own status.
-    const bool noMessage = m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
+    const quint64 busyMark = AXElement::busyReplies();
+    // The readout may still be filling in: its text, or the "set status" item,
+    // tells what Teams shows; a readout still blank after the wait shows nothing.
+    std::optional<QString> status;
+    bool readoutShown = false;
+    bool noMessage = false;
+    AXPoll::wait(m_accessibility.platform().clock, readoutWait, pollInterval, [&] {
+        const auto readout = m_flyout.findElement(readoutSelector);
+        readoutShown = readout.has_value();
+        status = readout ? readoutLine(*readout) : std::nullopt;
+        noMessage = !status && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
+        return status || noMessage;
+    });
     m_flyout.closeFlyout();
-    if (noMessage)
-        return std::nullopt;
-    TeamsFlyout::reportMissing(readoutSelector, u"reading the status"_s);
+    // With neither readout nor "set status" item the status is unknown, and
+    // taking it for "no message" would later wipe the user's own status.
+    if (status || noMessage || readoutShown)
+        return status;
+    TeamsFlyout::reportMissing(readoutSelector, u"reading the status"_s, busyMark);
 }
 
 void TeamsAXTarget::clear()
@@ -406,15 +420,18 @@ void TeamsAXTarget::clear()
     m_accessibility.ensureHealthy(recoveryTimeout);
     m_flyout.openProfileMenu();
     const auto &deleteButton = TeamsSelectors::deleteStatusButton();
+    const quint64 busyMark = AXElement::busyReplies();
     const auto button = m_flyout.findElement(deleteButton);
     if (!button) {
-        // Nothing to delete, unless the readout still shows a status: then the
-        // button has changed, and calling this a success would leave the text in place.
+        // Nothing to delete, unless the readout still shows a status (then the
+        // button has changed) or Teams did not answer: calling either a
+        // success would leave the text in place.
         const bool statusShown = readbackStatus().has_value();
+        const bool busy = AXElement::busyReplies() != busyMark;
         m_flyout.closeFlyout();
-        if (!statusShown)
+        if (!statusShown && !busy)
             return;
-        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s);
+        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s, busyMark);
     }
     m_flyout.requirePid();
     const auto outcome = m_flyout.activate(

@@ -27,9 +27,12 @@ constexpr double profileButtonTimeout = 5;
 
 bool TeamsFlyout::showsStatusSurface(const AXElement &root)
 {
+    const quint64 busyMark = AXElement::busyReplies();
     const auto &surfaces = TeamsSelectors::ourStatusSurfaces();
-    return std::any_of(surfaces.cbegin(), surfaces.cend(),
-                       [&](const AXSelector &s) { return s.find(root, searchDepth).has_value(); });
+    const bool found = std::any_of(surfaces.cbegin(), surfaces.cend(),
+                                   [&](const AXSelector &s) { return s.find(root, searchDepth).has_value(); });
+    // Unless Teams answered every read, a surface may be there unseen.
+    return found || AXElement::busyReplies() != busyMark;
 }
 
 std::optional<AXElement> TeamsFlyout::application() { return m_accessibility.teamsApplication(); }
@@ -55,15 +58,29 @@ std::optional<AXElement> TeamsFlyout::findElement(const AXSelector &selector, bo
 
 AXElement TeamsFlyout::requireElement(const AXSelector &selector, const QString &stage)
 {
+    const quint64 busyMark = AXElement::busyReplies();
     if (auto found = findElement(selector))
         return *found;
-    reportMissing(selector, stage);
+    reportMissing(selector, stage, busyMark);
 }
 
-void TeamsFlyout::reportMissing(const AXSelector &selector, const QString &stage)
+void TeamsFlyout::reportMissing(const AXSelector &selector, const QString &stage, quint64 busyMark)
 {
-    Log::teams().error(u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs));
-    throw PresenceTargetError::elementNotFound(selector.name, stage);
+    reportMissing(selector.name, stage,
+                  u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs), busyMark);
+}
+
+void TeamsFlyout::reportMissing(const QString &name, const QString &stage, const std::optional<QString> &logLine,
+                                quint64 busyMark)
+{
+    // A search that Teams did not fully answer proves nothing missing: Teams was busy, not changed.
+    if (AXElement::busyReplies() != busyMark) {
+        Log::teams().error(u"Teams was too busy to answer while looking for '%1' while %2"_s.arg(name, stage));
+        throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"Teams is busy"_s));
+    }
+    if (logLine)
+        Log::teams().error(*logLine);
+    throw PresenceTargetError::elementNotFound(name, stage);
 }
 
 ActivationOutcome TeamsFlyout::activate(const AXElement &control, const QString &label, double timeout,
@@ -88,12 +105,12 @@ void TeamsFlyout::openProfileMenu()
         if (m_flyoutScope)
             return;
     }
+    const quint64 busyMark = AXElement::busyReplies();
     const auto root = application();
     const auto button = root ? TeamsSelectors::profileButton().find(*root, searchDepth) : std::nullopt;
-    if (!button) {
-        Log::teams().error(u"selector 'profileButton' not found while opening the profile menu"_s);
-        throw PresenceTargetError::elementNotFound(u"profileButton"_s, u"opening the profile menu"_s);
-    }
+    if (!button)
+        reportMissing(u"profileButton"_s, u"opening the profile menu"_s,
+                      u"selector 'profileButton' not found while opening the profile menu"_s, busyMark);
     requirePid();
     const auto outcome = activate(*button, u"profileButton"_s, profileButtonTimeout, [&] {
         const auto current = application();
@@ -109,10 +126,13 @@ void TeamsFlyout::openProfileMenu()
 
 bool TeamsFlyout::isGoneFromOpenMenu(const AXSelector &selector)
 {
+    const quint64 busyMark = AXElement::busyReplies();
     if (findElement(selector))
         return false;
     const auto root = application();
-    return root && TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth).has_value();
+    const bool menuShown = root && TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth);
+    // A miss that Teams did not fully answer proves nothing gone.
+    return menuShown && AXElement::busyReplies() == busyMark;
 }
 
 bool TeamsFlyout::isAnySurfaceOpen()

@@ -20,8 +20,12 @@ public:
     std::optional<AXElement> findElement(const AXSelector &selector, bool inFlyout = true);
     // The flyout-first search, failing with elementNotFound (and a log line) when it misses.
     AXElement requireElement(const AXSelector &selector, const QString &stage);
-    // Logs the missing control and fails with elementNotFound.
-    [[noreturn]] static void reportMissing(const AXSelector &selector, const QString &stage);
+    // Fails for a control that the searches since `busyMark` (a value of
+    // AXElement::busyReplies()) did not find: with elementNotFound (logged),
+    // or, when Teams failed to answer some read meanwhile, as a busy Teams.
+    [[noreturn]] static void reportMissing(const AXSelector &selector, const QString &stage, quint64 busyMark);
+    [[noreturn]] static void reportMissing(const QString &name, const QString &stage,
+                                           const std::optional<QString> &logLine, quint64 busyMark);
     void openProfileMenu();
     // Escape until none of our status surfaces is shown (three tries).
     void closeFlyout();

@@ -5,6 +5,7 @@
 #include "tests/support/TeamsFixture.h"
 
 #include <QTest>
+#include <functional>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -246,6 +247,60 @@ private Q_SLOTS:
         f.teams.setReadoutSecondLine(secondLine);
         QTEST(f.target.readCurrentStatus(), "read");
         QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void readoutFillingIn_data()
+    {
+        QTest::addColumn<bool>("showsPlaceholder");
+        QTest::newRow("blank at first") << false;
+        QTest::newRow("placeholder at first") << true;
+    }
+
+    void readoutFillingIn()
+    {
+        QFETCH(bool, showsPlaceholder);
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Lunch"_s);
+        f.teams.setReadoutFillDelay(1.5, showsPlaceholder);
+        QCOMPARE(f.target.readCurrentStatus(), u"Lunch"_s);
+        // After Done the readout fills in again; the write waits for the text, not the placeholder.
+        f.target.apply(u"Gym"_s);
+        QCOMPARE(f.teams.statusMessage(), u"Gym"_s);
+        QVERIFY(recoveryLines(f.log).isEmpty());
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void aBusyTeamsIsNotAChangedOne()
+    {
+        // Teams refuses some reads while busy, so searches miss controls that are there.
+        int failures = 0;
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            TeamsFixture f({.ordinaryElements = 60});
+            f.teams.setStatusMessage(u"Lunch"_s);
+            f.teams.setBusyReadRate(0.15, seed);
+            // What an operation reports as done must be so.
+            for (const auto &operation : std::initializer_list<std::function<void()>>{
+                     [&] {
+                         f.target.apply(u"Gym"_s);
+                         QCOMPARE(f.teams.statusMessage(), u"Gym"_s);
+                     },
+                     [&] { QCOMPARE(f.target.readCurrentStatus(), f.teams.statusMessage()); },
+                     [&] {
+                         f.target.clearStatus();
+                         QCOMPARE(f.teams.statusMessage(), std::nullopt);
+                     }}) {
+                try {
+                    operation();
+                } catch (const PresenceTargetError &error) {
+                    ++failures;
+                    QVERIFY2(error.kind() != PresenceTargetError::Kind::elementNotFound,
+                             qPrintable(error.errorDescription()));
+                } catch (const TeamsAccessibilityError &) {
+                    ++failures;
+                }
+            }
+        }
+        QVERIFY(failures > 0);
     }
 
     void readingWithoutAReadout_data()
