@@ -6,6 +6,7 @@
 #include "tests/support/CoordinatorFixture.h"
 
 #include <QSignalSpy>
+#include <cmath>
 #include <QTest>
 #include <mutex>
 
@@ -841,7 +842,8 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 7 && !c.isBusy(); }));
         QList<double> waits;
         for (int i = 0; i + 1 < f.source->reads() && i < finishedAt.size(); ++i)
-            waits.append(secondsBetween(VirtualClock::defaultStart(), f.source->readTimes()[i + 1]) - finishedAt[i]);
+            waits.append(std::round(
+                (secondsBetween(VirtualClock::defaultStart(), f.source->readTimes()[i + 1]) - finishedAt[i]) * 1000) / 1000);
         // Each failed write doubles the wait, although every source read succeeds; a write that works resets it.
         QCOMPARE(waits.mid(0, 6), (QList<double>{3, 6, 12, 24, 48, 3}));
         QCOMPARE(stateAfterTick.mid(0, 6),
