@@ -31,10 +31,14 @@ NoOpTracker &tracker()
     return instance;
 }
 
-bool pressWorked(const AXElement &element, Clock &clock, const std::function<bool()> &expecting)
+bool pressWorked(const AXElement &element, Clock &clock, double timeout, const std::function<bool()> &expecting,
+                 const std::function<bool()> &reacting)
 {
-    return element.performAction(u"AXPress"_s) == AXErrorCode::success
-        && AXPoll::wait(clock, pressWait, pollInterval, expecting);
+    if (element.performAction(u"AXPress"_s) != AXErrorCode::success)
+        return false;
+    if (AXPoll::wait(clock, pressWait, pollInterval, expecting))
+        return true;
+    return reacting && reacting() && AXPoll::wait(clock, timeout - pressWait, pollInterval, expecting);
 }
 
 void recordNoOp()
@@ -59,13 +63,14 @@ void focus(const AXElement &element, Clock &clock)
 } // namespace
 
 ActivationOutcome activate(const AXElement &element, const AXKeyboard &keyboard, Clock &clock, double timeout,
-                           const QString &label, const std::function<bool()> &expecting)
+                           const QString &label, const std::function<bool()> &expecting,
+                           const std::function<bool()> &reacting)
 {
     if (expecting())
         return ActivationOutcome::succeeded(ActivationMethod::axPress);
 
     if (noOpCount() < noOpLimit) {
-        if (pressWorked(element, clock, expecting)) {
+        if (pressWorked(element, clock, timeout, expecting, reacting)) {
             {
                 std::lock_guard guard(tracker().lock);
                 tracker().count = 0;

@@ -17,8 +17,13 @@ namespace AXActivator {
 // How deep the open profile menu is looked for from Teams' application element.
 constexpr int flyoutSearchDepth = 18;
 
+// `reacting`, when given, tells that the control is still busy with a press
+// (a menu button that shows itself expanded before its menu appears): such a
+// press gets the whole timeout before it counts as a no-op, so that a key
+// press does not undo it.
 ActivationOutcome activate(const AXElement &element, const AXKeyboard &keyboard, Clock &clock, double timeout,
-                           const QString &label, const std::function<bool()> &expecting);
+                           const QString &label, const std::function<bool()> &expecting,
+                           const std::function<bool()> &reacting = {});
 
 // Consecutive AXPress no-ops seen by this process; from 4 on AXPress is no longer tried.
 int noOpCount();

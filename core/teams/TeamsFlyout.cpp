@@ -84,11 +84,11 @@ void TeamsFlyout::reportMissing(const QString &name, const QString &stage, const
 }
 
 ActivationOutcome TeamsFlyout::activate(const AXElement &control, const QString &label, double timeout,
-                                        const std::function<bool()> &expecting)
+                                        const std::function<bool()> &expecting, const std::function<bool()> &reacting)
 {
     const Platform &platform = m_accessibility.platform();
-    const auto outcome =
-        AXActivator::activate(control, AXKeyboard(platform.keys, requirePid()), platform.clock, timeout, label, expecting);
+    const auto outcome = AXActivator::activate(control, AXKeyboard(platform.keys, requirePid()), platform.clock, timeout,
+                                               label, expecting, reacting);
     // A control that stopped responding because Teams quit is not a changed interface.
     if (!outcome.didSucceed())
         requirePid();
@@ -112,10 +112,14 @@ void TeamsFlyout::openProfileMenu()
         reportMissing(u"profileButton"_s, u"opening the profile menu"_s,
                       u"selector 'profileButton' not found while opening the profile menu"_s, busyMark);
     requirePid();
-    const auto outcome = activate(*button, u"profileButton"_s, profileButtonTimeout, [&] {
-        const auto current = application();
-        return current && dialog.find(*current, AXActivator::flyoutSearchDepth).has_value();
-    });
+    const auto outcome = activate(
+        *button, u"profileButton"_s, profileButtonTimeout,
+        [&] {
+            const auto current = application();
+            return current && dialog.find(*current, AXActivator::flyoutSearchDepth).has_value();
+        },
+        // A slow menu is on its way once the button shows itself expanded.
+        [&] { return button->boolean(u"AXExpanded"_s) == true; });
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"profile button"_s);
     if (!m_flyoutScope) {

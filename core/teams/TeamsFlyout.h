@@ -42,7 +42,7 @@ public:
     std::optional<AXElement> application();
     // Fails with TeamsAccessibilityError::notRunning when Teams quit during the activation.
     ActivationOutcome activate(const AXElement &control, const QString &label, double timeout,
-                               const std::function<bool()> &expecting);
+                               const std::function<bool()> &expecting, const std::function<bool()> &reacting = {});
 
 private:
     TeamsAccessibility &m_accessibility;

@@ -432,7 +432,9 @@ void SimTeams::dress(SimNode &target) const
     const auto variant = m_missing.contains(which)   ? SimTeamsLook::Variant::missing
                          : m_renamed.contains(which) ? SimTeamsLook::Variant::renamed
                                                      : SimTeamsLook::Variant::normal;
-    SimTeamsLook::dress(target, which, variant, {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter});
+    const bool menuExpanded = m_open.contains(Surface::profileMenu) || m_pending.contains(Surface::profileMenu);
+    SimTeamsLook::dress(target, which, variant,
+                        {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter, menuExpanded});
 }
 
 void SimTeams::dressAll(SimNode &root) const

@@ -15,6 +15,7 @@ struct Values {
     QString compose;
     bool showWhenMessaged = true;
     QString clearAfter;
+    bool menuExpanded = false;
 };
 
 // What the readout shows while its text has not arrived.

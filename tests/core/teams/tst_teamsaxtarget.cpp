@@ -249,6 +249,19 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    void slowProfileMenuIsWaitedFor()
+    {
+        // A small page, so that looking for the menu takes less than its second.
+        TeamsFixture f({.ordinaryElements = 40});
+        f.teams.setSurfaceDelay(SimTeams::Surface::profileMenu, 1);
+        f.target.apply(u"Gym"_s);
+        QCOMPARE(f.teams.statusMessage(), u"Gym"_s);
+        // The press worked, only slowly: no key press undid it, and it is no no-op.
+        QCOMPARE(AXActivator::noOpCount(), 0);
+        QVERIFY(f.log.texts(u"accessibility"_s).filter(u"no-op"_s).isEmpty());
+        QVERIFY(recoveryLines(f.log).isEmpty());
+    }
+
     void readoutFillingIn_data()
     {
         QTest::addColumn<bool>("showsPlaceholder");
