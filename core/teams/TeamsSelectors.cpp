@@ -1,5 +1,7 @@
 #include "core/teams/TeamsSelectors.h"
 
+#include <QLocale>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito::TeamsSelectors {
@@ -9,6 +11,12 @@ namespace {
 bool equals(const std::optional<QString> &value, QStringView expected) { return value && *value == expected; }
 bool startsWith(const std::optional<QString> &value, QStringView prefix) { return value && value->startsWith(prefix); }
 bool contains(const std::optional<QString> &value, QStringView part) { return value && value->contains(part); }
+
+// Case is ignored as the user's locale has it (in Turkish, "İ" is the capital of "i").
+bool containsIgnoringCase(const QString &text, const QString &lowerCasePart)
+{
+    return QLocale().toLower(text).contains(lowerCasePart);
+}
 
 // Description, a blank, then the other text; absent parts count as empty.
 QString joined(const std::optional<QString> &description, const std::optional<QString> &other)
@@ -42,7 +50,7 @@ const AXSelector &profileDialog()
         u"profileDialog"_s, u"AXApplicationDialog described \"Profile menu\""_s, [](const AXElement &e) {
             const auto description = e.axDescription();
             return equals(e.subrole(), u"AXApplicationDialog") && description
-                && description->contains(u"profile menu", Qt::CaseInsensitive);
+                && containsIgnoringCase(*description, u"profile menu"_s);
         });
     return s;
 }
@@ -82,7 +90,7 @@ const AXSelector &setStatusItem()
         [](const AXElement &e) {
             const auto role = e.role();
             return (equals(role, u"AXMenuItem") || equals(role, u"AXButton"))
-                && joined(e.axDescription(), e.title()).contains(u"set status message", Qt::CaseInsensitive);
+                && containsIgnoringCase(joined(e.axDescription(), e.title()), u"set status message"_s);
         });
     return s;
 }

@@ -100,6 +100,32 @@ private Q_SLOTS:
         QTEST(it->matches(app.element(sim.accessibility, node)), "matches");
     }
 
+    void ignoringCaseFollowsTheLocale_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("description");
+        QTest::addColumn<bool>("matches");
+        QTest::newRow("English capitals") << QLocale(QLocale::English) << u"PROFILE MENU"_s << true;
+        QTest::newRow("Turkish dotted capital I") << QLocale(QLocale::Turkish) << u"PROF\u0130LE MENU"_s << true;
+        QTest::newRow("Turkish dotless capital I") << QLocale(QLocale::Turkish) << u"PROFILE MENU"_s << false;
+    }
+
+    void ignoringCaseFollowsTheLocale()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, description);
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        auto node = app.add(app.root(), {});
+        node->set(u"AXSubrole"_s, u"AXApplicationDialog"_s);
+        node->set(u"AXDescription"_s, description);
+        const QLocale before;
+        QLocale::setDefault(locale);
+        const bool matches = TeamsSelectors::profileDialog().matches(app.element(sim.accessibility, node));
+        QLocale::setDefault(before);
+        QTEST(matches, "matches");
+    }
+
     void catalogTexts()
     {
         QCOMPARE(TeamsSelectors::clearAfterOption(u"Today"_s).name, u"clearAfterOption(Today)"_s);
