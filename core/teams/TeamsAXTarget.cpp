@@ -250,7 +250,7 @@ void TeamsAXTarget::openEditor()
     }
     if (!control)
         TeamsFlyout::reportMissing(u"editStatusButton|setStatusItem"_s, u"opening the status editor"_s, std::nullopt,
-                                   busyMark);
+                                   busyMark, m_flyout.isMenuShown());
     m_flyout.requirePid();
     const auto outcome =
         m_flyout.activate(*control, label, 5, [&] { return m_flyout.findElement(composeBox).has_value(); });
@@ -407,12 +407,13 @@ std::optional<QString> TeamsAXTarget::read()
         noMessage = !status && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
         return status || noMessage;
     });
+    const bool menuShown = status || noMessage || readoutShown || m_flyout.isMenuShown();
     m_flyout.closeFlyout();
     // With neither readout nor "set status" item the status is unknown, and
     // taking it for "no message" would later wipe the user's own status.
     if (status || noMessage || readoutShown)
         return status;
-    TeamsFlyout::reportMissing(readoutSelector, u"reading the status"_s, busyMark);
+    TeamsFlyout::reportMissing(readoutSelector, u"reading the status"_s, busyMark, menuShown);
 }
 
 void TeamsAXTarget::clear()
@@ -428,10 +429,11 @@ void TeamsAXTarget::clear()
         // success would leave the text in place.
         const bool statusShown = readbackStatus().has_value();
         const bool busy = AXElement::busyReplies() != busyMark;
+        const bool menuShown = m_flyout.isMenuShown();
         m_flyout.closeFlyout();
-        if (!statusShown && !busy)
+        if (!statusShown && !busy && menuShown)
             return;
-        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s, busyMark);
+        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s, busyMark, menuShown);
     }
     m_flyout.requirePid();
     const auto outcome = m_flyout.activate(

@@ -61,22 +61,29 @@ AXElement TeamsFlyout::requireElement(const AXSelector &selector, const QString 
     const quint64 busyMark = AXElement::busyReplies();
     if (auto found = findElement(selector))
         return *found;
-    reportMissing(selector, stage, busyMark);
+    reportMissing(selector, stage, busyMark, isMenuShown());
 }
 
-void TeamsFlyout::reportMissing(const AXSelector &selector, const QString &stage, quint64 busyMark)
+void TeamsFlyout::reportMissing(const AXSelector &selector, const QString &stage, quint64 busyMark,
+                                std::optional<bool> menuShown)
 {
     reportMissing(selector.name, stage,
-                  u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs), busyMark);
+                  u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs), busyMark,
+                  menuShown);
 }
 
 void TeamsFlyout::reportMissing(const QString &name, const QString &stage, const std::optional<QString> &logLine,
-                                quint64 busyMark)
+                                quint64 busyMark, std::optional<bool> menuShown)
 {
-    // A search that Teams did not fully answer proves nothing missing: Teams was busy, not changed.
+    // A search that Teams did not fully answer, or one in a menu that had
+    // closed (by itself, or at a click of the user's), proves nothing missing.
     if (AXElement::busyReplies() != busyMark) {
         Log::teams().error(u"Teams was too busy to answer while looking for '%1' while %2"_s.arg(name, stage));
         throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"Teams is busy"_s));
+    }
+    if (menuShown == false) {
+        Log::teams().error(u"the profile menu closed while looking for '%1' while %2"_s.arg(name, stage));
+        throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the profile menu closed"_s));
     }
     if (logLine)
         Log::teams().error(*logLine);
@@ -110,7 +117,7 @@ void TeamsFlyout::openProfileMenu()
     const auto button = root ? TeamsSelectors::profileButton().find(*root, searchDepth) : std::nullopt;
     if (!button)
         reportMissing(u"profileButton"_s, u"opening the profile menu"_s,
-                      u"selector 'profileButton' not found while opening the profile menu"_s, busyMark);
+                      u"selector 'profileButton' not found while opening the profile menu"_s, busyMark, std::nullopt);
     requirePid();
     const auto outcome = activate(
         *button, u"profileButton"_s, profileButtonTimeout,
@@ -128,15 +135,19 @@ void TeamsFlyout::openProfileMenu()
     }
 }
 
+bool TeamsFlyout::isMenuShown()
+{
+    const auto root = application();
+    return root && TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth);
+}
+
 bool TeamsFlyout::isGoneFromOpenMenu(const AXSelector &selector)
 {
     const quint64 busyMark = AXElement::busyReplies();
     if (findElement(selector))
         return false;
-    const auto root = application();
-    const bool menuShown = root && TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth);
     // A miss that Teams did not fully answer proves nothing gone.
-    return menuShown && AXElement::busyReplies() == busyMark;
+    return isMenuShown() && AXElement::busyReplies() == busyMark;
 }
 
 bool TeamsFlyout::isAnySurfaceOpen()

@@ -21,11 +21,16 @@ public:
     // The flyout-first search, failing with elementNotFound (and a log line) when it misses.
     AXElement requireElement(const AXSelector &selector, const QString &stage);
     // Fails for a control that the searches since `busyMark` (a value of
-    // AXElement::busyReplies()) did not find: with elementNotFound (logged),
-    // or, when Teams failed to answer some read meanwhile, as a busy Teams.
-    [[noreturn]] static void reportMissing(const AXSelector &selector, const QString &stage, quint64 busyMark);
+    // AXElement::busyReplies()) did not find: with elementNotFound (logged);
+    // or as a passing trouble when Teams failed to answer some read meanwhile,
+    // or when the profile menu the control belongs to was no longer open.
+    [[noreturn]] static void reportMissing(const AXSelector &selector, const QString &stage, quint64 busyMark,
+                                           std::optional<bool> menuShown);
     [[noreturn]] static void reportMissing(const QString &name, const QString &stage,
-                                           const std::optional<QString> &logLine, quint64 busyMark);
+                                           const std::optional<QString> &logLine, quint64 busyMark,
+                                           std::optional<bool> menuShown);
+    // Whether the profile menu is open now.
+    bool isMenuShown();
     void openProfileMenu();
     // Escape until none of our status surfaces is shown (three tries).
     void closeFlyout();

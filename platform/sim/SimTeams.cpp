@@ -124,6 +124,27 @@ void SimTeams::setDetachedEditorLayout(bool detached)
     m_detachedEditor = detached;
 }
 
+void SimTeams::setControlInert(Control control, bool inert)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    if (inert)
+        m_inert.insert(control);
+    else
+        m_inert.remove(control);
+}
+
+void SimTeams::setCheckboxValueUnreadable(bool unreadable)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_checkboxUnreadable = unreadable;
+}
+
+void SimTeams::setWindowsStayMinimized(bool stay)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_windowsStayMinimized = stay;
+}
+
 void SimTeams::clickElsewhere()
 {
     std::lock_guard guard(m_desktop.mutex());
@@ -176,7 +197,8 @@ qint32 SimTeams::launch()
     m_app->set(u"AXTitle"_s, u"Microsoft Teams"_s);
     buildWindows();
     m_desktop.startProcess({helperPid, helperExecutable, std::nullopt, std::nullopt, m_helper.get()});
-    m_desktop.startProcess({*m_pid, teamsExecutable, TeamsProcesses::bundleIdentifier(), teamsBundleURL, this});
+    m_desktop.startProcess({*m_pid, teamsExecutable, TeamsProcesses::bundleIdentifier(),
+                            m_options.reportsBundleURL ? std::optional<QUrl>(teamsBundleURL) : std::nullopt, this});
     return *m_pid;
 }
 
@@ -679,6 +701,8 @@ int SimTeams::windowIndex(const SimNode &target) const
 void SimTeams::activate(SimNode &target)
 {
     const auto which = static_cast<Control>(target.tag);
+    if (m_inert.contains(which))
+        return;
     if (m_activationHook) {
         m_activationHook(which);
         if (!m_pid)
@@ -767,6 +791,8 @@ AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &
 {
     if (m_busyReadRate > 0 && m_busyReads.generateDouble() < m_busyReadRate)
         return {AXErrorCode::cannotComplete, {}};
+    if (m_checkboxUnreadable && attribute == u"AXValue" && controlIs(target, Control::showWhenMessagedCheckbox))
+        return {AXErrorCode::success, u"mixed"_s};
     if (&target == m_app.get() && attribute == u"AXWindows") {
         QList<AXRef> windows;
         for (const auto &window : m_windowNodes)
@@ -795,6 +821,8 @@ int SimTeams::writeAttribute(SimNode &target, const QString &attribute, const AX
             return AXErrorCode::attributeUnsupported;
         if (!flag)
             return AXErrorCode::illegalArgument;
+        if (m_windowsStayMinimized && !*flag)
+            return AXErrorCode::success;
         m_windows[index].minimized = *flag;
         refresh();
         return AXErrorCode::success;

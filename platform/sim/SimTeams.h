@@ -18,6 +18,8 @@ struct SimTeamsOptions {
     // Ordinary page elements in the main window, so searches cost what they cost in Teams.
     int ordinaryElements = 600;
     QString version = QStringLiteral("25122.1.0");
+    // Whether the running process tells where its bundle lives.
+    bool reportsBundleURL = true;
 };
 
 // A small model of Microsoft Teams as its accessibility tree shows it: a
@@ -114,6 +116,12 @@ public:
     void setEscapeFocusesMainWindow(bool focuses);
     // The status editor and the clear-after menu open beside the profile menu, not inside it.
     void setDetachedEditorLayout(bool detached);
+    // The control reacts neither to presses nor to keys.
+    void setControlInert(Control control, bool inert);
+    // The message checkbox reports a value that is neither checked nor unchecked.
+    void setCheckboxValueUnreadable(bool unreadable);
+    // Un-minimising a window is accepted but does nothing.
+    void setWindowsStayMinimized(bool stay);
     // The user clicks somewhere else in Teams: every open menu closes.
     void clickElsewhere();
     // Teams renders its page anew: the same content, every old reference stale.
@@ -205,6 +213,9 @@ private:
     std::optional<double> m_menuLifetime;
     std::optional<TimePoint> m_menuClosesAt;
     bool m_focusNeedsForeground = false;
+    QSet<Control> m_inert;
+    bool m_checkboxUnreadable = false;
+    bool m_windowsStayMinimized = false;
     bool m_escapeFocusesMainWindow = false;
     bool m_detachedEditor = false;
     std::shared_ptr<SimNode> m_editorLayer;

@@ -228,6 +228,30 @@ private Q_SLOTS:
         QVERIFY(f.log.texts(u"accessibility"_s).contains(u"Teams restart detected; resetting accessibility observer"_s));
     }
 
+    void reopenWithoutAnApplicationURL()
+    {
+        TeamsFixture f({.reportsBundleURL = false});
+        f.teams.setWindows({});
+        f.sim.desktop.uninstall(u"com.microsoft.teams2"_s);
+        const TimePoint start = f.sim.clock.now();
+        QCOMPARE(ensureHealthyError(f, 1).kind(), TeamsAccessibilityError::Kind::treeUnavailable);
+        // Nothing to open, so the pass only waits for a window to come on its own.
+        QVERIFY(f.sim.desktop.openRequests().isEmpty());
+        QVERIFY(f.sim.scripts.scriptsRun().isEmpty());
+        QVERIFY(f.secondsSince(start) >= 8 && f.secondsSince(start) < 9);
+    }
+
+    void windowsThatStayMinimizedAreNotRaised()
+    {
+        TeamsFixture f;
+        f.teams.setAllMinimized(true);
+        f.teams.setWindowsStayMinimized(true);
+        QCOMPARE(ensureHealthyError(f, 10).kind(), TeamsAccessibilityError::Kind::treeUnavailable);
+        QVERIFY(f.log.texts(u"accessibility"_s).contains(u"every Teams window is minimized; not raising any of them"_s));
+        QCOMPARE(f.teams.raiseCount(), 0);
+        QVERIFY(f.sim.desktop.activations().isEmpty());
+    }
+
     void restartNoticeWhileTheEnablerRuns()
     {
         TeamsFixture f;

@@ -44,16 +44,21 @@ private Q_SLOTS:
     void fullWrite_data()
     {
         QTest::addColumn<bool>("pressesAreNoOps");
-        QTest::newRow("healthy Teams") << false;
-        QTest::newRow("every press a no-op") << true;
+        QTest::addColumn<bool>("editorBesideTheMenu");
+        QTest::newRow("healthy Teams") << false << false;
+        QTest::newRow("every press a no-op") << true << false;
+        QTest::newRow("editor beside the menu") << false << true;
+        QTest::newRow("no-ops, editor beside the menu") << true << true;
     }
 
     void fullWrite()
     {
         QFETCH(bool, pressesAreNoOps);
+        QFETCH(bool, editorBesideTheMenu);
         TeamsFixture f;
         f.teams.setStatusMessage(u"In the office"_s);
         f.teams.setAllPressesIgnored(pressesAreNoOps);
+        f.teams.setDetachedEditorLayout(editorBesideTheMenu);
         f.target.setShowWhenMessaged(false);
         f.target.setClearAfter(u"1 hour"_s);
 
@@ -80,9 +85,140 @@ private Q_SLOTS:
         f.log.clear();
         f.target.apply(u"Two"_s);
         QCOMPARE(f.teams.statusMessage(), u"Two"_s);
+        // The profile button, the edit button and Done, and neither the checkbox nor the clear-after pop-up.
+        QCOMPARE(f.teams.counters().actions, 3);
         const QStringList lines = f.log.texts(u"teams"_s);
         QVERIFY(!lines.join(u'\n').contains(u"set to"));
         QVERIFY(!lines.join(u'\n').contains(u"clear duration set"));
+    }
+
+    void checkboxThatCannotBeHandledWarns_data()
+    {
+        QTest::addColumn<bool>("unreadable");
+        QTest::addColumn<QString>("warning");
+        QTest::newRow("unreadable") << true << u"'Show when people message me' could not be read, so it was left unchanged."_s;
+        QTest::newRow("inert") << false << u"'Show when people message me' could not be changed."_s;
+    }
+
+    void checkboxThatCannotBeHandledWarns()
+    {
+        QFETCH(bool, unreadable);
+        QFETCH(QString, warning);
+        TeamsFixture f;
+        f.teams.setCheckboxValueUnreadable(unreadable);
+        f.teams.setControlInert(Control::showWhenMessagedCheckbox, !unreadable);
+        f.target.setShowWhenMessaged(false);
+        f.target.apply(u"Lunch"_s);
+        QCOMPARE(f.teams.statusMessage(), u"Lunch"_s);
+        QVERIFY(f.teams.showWhenMessaged());
+        QCOMPARE(f.target.lastWarnings(), QStringList{warning});
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void unavailableClearDurationFails()
+    {
+        TeamsFixture f;
+        f.target.setClearAfter(u"2 days"_s);
+        const auto error = targetError([&] { f.target.apply(u"Lunch"_s); });
+        QCOMPARE(error, PresenceTargetError::clearDurationUnavailable(u"2 days"_s));
+        QCOMPARE(recoveryLines(f.log).size(), 1);
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void focusOnlyInTheForeground()
+    {
+        // Teams stays in the background, where it lets nothing take focus: the text cannot be typed.
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Old"_s);
+        f.teams.setFocusNeedsForeground(true);
+        const auto error = targetError([&] { f.target.apply(u"New"_s); });
+        QCOMPARE(error.kind(), PresenceTargetError::Kind::verificationFailed);
+        QCOMPARE(f.teams.statusMessage(), u"Old"_s);
+        QVERIFY(!f.teams.anySurfaceOpen());
+        QVERIFY(f.sim.desktop.activations().isEmpty());
+    }
+
+    void interruptedWrite_data()
+    {
+        QTest::addColumn<Control>("control");
+        QTest::addColumn<bool>("rerender");
+        QTest::newRow("click elsewhere at the edit button") << Control::editStatusButton << false;
+        QTest::newRow("click elsewhere at the clear-after pop-up") << Control::clearAfterPopup << false;
+        QTest::newRow("click elsewhere at Done") << Control::doneButton << false;
+        QTest::newRow("page rendered anew at the profile button") << Control::profileButton << true;
+        QTest::newRow("page rendered anew at the edit button") << Control::editStatusButton << true;
+        QTest::newRow("page rendered anew at Done") << Control::doneButton << true;
+    }
+
+    void interruptedWrite()
+    {
+        QFETCH(Control, control);
+        QFETCH(bool, rerender);
+        TeamsFixture f({.ordinaryElements = 60});
+        f.teams.setStatusMessage(u"Old"_s);
+        f.target.setClearAfter(u"Today"_s);
+        bool struck = false;
+        f.teams.setActivationHook([&](Control activated) {
+            if (activated != control || std::exchange(struck, true))
+                return;
+            if (rerender)
+                f.teams.rerender();
+            else
+                f.teams.clickElsewhere();
+        });
+        f.target.apply(u"New"_s);
+        f.teams.setActivationHook({});
+        QVERIFY(struck);
+        QCOMPARE(f.teams.statusMessage(), u"New"_s);
+        QCOMPARE(f.teams.clearAfter(), u"Today"_s);
+        QVERIFY(recoveryLines(f.log).size() <= 1);
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void menuThatClosesByItself()
+    {
+        // A control missing from a menu that is gone is no sign of a changed Teams.
+        TeamsFixture f({.ordinaryElements = 60});
+        f.teams.setStatusMessage(u"Old"_s);
+        f.teams.setProfileMenuLifetime(0.05);
+        const auto error = targetError([&] { f.target.apply(u"\u266A Go Your Own Way by Fleetwood Mac"_s); });
+        QCOMPARE(error, PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the profile menu closed"_s)));
+        QVERIFY(!f.teams.anySurfaceOpen());
+        f.teams.setProfileMenuLifetime(std::nullopt);
+        f.target.apply(u"New"_s);
+        QCOMPARE(f.teams.statusMessage(), u"New"_s);
+    }
+
+    void prepareRecoversTeams_data()
+    {
+        QTest::addColumn<QString>("situation");
+        QTest::newRow("minimised") << u"minimised"_s;
+        QTest::newRow("tree hidden") << u"hidden"_s;
+        QTest::newRow("not running") << u"quit"_s;
+    }
+
+    void prepareRecoversTeams()
+    {
+        QFETCH(QString, situation);
+        TeamsFixture f({.ordinaryElements = 60});
+        if (situation == u"minimised")
+            f.teams.setAllMinimized(true);
+        else if (situation == u"hidden")
+            f.teams.setTreeHiddenUntilEnabled(true);
+        else
+            f.teams.quit();
+        if (situation == u"quit") {
+            try {
+                f.target.prepare();
+                QFAIL("prepared a Teams that does not run");
+            } catch (const TeamsAccessibilityError &error) {
+                QCOMPARE(error, TeamsAccessibilityError::notRunning());
+            }
+            return;
+        }
+        f.target.prepare();
+        QCOMPARE(f.accessibility.health(), TeamsHealth::healthy);
+        QVERIFY(f.sim.desktop.activations().isEmpty());
     }
 
     void missingOptionalControlsWarn_data()

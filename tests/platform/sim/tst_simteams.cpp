@@ -304,14 +304,54 @@ private Q_SLOTS:
         QVERIFY(TeamsSelectors::titleIndicatesSignIn(windows().first().title()));
     }
 
-    void searchCostsScaleWithTheTree()
+    void menuLifeAndFocus()
     {
         Driver d;
-        d.teams.resetCounters();
-        QVERIFY(!d.find(TeamsSelectors::doneButton()));
-        // A miss reads every element's role and children: at least two reads for each of the 600.
-        QVERIFY2(d.teams.counters().reads > 1200, qPrintable(QString::number(d.teams.counters().reads)));
-        QCOMPARE(d.teams.counters().actions, 0);
+        d.teams.setProfileMenuLifetime(2);
+        d.teams.setEscapeFocusesMainWindow(true);
+        QVERIFY(d.openMenu());
+        d.sim.clock.advance(1);
+        QVERIFY(d.dialog());
+        d.sim.clock.advance(1.5);
+        QVERIFY(!d.dialog());
+        QVERIFY(!d.teams.anySurfaceOpen());
+        // With no menu open, Escape takes focus to the main window.
+        d.keyboard().send(AXKeyboard::Key::escape);
+        const auto windows = d.app().elements(u"AXWindows"_s);
+        QVERIFY(!windows.isEmpty());
+        QCOMPARE(windows.first().boolean(u"AXFocused"_s), true);
+    }
+
+    void callsCostTime()
+    {
+        Driver d;
+        const TimePoint start = d.sim.clock.now();
+        d.app().role();
+        QCOMPARE(secondsBetween(start, d.sim.clock.now()), 0.0005);
+        d.teams.setCallLatency(0.002);
+        d.app().role();
+        QCOMPARE(secondsBetween(start, d.sim.clock.now()), 0.0025);
+    }
+
+    void searchCostsScaleWithTheTree()
+    {
+        // What a search that misses costs, in reads and actions, on a page of so many elements.
+        const auto missCost = [](int elements) {
+            SimPlatform sim;
+            SimTeams teams(sim.desktop, {.ordinaryElements = elements});
+            const qint32 pid = teams.launch();
+            teams.resetCounters();
+            const bool found =
+                TeamsSelectors::doneButton().find(AXElement::application(sim.accessibility, pid), 45).has_value();
+            return std::pair{found ? -1 : teams.counters().reads, teams.counters().actions};
+        };
+        const auto [smallReads, smallActions] = missCost(300);
+        const auto [largeReads, largeActions] = missCost(600);
+        QVERIFY(smallReads > 0 && largeReads > 0);
+        QCOMPARE(smallActions + largeActions, 0);
+        // Every further element costs its children and the predicate's attributes, and nothing more.
+        const double perElement = (largeReads - smallReads) / 300.0;
+        QVERIFY2(perElement >= 2 && perElement <= 4, qPrintable(QString::number(perElement)));
     }
 };
 
