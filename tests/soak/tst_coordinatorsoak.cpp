@@ -28,13 +28,14 @@ using Control = SimTeams::Control;
 namespace {
 
 constexpr double grace = 60;
-// Playback and Teams must have been quiet this long before the status must be back.
-constexpr double settleTime = grace + 60;
+// Playback and Teams must have been quiet this long before the status must be
+// back: the pause grace, the longest back-off after failures, and a margin.
+constexpr double settleTime = grace + 300 + 120;
 
 qsizetype threadCount() { return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
 
 const QStringList tracks{u"Dreams"_s, u"The Chain"_s, u"Landslide"_s, u"Rhiannon"_s, u"Everywhere"_s,
-                         u"Gypsy"_s, u"Sara"_s, u"Tusk"_s};
+                         u"Gypsy"_s, u"Sara"_s, u"Tusk"_s, u"Side A\nTrack 1"_s};
 const QStringList userStatuses{u"In a meeting"_s, u"Lunch"_s, u"Focus time"_s, u"Out sick \U0001F912"_s,
                                u"Back at 3"_s};
 const QList<Control> renamable{Control::profileButton, Control::editStatusButton, Control::composeBox,
@@ -89,11 +90,16 @@ private:
             ++m_happened.toggles;
             if (coordinator)
                 QMetaObject::invokeMethod(
-                coordinator, [coordinator] {
-                    coordinator->setEnabled(false);
-                    coordinator->setEnabled(true);
-                },
-                Qt::QueuedConnection);
+                    coordinator,
+                    [coordinator] {
+                        coordinator->setEnabled(false);
+                        coordinator->setEnabled(true);
+                    },
+                    Qt::QueuedConnection);
+        } else if (roll > 0.98) {
+            f.teams.clickElsewhere();
+        } else if (roll > 0.97) {
+            f.teams.rerender();
         }
     }
 
@@ -158,7 +164,8 @@ private:
     bool teamsHealthy() const
     {
         return f.teams.isRunning() && !f.teams.windows().isEmpty() && f.teams.windows().first().title == SimTeams::mainWindowTitle()
-            && !f.teams.windows().first().minimized && m_renamed.isEmpty() && !m_treeHidden && !m_userInTeams;
+            && !f.teams.windows().first().minimized && m_renamed.isEmpty() && !m_treeHidden && !m_userInTeams
+            && m_moods.isEmpty();
     }
 
     // The user's own status, as set, or as the app can type it back (without
@@ -309,6 +316,17 @@ private:
     }
 
     void disturbed() { m_disturbedAt = now(); }
+
+    // A behaviour that Teams shows for a few ticks, then drops.
+    struct Mood {
+        int ticksLeft;
+        std::function<void()> heal;
+    };
+    void mood(const std::function<void()> &begin, std::function<void()> heal)
+    {
+        begin();
+        m_moods.append({1 + int(rng.bounded(10)), std::move(heal)});
+    }
     // The world's doings go into the same log, so a replay shows them among the app's lines.
     void note(const QString &what) { Log::app().info(u"soak %1 s: "_s.arg(now()) % what); }
 
@@ -333,6 +351,15 @@ private:
             m_userInTeams = false;
             disturbed();
         }
+        for (auto it = m_moods.begin(); it != m_moods.end();) {
+            if (--it->ticksLeft <= 0) {
+                it->heal();
+                it = m_moods.erase(it);
+                disturbed();
+            } else {
+                ++it;
+            }
+        }
         if (m_treeHidden && chance(0.2)) {
             f.teams.setTreeHiddenUntilEnabled(false);
             m_treeHidden = false;
@@ -341,7 +368,7 @@ private:
 
         if (!chance(0.06))
             return;
-        const int fault = int(rng.bounded(10));
+        const int fault = int(rng.bounded(16));
         note(u"Teams fault %1"_s.arg(fault));
         switch (fault) {
         case 0:
@@ -385,6 +412,28 @@ private:
                 m_userInTeams = true;
             }
             break;
+        // A meaner Teams for a while.
+        case 10:
+            mood([this] { f.teams.setBusyReadRate(0.003, rng.generate()); }, [this] { f.teams.setBusyReadRate(0); });
+            break;
+        case 11:
+            mood([this] { f.teams.setReadoutFillDelay(0.3 + rng.generateDouble(), chance(0.5)); },
+                 [this] { f.teams.setReadoutFillDelay(0); });
+            break;
+        case 12:
+            mood([this] { f.teams.setSurfaceDelay(SimTeams::Surface::profileMenu, 1); },
+                 [this] { f.teams.setSurfaceDelay(SimTeams::Surface::profileMenu, 0); });
+            break;
+        case 13:
+            mood([this] { f.teams.setDetachedEditorLayout(true); }, [this] { f.teams.setDetachedEditorLayout(false); });
+            break;
+        case 14:
+            mood([this] { f.teams.setProfileMenuLifetime(0.2 + rng.generateDouble()); },
+                 [this] { f.teams.setProfileMenuLifetime(std::nullopt); });
+            break;
+        case 15:
+            mood([this] { f.teams.setFocusNeedsForeground(true); }, [this] { f.teams.setFocusNeedsForeground(false); });
+            break;
         default: {
             // The user sets a status of their own by hand. A freshly launched Teams that shows no
             // message has not loaded the account's status yet, as far as the app can tell.
@@ -417,6 +466,7 @@ private:
     int m_restoreWindowIn = 0;
     bool m_treeHidden = false;
     bool m_userInTeams = false;
+    QList<Mood> m_moods;
     bool m_launchUnread = false;
     qsizetype m_teamsReadsAtLaunch = 0;
     struct UnreadClear {
@@ -446,6 +496,7 @@ private Q_SLOTS:
         {
             CoordinatorFixture f({.ordinaryElements = 40});
             f.settings.setPauseGrace(grace);
+            f.teams.setEscapeFocusesMainWindow(true);
             f.teams.setStatusMessage(std::nullopt);
             World world(f, seed);
             world.startApp(this);
