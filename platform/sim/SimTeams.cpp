@@ -145,6 +145,13 @@ void SimTeams::setWindowsStayMinimized(bool stay)
     m_windowsStayMinimized = stay;
 }
 
+void SimTeams::setComposeShowsPlaceholder(bool shows)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_composeShowsPlaceholder = shows;
+    refresh();
+}
+
 void SimTeams::clickElsewhere()
 {
     std::lock_guard guard(m_desktop.mutex());
@@ -456,7 +463,8 @@ void SimTeams::dress(SimNode &target) const
                                                      : SimTeamsLook::Variant::normal;
     const bool menuExpanded = m_open.contains(Surface::profileMenu) || m_pending.contains(Surface::profileMenu);
     SimTeamsLook::dress(target, which, variant,
-                        {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter, menuExpanded});
+                        {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter, menuExpanded,
+                         m_composeShowsPlaceholder});
 }
 
 void SimTeams::dressAll(SimNode &root) const

@@ -122,6 +122,8 @@ public:
     void setCheckboxValueUnreadable(bool unreadable);
     // Un-minimising a window is accepted but does nothing.
     void setWindowsStayMinimized(bool stay);
+    // An empty compose box reports its placeholder as its value.
+    void setComposeShowsPlaceholder(bool shows);
     // The user clicks somewhere else in Teams: every open menu closes.
     void clickElsewhere();
     // Teams renders its page anew: the same content, every old reference stale.
@@ -216,6 +218,7 @@ private:
     QSet<Control> m_inert;
     bool m_checkboxUnreadable = false;
     bool m_windowsStayMinimized = false;
+    bool m_composeShowsPlaceholder = false;
     bool m_escapeFocusesMainWindow = false;
     bool m_detachedEditor = false;
     std::shared_ptr<SimNode> m_editorLayer;

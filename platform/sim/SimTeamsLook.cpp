@@ -79,7 +79,9 @@ void dress(SimNode &target, SimTeamsControl which, Variant variant, const Values
         target.set(u"AXDOMIdentifier"_s, pick(u"status-note-compose"_s, u"status-note-editor"_s));
         target.set(u"AXDescription"_s, pick(composeHint, u"Status note"_s));
         target.set(u"AXPlaceholderValue"_s, pick(composeHint, u"Status note"_s));
-        target.set(u"AXValue"_s, values.compose);
+        target.set(u"AXValue"_s, values.compose.isEmpty() && values.composeShowsPlaceholder
+                                     ? pick(composeHint, u"Status note"_s)
+                                     : values.compose);
         break;
     case SimTeamsControl::characterCounter:
         target.set(u"AXRole"_s, u"AXStaticText"_s);

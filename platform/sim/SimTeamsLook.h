@@ -16,6 +16,7 @@ struct Values {
     bool showWhenMessaged = true;
     QString clearAfter;
     bool menuExpanded = false;
+    bool composeShowsPlaceholder = false;
 };
 
 // What the readout shows while its text has not arrived.

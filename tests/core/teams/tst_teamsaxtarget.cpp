@@ -92,6 +92,23 @@ private Q_SLOTS:
         QVERIFY(!lines.join(u'\n').contains(u"clear duration set"));
     }
 
+    void composePlaceholderCountsAsEmpty()
+    {
+        // The empty box shows its hint as its value: that is empty, and typing starts without waiting.
+        const auto writeTime = [](bool showsPlaceholder) {
+            TeamsFixture f({.ordinaryElements = 60});
+            f.teams.setComposeShowsPlaceholder(showsPlaceholder);
+            const TimePoint start = f.sim.clock.now();
+            f.target.apply(u"Lunch"_s);
+            return std::pair{f.secondsSince(start), f.teams.statusMessage()};
+        };
+        const auto [plain, plainStatus] = writeTime(false);
+        const auto [hinted, hintedStatus] = writeTime(true);
+        QCOMPARE(plainStatus, u"Lunch"_s);
+        QCOMPARE(hintedStatus, u"Lunch"_s);
+        QVERIFY2(hinted - plain < 0.2, qPrintable(u"%1 s against %2 s"_s.arg(hinted).arg(plain)));
+    }
+
     void checkboxThatCannotBeHandledWarns_data()
     {
         QTest::addColumn<bool>("unreadable");
