@@ -15,7 +15,6 @@
 #include "core/teams/TeamsSelectors.h"
 
 #include <QSemaphore>
-#include <thread>
 #include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
@@ -61,7 +60,18 @@ TeamsAccessibility::TeamsAccessibility(const Platform &platform, AXSelector prof
 {
 }
 
-TeamsAccessibility::~TeamsAccessibility() { takeObserver().end(); }
+TeamsAccessibility::~TeamsAccessibility()
+{
+    takeObserver().end();
+    // An observer ends by leaving the platform's bookkeeping, which must still be there.
+    std::list<std::future<void>> retiring;
+    {
+        std::lock_guard guard(m_observerLock);
+        retiring = std::move(m_retiring);
+    }
+    for (auto &ending : retiring)
+        ending.wait();
+}
 
 std::optional<AXElement> TeamsAccessibility::teamsApplication() const
 {
@@ -369,8 +379,12 @@ void TeamsAccessibility::teardownObserver()
     if (!retired->thread)
         return;
     retired->thread->quit();
-    // Waiting for the thread's end is left to a short-lived reaper: this may run on the main thread.
-    std::thread([retired] { retired->end(); }).detach();
+    // Waiting for the thread's end is left to a short-lived helper: this may run on the main thread.
+    auto ending = std::async(std::launch::async, [retired] { retired->end(); });
+    std::lock_guard guard(m_observerLock);
+    m_retiring.remove_if(
+        [](const std::future<void> &f) { return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready; });
+    m_retiring.push_back(std::move(ending));
 }
 
 void TeamsAccessibility::handleTeamsRestart()

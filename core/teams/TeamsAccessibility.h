@@ -4,6 +4,8 @@
 #include "core/teams/AXSelector.h"
 #include "core/teams/TeamsHealth.h"
 
+#include <future>
+#include <list>
 #include <memory>
 #include <mutex>
 
@@ -78,6 +80,8 @@ private:
     std::unique_ptr<AXObserver> m_observer;
     std::optional<qint32> m_observedPID;
     std::unique_ptr<TeamsObserverThread> m_observerThread;
+    // Observers being ended off the caller's thread; the session waits for them when it goes.
+    std::list<std::future<void>> m_retiring;
 };
 
 } // namespace brevito
