@@ -271,15 +271,20 @@ private Q_SLOTS:
 
     void noObserverThreadOutlivesItsSession()
     {
-        SimPlatform sim;
-        SimTeams teams(sim.desktop, {.ordinaryElements = 20});
-        teams.launch();
-        {
-            TeamsAccessibility accessibility(sim.platform(), TeamsSelectors::profileButton());
-            accessibility.materializeTree();
-            QCOMPARE(sim.desktop.observers().size(), 1);
+        for (int round = 0; round < 10; ++round) {
+            SimPlatform sim;
+            SimTeams teams(sim.desktop, {.ordinaryElements = 20});
+            teams.launch();
+            {
+                TeamsAccessibility accessibility(sim.platform(), TeamsSelectors::profileButton());
+                accessibility.materializeTree();
+                QCOMPARE(sim.desktop.observers().size(), 1);
+                // Ended off this thread, but before the session is gone (and the desktop after it).
+                if (round % 2 == 1)
+                    accessibility.teardownObserver();
+            }
+            QVERIFY(sim.desktop.observers().isEmpty());
         }
-        QVERIFY(sim.desktop.observers().isEmpty());
     }
 
     void permission()
