@@ -736,6 +736,8 @@ void SimTeams::activate(SimNode &target)
         request(Surface::editor);
         break;
     case Control::deleteStatusButton:
+        if (!m_open.contains(Surface::profileMenu))
+            break;
         m_status.reset();
         showMenuContent();
         break;
@@ -753,7 +755,9 @@ void SimTeams::activate(SimNode &target)
         close(Surface::clearAfterMenu);
         break;
     case Control::doneButton:
-        commit();
+        // A Done left over from an editor that has closed saves nothing.
+        if (m_open.contains(Surface::editor))
+            commit();
         break;
     default:
         break;
