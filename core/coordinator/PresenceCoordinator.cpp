@@ -20,7 +20,6 @@
 #include "core/teams/TeamsVersionTracker.h"
 
 #include <QPointer>
-#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -219,14 +218,6 @@ SyncEngine::TeamsInteraction PresenceCoordinator::teamsInteraction()
     return SyncEngine::TeamsInteraction::available;
 }
 
-void PresenceCoordinator::showIdleState(bool playing)
-{
-    if (m_engineState.manualOverrideDetected)
-        setState(AppState::manualOverrideDetected(std::nullopt));
-    else
-        setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
-}
-
 QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
 {
     QPointer<PresenceCoordinator> self(this);
@@ -298,7 +289,10 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
         setState(AppState::manualOverrideDetected(action.text));
         break;
     case SyncEngine::Action::Kind::doNothing:
-        showIdleState(playing);
+        if (m_engineState.manualOverrideDetected)
+            setState(AppState::manualOverrideDetected(std::nullopt));
+        else
+            setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
         break;
     }
 }

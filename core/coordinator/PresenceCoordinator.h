@@ -89,7 +89,6 @@ private:
     QCoro::Task<> giveBackAfterDisabling();
     void startLoop();
     void pauseSyncing(const AppState &reason);
-    void showIdleState(bool playing);
 
     void handleSourceFailure(const PresenceSourceError &error);
     void handleTargetFailure(const std::exception &error);
