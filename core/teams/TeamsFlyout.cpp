@@ -106,12 +106,9 @@ void TeamsFlyout::openProfileMenu()
 {
     if (m_flyoutScope)
         return;
-    const auto &dialog = TeamsSelectors::profileDialog();
-    if (const auto root = application()) {
-        m_flyoutScope = dialog.find(*root, AXActivator::flyoutSearchDepth);
-        if (m_flyoutScope)
-            return;
-    }
+    m_flyoutScope = openMenu();
+    if (m_flyoutScope)
+        return;
     const quint64 busyMark = AXElement::busyReplies();
     const auto root = application();
     const auto button = root ? TeamsSelectors::profileButton().find(*root, searchDepth) : std::nullopt;
@@ -120,26 +117,22 @@ void TeamsFlyout::openProfileMenu()
                       u"selector 'profileButton' not found while opening the profile menu"_s, busyMark, std::nullopt);
     requirePid();
     const auto outcome = activate(
-        *button, u"profileButton"_s, profileButtonTimeout,
-        [&] {
-            const auto current = application();
-            return current && dialog.find(*current, AXActivator::flyoutSearchDepth).has_value();
-        },
+        *button, u"profileButton"_s, profileButtonTimeout, [&] { return isMenuShown(); },
         // A slow menu is on its way once the button shows itself expanded.
         [&] { return button->boolean(u"AXExpanded"_s) == true; });
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"profile button"_s);
-    if (!m_flyoutScope) {
-        if (const auto current = application())
-            m_flyoutScope = dialog.find(*current, AXActivator::flyoutSearchDepth);
-    }
+    if (!m_flyoutScope)
+        m_flyoutScope = openMenu();
 }
 
-bool TeamsFlyout::isMenuShown()
+std::optional<AXElement> TeamsFlyout::openMenu()
 {
     const auto root = application();
-    return root && TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth);
+    return root ? TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth) : std::nullopt;
 }
+
+bool TeamsFlyout::isMenuShown() { return openMenu().has_value(); }
 
 bool TeamsFlyout::isGoneFromOpenMenu(const AXSelector &selector)
 {

@@ -29,6 +29,8 @@ public:
     [[noreturn]] static void reportMissing(const QString &name, const QString &stage,
                                            const std::optional<QString> &logLine, quint64 busyMark,
                                            std::optional<bool> menuShown);
+    // The open profile menu, looked for from Teams' application element.
+    std::optional<AXElement> openMenu();
     // Whether the profile menu is open now.
     bool isMenuShown();
     void openProfileMenu();
