@@ -1,6 +1,7 @@
-// Prints what one status write, read and clear cost on the default-size
-// simulated Teams: accessibility attribute reads, writes, actions and key
-// events, and the simulated time they take (every call into Teams costs some).
+// Prints what one status write, read and clear cost on simulated Teams pages
+// of two sizes: round trips into Teams (and the elements that searches
+// visited among them), key events, and the simulated time they take, since
+// every call into Teams costs some.
 #include "core/teams/AXActivator.h"
 #include "core/teams/TeamsAXTarget.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -23,17 +24,14 @@ void measure(SimPlatform &sim, SimTeams &teams, const char *operation, const std
     const TimePoint start = sim.clock.now();
     body();
     const auto &c = teams.counters();
-    std::printf("%-28s %6d reads %4d writes %4d actions %4d key events %7.2f s\n", operation, c.reads, c.writes,
-                c.actions, c.keyEvents, secondsBetween(start, sim.clock.now()));
+    std::printf("%-24s %6d calls %6d visited elements %4d key events %7.2f s\n", operation, c.calls(),
+                c.elementVisits, c.keyEvents, secondsBetween(start, sim.clock.now()));
 }
 
-} // namespace
-
-int main(int argc, char **argv)
+bool measurePage(int ordinaryElements)
 {
-    QCoreApplication app(argc, argv);
     SimPlatform sim;
-    SimTeams teams(sim.desktop);
+    SimTeams teams(sim.desktop, {.ordinaryElements = ordinaryElements});
     teams.launch();
     teams.setStatusMessage(u"Out for lunch"_s);
     TeamsAccessibility accessibility(sim.platform(), TeamsSelectors::profileButton());
@@ -41,9 +39,18 @@ int main(int argc, char **argv)
     AXActivator::resetNoOpCount();
 
     const QString status = u"\u266A Go Your Own Way by Fleetwood Mac, 1977"_s;
-    std::printf("simulated Teams with %d ordinary elements\n", SimTeamsOptions{}.ordinaryElements);
+    std::printf("simulated Teams with %d ordinary elements\n", ordinaryElements);
     measure(sim, teams, "write (40 characters)", [&] { target.apply(status); });
     measure(sim, teams, "read", [&] { target.readCurrentStatus(); });
     measure(sim, teams, "clear", [&] { target.clearStatus(); });
-    return teams.statusMessage() ? 1 : 0;
+    return !teams.statusMessage();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    const bool cleared = measurePage(600) && measurePage(3000);
+    return cleared ? 0 : 1;
 }

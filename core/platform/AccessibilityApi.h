@@ -38,6 +38,13 @@ struct AXAttributeResult {
     AXAttributeValue value;
 };
 
+// Several attributes of one element copied in one call: the call's own code,
+// then one result per attribute asked for, in the order asked.
+struct AXAttributesResult {
+    int error = AXErrorCode::success;
+    QList<AXAttributeResult> values;
+};
+
 struct AXNamesResult {
     int error = AXErrorCode::success;
     QStringList names;
@@ -71,6 +78,8 @@ public:
     // Never fails; an element of a process that is gone answers every call with an error.
     virtual AXRef applicationElement(qint32 pid) = 0;
     virtual AXAttributeResult copyAttribute(const AXRef &element, const QString &attribute) = 0;
+    // One round trip for many attributes; an attribute that fails carries its own code.
+    virtual AXAttributesResult copyMultipleAttributes(const AXRef &element, const QStringList &attributes) = 0;
     virtual AXNamesResult copyAttributeNames(const AXRef &element) = 0;
     virtual int setAttribute(const AXRef &element, const QString &attribute, const AXAttributeValue &value) = 0;
     virtual AXNamesResult copyActionNames(const AXRef &element) = 0;

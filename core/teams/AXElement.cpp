@@ -16,17 +16,25 @@ void noteReply(int error)
         ++busyReplyCount;
 }
 
-bool visit(const AXElement &element, int depth, int maxDepth, const std::function<bool(const AXElement &)> &where,
-           std::optional<AXElement> &found)
+struct Search {
+    int maxDepth;
+    QStringList attributes;
+    QStringList attributesAndChildren;
+    const std::function<bool(const AXElement &)> &where;
+};
+
+bool visit(const AXElement &element, int depth, const Search &search, std::optional<AXElement> &found)
 {
-    if (depth > maxDepth)
-        return false;
-    if (where(element)) {
+    const bool isDeepest = depth >= search.maxDepth;
+    const AXElement seen = element.withAttributesRead(isDeepest ? search.attributes : search.attributesAndChildren);
+    if (search.where(seen)) {
         found = element;
         return true;
     }
-    for (const AXElement &child : element.children()) {
-        if (visit(child, depth + 1, maxDepth, where, found))
+    if (isDeepest)
+        return false;
+    for (const AXElement &child : seen.children()) {
+        if (visit(child, depth + 1, search, found))
             return true;
     }
     return false;
@@ -36,10 +44,43 @@ bool visit(const AXElement &element, int depth, int maxDepth, const std::functio
 
 AXElement AXElement::application(AccessibilityApi &api, qint32 pid) { return AXElement(api, api.applicationElement(pid)); }
 
-std::optional<AXAttributeValue> AXElement::rawAttribute(const QString &name) const
+AXElement AXElement::withAttributesRead(const QStringList &names) const
 {
+    AXElement read(*m_api, m_raw);
+    if (names.isEmpty())
+        return read;
+    AXAttributesResult batch = m_api->copyMultipleAttributes(m_raw, names);
+    noteReply(batch.error);
+    const bool answered = batch.error == AXErrorCode::success;
+    auto snapshot = std::make_shared<Snapshot>();
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        // A call refused as a whole fails every attribute alike; one answered short fails the rest.
+        AXAttributeResult value = !answered              ? AXAttributeResult{batch.error, {}}
+            : i < batch.values.size() ? std::move(batch.values[i])
+                                      : AXAttributeResult{AXErrorCode::failure, {}};
+        if (answered)
+            noteReply(value.error);
+        snapshot->insert(names[i], std::move(value));
+    }
+    read.m_snapshot = std::move(snapshot);
+    return read;
+}
+
+AXAttributeResult AXElement::copy(const QString &name) const
+{
+    if (m_snapshot) {
+        // Counted when it was read.
+        if (const auto held = m_snapshot->constFind(name); held != m_snapshot->cend())
+            return *held;
+    }
     AXAttributeResult result = m_api->copyAttribute(m_raw, name);
     noteReply(result.error);
+    return result;
+}
+
+std::optional<AXAttributeValue> AXElement::rawAttribute(const QString &name) const
+{
+    AXAttributeResult result = copy(name);
     if (result.error != AXErrorCode::success || std::holds_alternative<std::monostate>(result.value))
         return std::nullopt;
     return std::move(result.value);
@@ -110,11 +151,14 @@ int AXElement::setFocused(bool flag) const { return setAttribute(u"AXFocused"_s,
 
 int AXElement::performAction(const QString &name) const { return m_api->performAction(m_raw, name); }
 
-std::optional<AXElement> AXElement::firstDescendant(int maxDepth,
+std::optional<AXElement> AXElement::firstDescendant(int maxDepth, const QStringList &attributes,
                                                     const std::function<bool(const AXElement &)> &where) const
 {
+    if (maxDepth < 0)
+        return std::nullopt;
+    const Search search{maxDepth, attributes, attributes + QStringList{u"AXChildren"_s}, where};
     std::optional<AXElement> found;
-    visit(*this, 0, maxDepth, where, found);
+    visit(AXElement(*m_api, m_raw), 0, search, found);
     return found;
 }
 

@@ -2,6 +2,8 @@
 
 #include "core/platform/AccessibilityApi.h"
 
+#include <QHash>
+
 #include <functional>
 #include <optional>
 
@@ -14,6 +16,10 @@ public:
     AXElement(AccessibilityApi &api, AXRef raw) : m_api(&api), m_raw(std::move(raw)) {}
     // The application element of a process; one of a process that is gone answers every read with absent.
     static AXElement application(AccessibilityApi &api, qint32 pid);
+
+    // The same element with these attributes read in one call: later reads of
+    // them answer from that call. Meant for one look at the element, not to keep.
+    AXElement withAttributesRead(const QStringList &names) const;
 
     const AXRef &raw() const { return m_raw; }
     AccessibilityApi &api() const { return *m_api; }
@@ -47,13 +53,20 @@ public:
     static quint64 busyReplies();
 
     // Depth-first, pre-order search in child order; the element itself is
-    // depth 0 and elements at maxDepth are still tested. Children of a match
-    // are never read.
-    std::optional<AXElement> firstDescendant(int maxDepth, const std::function<bool(const AXElement &)> &where) const;
+    // depth 0 and elements at maxDepth are still tested. Each visited element
+    // costs one call, which reads `attributes` (those the test needs) with its
+    // children; the test sees only those values. Children of a match are never
+    // visited. The element found is handed back without the values read.
+    std::optional<AXElement> firstDescendant(int maxDepth, const QStringList &attributes,
+                                             const std::function<bool(const AXElement &)> &where) const;
 
 private:
+    using Snapshot = QHash<QString, AXAttributeResult>;
+    AXAttributeResult copy(const QString &name) const;
+
     AccessibilityApi *m_api;
     AXRef m_raw;
+    std::shared_ptr<const Snapshot> m_snapshot;
 };
 
 } // namespace brevito

@@ -13,12 +13,17 @@ struct AXSelector {
     QString describedAs;
     // Reads only the element it is given; callable from any thread.
     std::function<bool(const AXElement &)> predicate;
+    // The attributes the predicate reads: a search reads them in one call per element.
+    QStringList attributes;
 
     bool matches(const AXElement &element) const { return predicate(element); }
     std::optional<AXElement> find(const AXElement &root, int maxDepth) const
     {
-        return root.firstDescendant(maxDepth, predicate);
+        return root.firstDescendant(maxDepth, attributes, predicate);
     }
+    // The first element that passes any of the selectors, in one walk: found
+    // exactly when one of the selectors' own searches would find something.
+    static std::optional<AXElement> findAny(const QList<AXSelector> &selectors, const AXElement &root, int maxDepth);
 };
 
 } // namespace brevito

@@ -293,7 +293,12 @@ void TeamsAXTarget::replaceText(const AXElement &composeBox, const QString &text
     });
     if (accepted)
         return;
-    const QString readBack = currentValue().value_or(unreadable);
+    const quint64 busyMark = AXElement::busyReplies();
+    const auto box = m_flyout.findElement(TeamsSelectors::composeBox());
+    // Text typed after the menu closed went nowhere: no sign that Teams refused it.
+    if (!box && !m_flyout.isMenuShown())
+        TeamsFlyout::reportMissing(TeamsSelectors::composeBox(), u"typing the status"_s, busyMark, false);
+    const QString readBack = (box ? box->value() : std::nullopt).value_or(unreadable);
     Log::teams().error(u"compose box did not accept the text; read back %1"_s.arg(Redact::status(readBack)));
     throw PresenceTargetError::verificationFailed(text, readBack);
 }

@@ -10,8 +10,6 @@
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsSelectors.h"
 
-#include <algorithm>
-
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
@@ -28,9 +26,7 @@ constexpr double profileButtonTimeout = 5;
 bool TeamsFlyout::showsStatusSurface(const AXElement &root)
 {
     const quint64 busyMark = AXElement::busyReplies();
-    const auto &surfaces = TeamsSelectors::ourStatusSurfaces();
-    const bool found = std::any_of(surfaces.cbegin(), surfaces.cend(),
-                                   [&](const AXSelector &s) { return s.find(root, searchDepth).has_value(); });
+    const bool found = AXSelector::findAny(TeamsSelectors::ourStatusSurfaces(), root, searchDepth).has_value();
     // Unless Teams answered every read, a surface may be there unseen.
     return found || AXElement::busyReplies() != busyMark;
 }

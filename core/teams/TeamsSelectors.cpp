@@ -24,9 +24,18 @@ QString joined(const std::optional<QString> &description, const std::optional<QS
     return description.value_or(QString()) % u' ' % other.value_or(QString());
 }
 
-AXSelector selector(const QString &name, const QString &describedAs, std::function<bool(const AXElement &)> predicate)
+const QString role = u"AXRole"_s;
+const QString subrole = u"AXSubrole"_s;
+const QString title = u"AXTitle"_s;
+const QString description = u"AXDescription"_s;
+const QString value = u"AXValue"_s;
+const QString placeholder = u"AXPlaceholderValue"_s;
+const QString domIdentifier = u"AXDOMIdentifier"_s;
+
+AXSelector selector(const QString &name, const QString &describedAs, const QStringList &reads,
+                    std::function<bool(const AXElement &)> predicate)
 {
-    return {name, describedAs, std::move(predicate)};
+    return {name, describedAs, std::move(predicate), reads};
 }
 
 } // namespace
@@ -36,7 +45,7 @@ const AXSelector &profileButton()
     static const AXSelector s = selector(
         u"profileButton"_s,
         u"AXButton with AXDOMIdentifier \"idna-me-control-avatar-trigger\", or AXDescription starting \"Your profile\""_s,
-        [](const AXElement &e) {
+        {role, domIdentifier, description}, [](const AXElement &e) {
             return equals(e.role(), u"AXButton")
                 && (equals(e.domIdentifier(), u"idna-me-control-avatar-trigger")
                     || startsWith(e.axDescription(), u"Your profile"));
@@ -47,10 +56,11 @@ const AXSelector &profileButton()
 const AXSelector &profileDialog()
 {
     static const AXSelector s = selector(
-        u"profileDialog"_s, u"AXApplicationDialog described \"Profile menu\""_s, [](const AXElement &e) {
-            const auto description = e.axDescription();
-            return equals(e.subrole(), u"AXApplicationDialog") && description
-                && containsIgnoringCase(*description, u"profile menu"_s);
+        u"profileDialog"_s, u"AXApplicationDialog described \"Profile menu\""_s, {subrole, description}, [](const AXElement &e) {
+            if (!equals(e.subrole(), u"AXApplicationDialog"))
+                return false;
+            const auto described = e.axDescription();
+            return described && containsIgnoringCase(*described, u"profile menu"_s);
         });
     return s;
 }
@@ -59,7 +69,7 @@ const AXSelector &statusReadout()
 {
     static const AXSelector s = selector(
         u"statusReadout"_s, u"AXTextField with AXDescription starting \"Your current status message\""_s,
-        [](const AXElement &e) {
+        {role, description}, [](const AXElement &e) {
             return equals(e.role(), u"AXTextField") && startsWith(e.axDescription(), u"Your current status message");
         });
     return s;
@@ -68,7 +78,7 @@ const AXSelector &statusReadout()
 const AXSelector &editStatusButton()
 {
     static const AXSelector s = selector(
-        u"editStatusButton"_s, u"AXButton with AXDescription \"Edit status message\""_s, [](const AXElement &e) {
+        u"editStatusButton"_s, u"AXButton with AXDescription \"Edit status message\""_s, {role, description}, [](const AXElement &e) {
             return equals(e.role(), u"AXButton") && equals(e.axDescription(), u"Edit status message");
         });
     return s;
@@ -77,7 +87,7 @@ const AXSelector &editStatusButton()
 const AXSelector &deleteStatusButton()
 {
     static const AXSelector s = selector(
-        u"deleteStatusButton"_s, u"AXButton with AXDescription \"Delete status message\""_s, [](const AXElement &e) {
+        u"deleteStatusButton"_s, u"AXButton with AXDescription \"Delete status message\""_s, {role, description}, [](const AXElement &e) {
             return equals(e.role(), u"AXButton") && equals(e.axDescription(), u"Delete status message");
         });
     return s;
@@ -87,9 +97,9 @@ const AXSelector &setStatusItem()
 {
     static const AXSelector s = selector(
         u"setStatusItem"_s, u"AXMenuItem or AXButton whose name contains \"set status message\""_s,
-        [](const AXElement &e) {
-            const auto role = e.role();
-            return (equals(role, u"AXMenuItem") || equals(role, u"AXButton"))
+        {role, description, title}, [](const AXElement &e) {
+            const auto kind = e.role();
+            return (equals(kind, u"AXMenuItem") || equals(kind, u"AXButton"))
                 && containsIgnoringCase(joined(e.axDescription(), e.title()), u"set status message"_s);
         });
     return s;
@@ -101,7 +111,7 @@ const AXSelector &composeBox()
         u"composeBox"_s,
         u"element with AXDOMIdentifier \"status-note-compose\", or AXTextArea described \"\u2026mention someone in "
         u"your status\""_s,
-        [](const AXElement &e) {
+        {domIdentifier, role, description, placeholder}, [](const AXElement &e) {
             if (equals(e.domIdentifier(), u"status-note-compose"))
                 return true;
             return equals(e.role(), u"AXTextArea")
@@ -113,7 +123,7 @@ const AXSelector &composeBox()
 const AXSelector &characterCounter()
 {
     static const AXSelector s = selector(
-        u"characterCounter"_s, u"AXStaticText whose AXValue matches \"N / 280\""_s, [](const AXElement &e) {
+        u"characterCounter"_s, u"AXStaticText whose AXValue matches \"N / 280\""_s, {role, value}, [](const AXElement &e) {
             return equals(e.role(), u"AXStaticText") && contains(e.value(), u"/ 280");
         });
     return s;
@@ -124,7 +134,7 @@ const AXSelector &showWhenMessagedCheckbox()
     static const AXSelector s = selector(
         u"showWhenMessagedCheckbox"_s,
         u"AXCheckBox titled \"Show when people message me\" (AXDOMIdentifier \"checkbox-rd2\")"_s,
-        [](const AXElement &e) {
+        {role, title, domIdentifier}, [](const AXElement &e) {
             return equals(e.role(), u"AXCheckBox")
                 && (equals(e.title(), u"Show when people message me") || equals(e.domIdentifier(), u"checkbox-rd2"));
         });
@@ -135,7 +145,7 @@ const AXSelector &clearAfterPopup()
 {
     static const AXSelector s = selector(
         u"clearAfterPopup"_s, u"AXPopUpButton whose AXTitle starts \"Clear status message after\""_s,
-        [](const AXElement &e) {
+        {role, title}, [](const AXElement &e) {
             return equals(e.role(), u"AXPopUpButton") && startsWith(e.title(), u"Clear status message after");
         });
     return s;
@@ -143,7 +153,7 @@ const AXSelector &clearAfterPopup()
 
 const AXSelector &doneButton()
 {
-    static const AXSelector s = selector(u"doneButton"_s, u"AXButton titled \"Done\""_s, [](const AXElement &e) {
+    static const AXSelector s = selector(u"doneButton"_s, u"AXButton titled \"Done\""_s, {role, title}, [](const AXElement &e) {
         return equals(e.role(), u"AXButton") && equals(e.title(), u"Done");
     });
     return s;
@@ -153,7 +163,7 @@ AXSelector clearAfterOption(const QString &label)
 {
     return selector(u"clearAfterOption("_s % label % u")"_s,
                      u"AXMenuItem titled \""_s % label % u"\" in the clear-duration popup"_s,
-                     [label](const AXElement &e) {
+                     {role, title, description}, [label](const AXElement &e) {
                          return equals(e.role(), u"AXMenuItem")
                              && (equals(e.title(), label) || equals(e.axDescription(), label));
                      });

@@ -79,6 +79,15 @@ AXAttributeResult SimAccessibility::copyAttribute(const AXRef &element, const QS
     });
 }
 
+AXAttributesResult SimAccessibility::copyMultipleAttributes(const AXRef &element, const QStringList &attributes)
+{
+    return onElement(element, [&](Target &t) {
+        ++t.app->mutableCounters().reads;
+        ++t.app->mutableCounters().elementVisits;
+        return t.app->readAttributes(*t.node, attributes);
+    });
+}
+
 AXNamesResult SimAccessibility::copyAttributeNames(const AXRef &element)
 {
     return onElement(element, [](Target &t) {

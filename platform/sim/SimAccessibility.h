@@ -17,6 +17,7 @@ public:
     bool requestTrust() override;
     AXRef applicationElement(qint32 pid) override;
     AXAttributeResult copyAttribute(const AXRef &element, const QString &attribute) override;
+    AXAttributesResult copyMultipleAttributes(const AXRef &element, const QStringList &attributes) override;
     AXNamesResult copyAttributeNames(const AXRef &element) override;
     int setAttribute(const AXRef &element, const QString &attribute, const AXAttributeValue &value) override;
     AXNamesResult copyActionNames(const AXRef &element) override;

@@ -30,6 +30,22 @@ std::shared_ptr<SimNode> SimAccessibleApp::find(const SimNode &node) const { ret
 
 AXAttributeResult SimAccessibleApp::readAttribute(const SimNode &node, const QString &attribute)
 {
+    return refusesCall() ? AXAttributeResult{AXErrorCode::cannotComplete, {}} : answer(node, attribute);
+}
+
+AXAttributesResult SimAccessibleApp::readAttributes(const SimNode &node, const QStringList &attributes)
+{
+    if (refusesCall())
+        return {AXErrorCode::cannotComplete, {}};
+    AXAttributesResult result;
+    result.values.reserve(attributes.size());
+    for (const QString &attribute : attributes)
+        result.values.append(answer(node, attribute));
+    return result;
+}
+
+AXAttributeResult SimAccessibleApp::answer(const SimNode &node, const QString &attribute)
+{
     if (attribute == u"AXChildren") {
         QList<AXRef> children;
         for (const auto &child : node.children)

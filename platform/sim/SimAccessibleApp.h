@@ -12,9 +12,13 @@ class SimAccessibleApp {
 public:
     struct Counters {
         int reads = 0;
+        // Those reads that copied several attributes of one element: one per element a search visits.
+        int elementVisits = 0;
         int writes = 0;
         int actions = 0;
         int keyEvents = 0;
+        // Round trips into the application; key events go through the system's event queue instead.
+        int calls() const { return reads + writes + actions; }
         friend bool operator==(const Counters &, const Counters &) = default;
     };
 
@@ -24,7 +28,9 @@ public:
     virtual std::shared_ptr<SimNode> applicationNode() const = 0;
     virtual qint32 currentPid() const = 0;
 
-    virtual AXAttributeResult readAttribute(const SimNode &node, const QString &attribute);
+    AXAttributeResult readAttribute(const SimNode &node, const QString &attribute);
+    // Several attributes in one call; an application too busy to answer refuses the whole call.
+    AXAttributesResult readAttributes(const SimNode &node, const QStringList &attributes);
     virtual QStringList attributeNames(const SimNode &node) const;
     virtual int writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value);
     virtual int performAction(SimNode &node, const QString &action);
@@ -42,6 +48,9 @@ public:
     const QList<KeyEvent> &receivedKeys() const { return m_receivedKeys; }
 
 protected:
+    // Whether the application is too busy to answer this call.
+    virtual bool refusesCall() { return false; }
+    virtual AXAttributeResult answer(const SimNode &node, const QString &attribute);
     AXRef referenceTo(const std::shared_ptr<SimNode> &node) const;
     std::shared_ptr<SimNode> focusedNode() const { return m_focused.lock(); }
     void setFocusedNode(const std::shared_ptr<SimNode> &node) { m_focused = node; }

@@ -799,10 +799,10 @@ void SimTeams::type(const QString &text)
 
 // --- Accessibility calls ------------------------------------------------------
 
-AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &attribute)
+bool SimTeams::refusesCall() { return m_busyReadRate > 0 && m_busyReads.generateDouble() < m_busyReadRate; }
+
+AXAttributeResult SimTeams::answer(const SimNode &target, const QString &attribute)
 {
-    if (m_busyReadRate > 0 && m_busyReads.generateDouble() < m_busyReadRate)
-        return {AXErrorCode::cannotComplete, {}};
     if (m_checkboxUnreadable && attribute == u"AXValue" && controlIs(target, Control::showWhenMessagedCheckbox))
         return {AXErrorCode::success, u"mixed"_s};
     if (&target == m_app.get() && attribute == u"AXWindows") {
@@ -818,7 +818,7 @@ AXAttributeResult SimTeams::readAttribute(const SimNode &target, const QString &
         if (m_open.contains(Surface::profileMenu))
             return {AXErrorCode::success, QList<AXRef>{referenceTo(m_popupLayer)}};
     }
-    return SimAccessibleApp::readAttribute(target, attribute);
+    return SimAccessibleApp::answer(target, attribute);
 }
 
 int SimTeams::writeAttribute(SimNode &target, const QString &attribute, const AXAttributeValue &value)

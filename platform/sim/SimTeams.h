@@ -104,7 +104,8 @@ public:
     // Called on the calling thread, under the desktop lock, as a control is
     // activated and before Teams reacts: the world changing in mid-operation.
     void setActivationHook(std::function<void(Control)> hook);
-    // Reads of Teams' elements fail with "cannot complete" (Teams busy) at this rate, from a seeded sequence.
+    // Reads of Teams' elements fail with "cannot complete" (Teams busy) at this rate, from a seeded
+    // sequence; a call that reads several attributes fails as a whole.
     void setBusyReadRate(double rate, quint32 seed = 1);
     // After the profile menu opens, and after Done, the readout shows nothing (or its placeholder) this long.
     void setReadoutFillDelay(double seconds, bool showsPlaceholder = false);
@@ -131,11 +132,14 @@ public:
 
     std::shared_ptr<SimNode> applicationNode() const override;
     qint32 currentPid() const override;
-    AXAttributeResult readAttribute(const SimNode &node, const QString &attribute) override;
     int writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value) override;
     int performAction(SimNode &node, const QString &action) override;
     void receiveKey(const KeyEvent &event) override;
     void catchUp(TimePoint now) override;
+
+protected:
+    bool refusesCall() override;
+    AXAttributeResult answer(const SimNode &node, const QString &attribute) override;
 
 private:
     QString readoutText() const;

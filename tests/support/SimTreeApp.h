@@ -28,10 +28,21 @@ public:
 
     // What "AXPress" does on an element that lists it; returns the result code.
     std::function<int(SimNode &)> onPress = [](SimNode &) { return AXErrorCode::success; };
+    // So many next calls are refused as "cannot complete".
+    int refusedCalls = 0;
 
     std::shared_ptr<SimNode> applicationNode() const override { return m_root; }
     qint32 currentPid() const override { return m_pid; }
     int performAction(SimNode &node, const QString &action) override;
+
+protected:
+    bool refusesCall() override
+    {
+        if (refusedCalls <= 0)
+            return false;
+        --refusedCalls;
+        return true;
+    }
 
 private:
     SimDesktop &m_desktop;

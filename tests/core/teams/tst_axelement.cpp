@@ -12,7 +12,7 @@ namespace {
 
 AXSelector titled(const QString &title)
 {
-    return {u"titled"_s, title, [title](const AXElement &e) { return e.title() == title; }};
+    return {u"titled"_s, title, [title](const AXElement &e) { return e.title() == title; }, {u"AXTitle"_s}};
 }
 
 } // namespace
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QCOMPARE(element->role(), std::nullopt);
         QVERIFY(element->actionNames().isEmpty());
         QCOMPARE(element->performAction(u"AXPress"_s), AXErrorCode::invalidUIElement);
-        QVERIFY(!AXElement::application(sim.accessibility, 4242).firstDescendant(45, [](const AXElement &e) {
+        QVERIFY(!AXElement::application(sim.accessibility, 4242).firstDescendant(45, {u"AXRole"_s}, [](const AXElement &e) {
             return e.role().has_value();
         }));
     }
@@ -106,8 +106,70 @@ private Q_SLOTS:
         const AXElement root = AXElement::application(sim.accessibility, app.pid());
         app.resetCounters();
         QVERIFY(titled(u"hit"_s).find(root, 45));
-        // root: title + children; parent: title. Nothing below the match.
+        // One call each for root and parent, which bring their children along. Nothing below the match.
+        QCOMPARE(app.counters().reads, 2);
+    }
+
+    void batchedReads()
+    {
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        const auto a = app.add(app.root(), {{u"AXTitle"_s, u"a"_s}, {u"AXRole"_s, u"AXGroup"_s}});
+        app.add(a, {{u"AXTitle"_s, u"b"_s}});
+        const AXElement root = AXElement::application(sim.accessibility, app.pid());
+
+        // A refused call hides the element and its subtree, and counts as Teams being busy.
+        const quint64 busyBefore = AXElement::busyReplies();
+        app.refusedCalls = 1;
+        app.resetCounters();
+        QVERIFY(!titled(u"b"_s).find(root, 45));
+        QCOMPARE(app.counters().reads, 1);
+        QCOMPARE(AXElement::busyReplies(), busyBefore + 1);
+
+        // An attribute the predicate did not declare is still read, live.
+        app.resetCounters();
+        const AXSelector roleAndTitle{u"group"_s, u"group a"_s, [](const AXElement &e) {
+                                          return e.role() == u"AXGroup"_s && e.title() == u"a"_s;
+                                      },
+                                      {u"AXRole"_s}};
+        const auto found = roleAndTitle.find(root, 45);
+        QVERIFY(found);
         QCOMPARE(app.counters().reads, 3);
+
+        // The element found answers from Teams, not from the search's call.
+        a->set(u"AXTitle"_s, u"renamed"_s);
+        QCOMPARE(found->title(), u"renamed"_s);
+    }
+
+    void oneWalkForSeveralSelectors_data()
+    {
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("found");
+        QTest::addColumn<int>("reads");
+
+        // root ── a("x") ── a1("deep") ── a1i("x3");  root ── b("y")
+        QTest::newRow("first in pre-order of any") << QStringList{u"y"_s, u"deep"_s} << u"a1"_s << 3;
+        QTest::newRow("one below another's match") << QStringList{u"x3"_s, u"x"_s} << u"a"_s << 2;
+        QTest::newRow("none") << QStringList{u"zz"_s, u"nope"_s} << QString() << 5;
+    }
+
+    void oneWalkForSeveralSelectors()
+    {
+        QFETCH(QStringList, titles);
+        SimPlatform sim;
+        SimTreeApp app(sim.desktop);
+        const auto a = app.add(app.root(), {{u"AXTitle"_s, u"x"_s}, {u"AXIdentifier"_s, u"a"_s}});
+        const auto a1 = app.add(a, {{u"AXTitle"_s, u"deep"_s}, {u"AXIdentifier"_s, u"a1"_s}});
+        app.add(a1, {{u"AXTitle"_s, u"x3"_s}, {u"AXIdentifier"_s, u"a1i"_s}});
+        app.add(app.root(), {{u"AXTitle"_s, u"y"_s}, {u"AXIdentifier"_s, u"b"_s}});
+        QList<AXSelector> selectors;
+        for (const QString &title : titles)
+            selectors.append(titled(title));
+
+        app.resetCounters();
+        const auto result = AXSelector::findAny(selectors, AXElement::application(sim.accessibility, app.pid()), 45);
+        QTEST(app.counters().reads, "reads");
+        QTEST(result ? result->string(u"AXIdentifier"_s).value_or(QString()) : QString(), "found");
     }
 
     void searchSeesTheCurrentTree()

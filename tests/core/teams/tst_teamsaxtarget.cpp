@@ -77,6 +77,26 @@ private Q_SLOTS:
         QVERIFY(f.sim.desktop.activations().isEmpty());
     }
 
+    void crossProcessCallCeilings()
+    {
+        // Each call is a round trip into Teams made with the Teams lock held; a cost that creeps back fails here.
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Out for lunch"_s);
+        const auto calls = [&](const std::function<void()> &operation) {
+            f.teams.resetCounters();
+            operation();
+            return f.teams.counters().calls();
+        };
+        const QString status = u"\u266A Go Your Own Way by Fleetwood Mac, 1977"_s;
+        const int write = calls([&] { f.target.apply(status); });
+        const int read = calls([&] { QCOMPARE(f.target.readCurrentStatus(), status); });
+        const int clear = calls([&] { f.target.clearStatus(); });
+        QVERIFY(!f.teams.statusMessage());
+        QVERIFY2(write <= 2200, qPrintable(QString::number(write)));
+        QVERIFY2(read <= 2097, qPrintable(QString::number(read)));
+        QVERIFY2(clear <= 2115, qPrintable(QString::number(clear)));
+    }
+
     void settingsAlreadyRightAreLeftAlone()
     {
         TeamsFixture f;
@@ -192,14 +212,25 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    void menuThatClosesByItself_data()
+    {
+        QTest::addColumn<double>("lifetime");
+        QTest::addColumn<QString>("stage");
+        QTest::newRow("while a control is looked for") << 0.02 << u"while opening the status editor"_s;
+        QTest::newRow("while the status is typed") << 0.05 << u"while typing the status"_s;
+    }
+
     void menuThatClosesByItself()
     {
         // A control missing from a menu that is gone is no sign of a changed Teams.
+        QFETCH(double, lifetime);
+        QFETCH(QString, stage);
         TeamsFixture f({.ordinaryElements = 60});
         f.teams.setStatusMessage(u"Old"_s);
-        f.teams.setProfileMenuLifetime(0.05);
+        f.teams.setProfileMenuLifetime(lifetime);
         const auto error = targetError([&] { f.target.apply(u"\u266A Go Your Own Way by Fleetwood Mac"_s); });
         QCOMPARE(error, PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the profile menu closed"_s)));
+        QVERIFY(!f.log.texts(u"teams"_s).filter(u"the profile menu closed while looking"_s).filter(stage).isEmpty());
         QVERIFY(!f.teams.anySurfaceOpen());
         f.teams.setProfileMenuLifetime(std::nullopt);
         f.target.apply(u"New"_s);

@@ -98,6 +98,11 @@ private Q_SLOTS:
         const auto it = std::find_if(all.cbegin(), all.cend(), [&](const AXSelector &s) { return s.name == selector; });
         QVERIFY(it != all.cend());
         QTEST(it->matches(app.element(sim.accessibility, node)), "matches");
+
+        // The selector names every attribute its test reads: a search costs one call per element.
+        app.resetCounters();
+        QTEST(it->find(AXElement::application(sim.accessibility, app.pid()), 45).has_value(), "matches");
+        QCOMPARE(app.counters().reads, 2);
     }
 
     void ignoringCaseFollowsTheLocale_data()

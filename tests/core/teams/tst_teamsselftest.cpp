@@ -107,7 +107,8 @@ private Q_SLOTS:
         TeamsAccessibility session(f.sim.platform(), AXSelector{u"mainContent"_s, u"the main content"_s,
                                                                [](const AXElement &e) {
                                                                    return e.axDescription() == u"Main content"_s;
-                                                               }});
+                                                               },
+                                                               {u"AXDescription"_s}});
         const auto report = TeamsSelfTest(session).run();
         QCOMPARE(rows(report), QStringList{u"profileButton idle missing required"_s});
         QVERIFY(!report.passed());

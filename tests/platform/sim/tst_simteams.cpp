@@ -349,9 +349,8 @@ private Q_SLOTS:
         const auto [largeReads, largeActions] = missCost(600);
         QVERIFY(smallReads > 0 && largeReads > 0);
         QCOMPARE(smallActions + largeActions, 0);
-        // Every further element costs its children and the predicate's attributes, and nothing more.
-        const double perElement = (largeReads - smallReads) / 300.0;
-        QVERIFY2(perElement >= 2 && perElement <= 4, qPrintable(QString::number(perElement)));
+        // Every further element costs one call, which reads its children and the predicate's attributes.
+        QCOMPARE(largeReads - smallReads, 300);
     }
 };
 
