@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/platform/Completion.h"
 #include "core/platform/TimePoint.h"
 
 #include <QCoro/QCoroTask>
+#include <memory>
 #include <stop_token>
 
 namespace brevito {
@@ -19,6 +21,10 @@ public:
     // Resumes the awaiting coroutine, on its own thread's event loop, once the
     // seconds have passed, or at once when a stop is requested.
     virtual QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) = 0;
+    // Blocks the calling thread until the work is completed or the deadline has
+    // passed; true when it was completed in time. The work keeps the completion
+    // alive, so a late finish is harmless.
+    virtual bool waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline) = 0;
 };
 
 } // namespace brevito

@@ -3,6 +3,7 @@
 namespace brevito {
 
 class AccessibilityApi;
+class AutomationConsent;
 class Clock;
 class DefaultsDomain;
 class KeyEventPoster;
@@ -21,6 +22,7 @@ struct Platform {
     Workspace &workspace;
     ProcessTable &processes;
     ScriptHost &scripts;
+    AutomationConsent &consent;
 };
 
 } // namespace brevito

@@ -32,4 +32,10 @@ QCoro::Task<> SystemClock::sleepAsync(double seconds, std::stop_token stop)
     co_await timedOut;
 }
 
+bool SystemClock::waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline)
+{
+    work->waitUntil([](const std::optional<TimePoint> &done) { return done.has_value(); }, deadline - now());
+    return work->completedAt().has_value();
+}
+
 } // namespace brevito

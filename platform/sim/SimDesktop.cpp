@@ -116,6 +116,41 @@ int SimDesktop::trustPrompts() const
     return m_trustPrompts;
 }
 
+void SimDesktop::setAutomationDecision(const QString &bundleIdentifier, int status)
+{
+    std::lock_guard guard(m_mutex);
+    m_automationDecisions.insert(bundleIdentifier, status);
+}
+
+void SimDesktop::setAutomationPromptAnswer(bool grants)
+{
+    std::lock_guard guard(m_mutex);
+    m_automationPromptGrants = grants;
+}
+
+int SimDesktop::determineAutomationPermission(const QString &bundleIdentifier, bool askUserIfNeeded)
+{
+    constexpr int undecided = -1744;
+    std::lock_guard guard(m_mutex);
+    const bool running = std::any_of(m_processes.cbegin(), m_processes.cend(),
+                                     [&](const Process &p) { return p.bundleIdentifier == bundleIdentifier; });
+    if (!running)
+        return -600;
+    const int decision = m_automationDecisions.value(bundleIdentifier, undecided);
+    if (decision != undecided || !askUserIfNeeded)
+        return decision;
+    ++m_automationPrompts;
+    const int answer = m_automationPromptGrants ? 0 : -1743;
+    m_automationDecisions.insert(bundleIdentifier, answer);
+    return answer;
+}
+
+int SimDesktop::automationPrompts() const
+{
+    std::lock_guard guard(m_mutex);
+    return m_automationPrompts;
+}
+
 void SimDesktop::activate(qint32 pid)
 {
     std::lock_guard guard(m_mutex);

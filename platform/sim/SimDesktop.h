@@ -85,6 +85,17 @@ public:
 
     void addApplicationListener(ApplicationListener listener);
 
+    // The user's standing automation decision for an application, as the
+    // consent query's status: 0 granted, -1744 undecided (the start), -1743
+    // refused, or any other code the system may give.
+    void setAutomationDecision(const QString &bundleIdentifier, int status);
+    // What the user answers when asked about automation: grant, or refuse.
+    void setAutomationPromptAnswer(bool grants);
+    // The consent query: -600 while the application is not running; an
+    // undecided user is asked (and counted) when asking is allowed.
+    int determineAutomationPermission(const QString &bundleIdentifier, bool askUserIfNeeded);
+    int automationPrompts() const;
+
     // Opening applications and URLs, as the workspace is asked to.
     std::optional<QString> openApplication(const OpenRequest &request);
     void openURL(const QUrl &url);
@@ -114,6 +125,9 @@ private:
     qint32 m_nextPid = 501;
     bool m_trusted = true;
     int m_trustPrompts = 0;
+    QHash<QString, int> m_automationDecisions;
+    bool m_automationPromptGrants = true;
+    int m_automationPrompts = 0;
     std::optional<qint32> m_frontmost;
     bool m_openCompletionsWithheld = false;
     QList<qint32> m_activations;

@@ -4,6 +4,7 @@
 #include "core/shell/QtLogBackend.h"
 #include "platform/sim/InMemoryDefaults.h"
 #include "platform/sim/SimAccessibility.h"
+#include "platform/sim/SimAutomationConsent.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimKeyEvents.h"
 #include "platform/sim/SimProcessTable.h"
@@ -24,8 +25,12 @@ struct SimPlatform {
     SimWorkspace workspace{desktop};
     SimProcessTable processes{desktop};
     SimScriptHost scripts;
+    SimAutomationConsent consent{desktop};
 
-    Platform platform() { return {clock, defaults, log, accessibility, keys, workspace, processes, scripts}; }
+    Platform platform()
+    {
+        return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent};
+    }
 };
 
 } // namespace brevito

@@ -20,12 +20,39 @@ QCoro::Task<> VirtualClock::sleepAsync(double seconds, std::stop_token stop)
         advance(seconds);
 }
 
+bool VirtualClock::waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline)
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_waiting.append(work);
+    }
+    work->waitUntil([&](const std::optional<TimePoint> &done) { return done || now() >= deadline; });
+    {
+        std::lock_guard guard(m_lock);
+        m_waiting.removeOne(work);
+    }
+    const auto done = work->completedAt();
+    return done && *done <= deadline;
+}
+
+int VirtualClock::waitingCount() const
+{
+    std::lock_guard guard(m_lock);
+    return int(m_waiting.size());
+}
+
 void VirtualClock::advance(double seconds)
 {
     if (!(seconds > 0))
         return;
-    std::lock_guard guard(m_lock);
-    m_now = addSeconds(m_now, seconds);
+    QList<std::shared_ptr<Completion>> waiting;
+    {
+        std::lock_guard guard(m_lock);
+        m_now = addSeconds(m_now, seconds);
+        waiting = m_waiting;
+    }
+    for (const auto &work : waiting)
+        work->wake();
 }
 
 } // namespace brevito

@@ -2,6 +2,7 @@
 
 #include "core/platform/Clock.h"
 
+#include <QList>
 #include <mutex>
 
 namespace brevito {
@@ -19,11 +20,18 @@ public:
     void sleep(double seconds) override;
     // Lets the event loop run once, then moves the clock on (unless stopped).
     QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) override;
+    // Time passes only through sleeps, so the wait ends when the work is done
+    // or some sleep has carried the clock past the deadline; the work counts
+    // as in time when it was done by the deadline.
+    bool waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline) override;
     void advance(double seconds);
+    // How many threads are in waitUntil now.
+    int waitingCount() const;
 
 private:
     mutable std::mutex m_lock;
     TimePoint m_now;
+    QList<std::shared_ptr<Completion>> m_waiting;
 };
 
 } // namespace brevito

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <thread>
 
 using namespace brevito;
 
@@ -44,6 +45,21 @@ private Q_SLOTS:
         };
         sleeper();
         QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
+    }
+
+    void waitUntilEndsWithTheWorkOrTheDeadline()
+    {
+        SystemClock clock;
+        auto late = std::make_shared<Completion>();
+        QElapsedTimer timer;
+        timer.start();
+        QVERIFY(!clock.waitUntil(late, addSeconds(clock.now(), 0.03)));
+        QVERIFY(timer.elapsed() >= 25);
+
+        auto done = std::make_shared<Completion>();
+        std::thread worker([&] { done->complete(clock.now()); });
+        QVERIFY(clock.waitUntil(done, addSeconds(clock.now(), 3600)));
+        worker.join();
     }
 };
 

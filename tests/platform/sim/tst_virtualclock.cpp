@@ -34,6 +34,46 @@ private Q_SLOTS:
             thread.join();
         QCOMPARE(secondsBetween(start, clock.now()), 2000.0);
     }
+
+    void waitUntilJudgesByTheClock_data()
+    {
+        QTest::addColumn<double>("workTakes");
+        QTest::addColumn<bool>("inTime");
+        QTest::newRow("early") << 3.0 << true;
+        QTest::newRow("exactly at the deadline") << 5.0 << true;
+        QTest::newRow("late, though done at once in real time") << 7.0 << false;
+    }
+
+    void waitUntilJudgesByTheClock()
+    {
+        QFETCH(double, workTakes);
+        VirtualClock clock;
+        auto work = std::make_shared<Completion>();
+        const TimePoint deadline = addSeconds(clock.now(), 5);
+        std::thread worker([&] {
+            clock.sleep(workTakes);
+            work->complete(clock.now());
+        });
+        QTEST(clock.waitUntil(work, deadline), "inTime");
+        worker.join();
+        QCOMPARE(clock.waitingCount(), 0);
+    }
+
+    void waitUntilEndsWhenAnotherSleepPassesTheDeadline()
+    {
+        VirtualClock clock;
+        auto never = std::make_shared<Completion>();
+        const TimePoint deadline = addSeconds(clock.now(), 5);
+        std::thread sleeper([&] {
+            while (clock.waitingCount() == 0)
+                std::this_thread::yield();
+            clock.sleep(2);
+            clock.sleep(4);
+        });
+        QVERIFY(!clock.waitUntil(never, deadline));
+        sleeper.join();
+        QVERIFY(clock.now() >= deadline);
+    }
 };
 
 QTEST_GUILESS_MAIN(VirtualClockTest)
