@@ -14,6 +14,7 @@ struct ScriptResult {
     QString stringValue;
     // Absent when the error dictionary holds no integer number.
     std::optional<int> errorNumber;
+    // Null when the error dictionary holds no message.
     QString errorMessage;
     // The descriptor type of a value that is not a string.
     quint32 typeCode = 0;

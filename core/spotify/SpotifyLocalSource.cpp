@@ -102,15 +102,16 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyLocalSource::fetch(std::stop_to
 
 QCoro::Task<LocalPlaybackReading> SpotifyLocalSource::read()
 {
-    auto reading = runOffThread(*QThreadPool::globalInstance(), [this] { return readOnThisThread(); });
+    // The read may outlast this source (a new source replaces it); it keeps only the platform.
+    auto reading = runOffThread(*QThreadPool::globalInstance(),
+                                [platform = m_platform] { return readOnThisThread(platform); });
     LocalPlaybackReading result = co_await reading;
     co_return result;
 }
 
-LocalPlaybackReading SpotifyLocalSource::readOnThisThread()
+LocalPlaybackReading SpotifyLocalSource::readOnThisThread(const Platform &platform)
 {
     const double limit = hasCompletedFirstRead() ? readTimeout : firstReadTimeout;
-    const Platform platform = m_platform;
     const auto outcome = SpotifyScriptRunner::shared().run<Outcome>(platform.clock, limit, [platform]() -> Outcome {
         try {
             return execute(platform);

@@ -33,7 +33,7 @@ public:
     static bool hasCompletedFirstRead();
 
 private:
-    LocalPlaybackReading readOnThisThread();
+    static LocalPlaybackReading readOnThisThread(const Platform &platform);
     // Runs on the script runner's thread.
     static LocalPlaybackReading execute(const Platform &platform);
 

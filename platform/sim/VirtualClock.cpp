@@ -32,7 +32,7 @@ bool VirtualClock::waitUntil(const std::shared_ptr<Completion> &work, TimePoint 
         m_waiting.removeOne(work);
     }
     const auto done = work->completedAt();
-    return done && *done <= deadline;
+    return done && *done < deadline;
 }
 
 int VirtualClock::waitingCount() const

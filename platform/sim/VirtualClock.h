@@ -21,8 +21,8 @@ public:
     // Lets the event loop run once, then moves the clock on (unless stopped).
     QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) override;
     // Time passes only through sleeps, so the wait ends when the work is done
-    // or some sleep has carried the clock past the deadline; the work counts
-    // as in time when it was done by the deadline.
+    // or some sleep has carried the clock to the deadline; the work counts as
+    // in time when it was done before the deadline.
     bool waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline) override;
     void advance(double seconds);
     // How many threads are in waitUntil now.

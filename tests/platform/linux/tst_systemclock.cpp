@@ -57,7 +57,7 @@ private Q_SLOTS:
         QVERIFY(timer.elapsed() >= 25);
 
         auto done = std::make_shared<Completion>();
-        std::thread worker([&] { done->complete(clock.now()); });
+        std::jthread worker([&] { done->complete(clock.now()); });
         QVERIFY(clock.waitUntil(done, addSeconds(clock.now(), 3600)));
         worker.join();
     }

@@ -40,7 +40,7 @@ private Q_SLOTS:
         QTest::addColumn<double>("workTakes");
         QTest::addColumn<bool>("inTime");
         QTest::newRow("early") << 3.0 << true;
-        QTest::newRow("exactly at the deadline") << 5.0 << true;
+        QTest::newRow("at the deadline, which has then passed") << 5.0 << false;
         QTest::newRow("late, though done at once in real time") << 7.0 << false;
     }
 
@@ -50,7 +50,7 @@ private Q_SLOTS:
         VirtualClock clock;
         auto work = std::make_shared<Completion>();
         const TimePoint deadline = addSeconds(clock.now(), 5);
-        std::thread worker([&] {
+        std::jthread worker([&] {
             clock.sleep(workTakes);
             work->complete(clock.now());
         });
@@ -64,7 +64,7 @@ private Q_SLOTS:
         VirtualClock clock;
         auto never = std::make_shared<Completion>();
         const TimePoint deadline = addSeconds(clock.now(), 5);
-        std::thread sleeper([&] {
+        std::jthread sleeper([&] {
             while (clock.waitingCount() == 0)
                 std::this_thread::yield();
             clock.sleep(2);
