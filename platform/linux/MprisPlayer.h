@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace brevito {
+
+class DefaultsDomain;
+
+namespace MprisPlayer {
+
+// The bus name of the player that stands for Spotify: the environment
+// variable BREVITO_MPRIS_PLAYER, else the stored setting, else Spotify's own.
+QString busName(DefaultsDomain &defaults);
+// The key of the stored setting.
+QString settingKey();
+
+} // namespace MprisPlayer
+
+} // namespace brevito

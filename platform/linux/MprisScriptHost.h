@@ -1,0 +1,38 @@
+#pragma once
+
+#include "core/platform/ScriptHost.h"
+
+#include <QDBusConnection>
+#include <QDBusError>
+
+namespace brevito {
+
+class Workspace;
+
+// Runs the scripts this program sends by what they mean: the player status
+// script is answered from a media player's MPRIS interface on the session
+// bus, the Teams reopen script opens Teams through the workspace. Any other
+// script fails.
+class MprisScriptHost : public ScriptHost {
+public:
+    static constexpr int defaultCallTimeoutMs = 4000;
+
+    MprisScriptHost(QDBusConnection bus, QString playerBusName, Workspace &workspace,
+                    int callTimeoutMs = defaultCallTimeoutMs);
+
+    ScriptResult run(const QString &script) override;
+
+    // A failed bus call as the script error it stands for.
+    static ScriptResult fromBusError(const QDBusError &error);
+
+private:
+    ScriptResult playerStatus();
+    ScriptResult reopenTeams();
+
+    QDBusConnection m_bus;
+    QString m_playerBusName;
+    Workspace &m_workspace;
+    int m_callTimeoutMs;
+};
+
+} // namespace brevito

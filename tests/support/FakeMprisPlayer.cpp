@@ -1,0 +1,52 @@
+#include "tests/support/FakeMprisPlayer.h"
+
+#include <QDBusConnectionInterface>
+#include <QUuid>
+
+namespace brevito {
+
+FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress, const QString &busName)
+    : m_object(new FakeMprisPlayerObject), m_connectionName(QUuid::createUuid().toString())
+{
+    m_object->moveToThread(&m_thread);
+    m_thread.start();
+    QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
+    m_onBus = bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_object,
+                                 QDBusConnection::ExportAllProperties)
+        && bus.registerService(busName);
+}
+
+FakeMprisPlayer::~FakeMprisPlayer()
+{
+    recover();
+    QDBusConnection::disconnectFromBus(m_connectionName);
+    QMetaObject::invokeMethod(m_object, &QObject::deleteLater);
+    m_thread.quit();
+    m_thread.wait();
+}
+
+void FakeMprisPlayer::set(const QString &playbackStatus, const QVariantMap &metadata, qlonglong position)
+{
+    QMetaObject::invokeMethod(
+        m_object,
+        [=, this] {
+            m_object->playbackStatus = playbackStatus;
+            m_object->metadata = metadata;
+            m_object->position = position;
+        },
+        Qt::BlockingQueuedConnection);
+}
+
+void FakeMprisPlayer::hang()
+{
+    m_hung = true;
+    QMetaObject::invokeMethod(m_object, [this] { m_recovered.acquire(); });
+}
+
+void FakeMprisPlayer::recover()
+{
+    if (std::exchange(m_hung, false))
+        m_recovered.release();
+}
+
+} // namespace brevito

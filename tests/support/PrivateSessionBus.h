@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QProcess>
+#include <QTemporaryDir>
+
+namespace brevito {
+
+// A D-Bus session bus of the test's own: a dbus-daemon on a private socket,
+// stopped when the object goes.
+class PrivateSessionBus {
+public:
+    PrivateSessionBus();
+    ~PrivateSessionBus();
+
+    bool isUp() const { return !m_address.isEmpty(); }
+    QString address() const { return m_address; }
+    // A new connection to the bus under a name unique in this process.
+    QDBusConnection connect(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_daemon;
+    QString m_address;
+};
+
+} // namespace brevito
