@@ -56,13 +56,13 @@ LocalPlaybackReading readingFrom(const ScriptResult &result, double elapsed)
 
 } // namespace
 
-const QString SpotifyLocalSource::bundleIdentifier = u"com.spotify.client"_s;
+QString SpotifyLocalSource::bundleIdentifier() { return u"com.spotify.client"_s; }
 
 const QString &SpotifyLocalSource::scriptSource()
 {
     static const QString source = QStringList{
-        u"if application id \"%1\" is not running then return \"NOTRUNNING\""_s.arg(bundleIdentifier),
-        u"tell application id \"%1\""_s.arg(bundleIdentifier),
+        u"if application id \"%1\" is not running then return \"NOTRUNNING\""_s.arg(bundleIdentifier()),
+        u"tell application id \"%1\""_s.arg(bundleIdentifier()),
         u"    set pstate to player state as text"_s,
         u"    if pstate is \"stopped\" then return \"STOPPED\""_s,
         u"    set trk to current track"_s,
@@ -82,12 +82,12 @@ bool SpotifyLocalSource::hasCompletedFirstRead()
 
 bool SpotifyLocalSource::isAuthorized() const
 {
-    return m_platform.workspace.urlForApplication(bundleIdentifier).has_value();
+    return m_platform.workspace.urlForApplication(bundleIdentifier()).has_value();
 }
 
 bool SpotifyLocalSource::isSpotifyRunning() const
 {
-    return !m_platform.workspace.runningApplications(bundleIdentifier).isEmpty();
+    return !m_platform.workspace.runningApplications(bundleIdentifier()).isEmpty();
 }
 
 QCoro::Task<std::optional<TrackPresence>> SpotifyLocalSource::fetch(std::stop_token stop)
@@ -131,7 +131,7 @@ LocalPlaybackReading SpotifyLocalSource::readOnThisThread(const Platform &platfo
 
 LocalPlaybackReading SpotifyLocalSource::execute(const Platform &platform)
 {
-    if (platform.workspace.runningApplications(bundleIdentifier).isEmpty())
+    if (platform.workspace.runningApplications(bundleIdentifier()).isEmpty())
         return LocalPlaybackReading::notRunning();
     const TimePoint start = platform.clock.now();
     const ScriptResult result = platform.scripts.run(scriptSource());

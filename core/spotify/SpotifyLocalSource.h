@@ -10,7 +10,7 @@ namespace brevito {
 // script on the script runner's thread, with a time limit.
 class SpotifyLocalSource : public PresenceSource {
 public:
-    static const QString bundleIdentifier;
+    static QString bundleIdentifier();
     static constexpr double readTimeout = 5;
     static constexpr double firstReadTimeout = 20;
 

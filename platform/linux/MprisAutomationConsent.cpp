@@ -14,7 +14,7 @@ constexpr int notRunning = -600;
 
 int MprisAutomationConsent::determinePermission(const QString &bundleIdentifier, bool)
 {
-    if (bundleIdentifier == SpotifyLocalSource::bundleIdentifier) {
+    if (bundleIdentifier == SpotifyLocalSource::bundleIdentifier()) {
         const bool onBus = m_bus.isConnected() && m_bus.interface()->isServiceRegistered(m_playerBusName).value();
         return onBus ? granted : notRunning;
     }

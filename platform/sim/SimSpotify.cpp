@@ -20,7 +20,7 @@ const QString executable = u"/Applications/Spotify.app/Contents/MacOS/Spotify"_s
 SimSpotify::SimSpotify(SimDesktop &desktop, SimScriptHost &scripts) : m_desktop(desktop), m_scripts(scripts)
 {
     m_since = now();
-    m_desktop.install({SpotifyLocalSource::bundleIdentifier, bundleURL, u"1.2.50"_s, [this](bool) {
+    m_desktop.install({SpotifyLocalSource::bundleIdentifier(), bundleURL, u"1.2.50"_s, [this](bool) {
                            launch();
                            return std::optional<QString>();
                        }});
@@ -32,7 +32,7 @@ SimSpotify::~SimSpotify()
     recover();
     m_scripts.setHandler(SpotifyLocalSource::scriptSource(), {});
     quit();
-    m_desktop.uninstall(SpotifyLocalSource::bundleIdentifier);
+    m_desktop.uninstall(SpotifyLocalSource::bundleIdentifier());
 }
 
 TimePoint SimSpotify::now() const { return m_desktop.clock().now(); }
@@ -41,7 +41,7 @@ qint32 SimSpotify::launch()
 {
     std::lock_guard guard(m_desktop.mutex());
     if (!m_pid)
-        m_pid = m_desktop.startProcess({0, executable, SpotifyLocalSource::bundleIdentifier, bundleURL, nullptr});
+        m_pid = m_desktop.startProcess({0, executable, SpotifyLocalSource::bundleIdentifier(), bundleURL, nullptr});
     return *m_pid;
 }
 
@@ -240,7 +240,7 @@ ScriptResult SimSpotify::playerAnswer()
     if (!m_pid)
         return {ScriptResult::Kind::value, u"NOTRUNNING"_s, std::nullopt, {}, 0};
     // Apple Events need the user's consent; an undecided user is asked now.
-    switch (const int consent = m_desktop.determineAutomationPermission(SpotifyLocalSource::bundleIdentifier, true)) {
+    switch (const int consent = m_desktop.determineAutomationPermission(SpotifyLocalSource::bundleIdentifier(), true)) {
     case 0: break;
     case -1743: return ScriptResult::error(-1743, u"Not authorized to send Apple events to Spotify."_s);
     default: return ScriptResult::error(consent, u"Spotify got an error."_s);

@@ -26,7 +26,7 @@ struct SpotifyFixture {
                           {QStringLiteral("The Chain"), QStringLiteral("Fleetwood Mac"), QStringLiteral("Rumours"),
                            QStringLiteral("spotify:track:5e9TFTbltYBg2xThimr0rU"), 270}});
         spotify.launch();
-        sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier, 0);
+        sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), 0);
     }
 
     // Nothing, until a read has ended.

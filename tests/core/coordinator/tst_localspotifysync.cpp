@@ -44,7 +44,7 @@ private Q_SLOTS:
     void followsThePlayerAndGivesTheStatusBack()
     {
         LocalSyncFixture f;
-        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier, 0);
+        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), 0);
         f.spotify.play();
         f.coordinator->setEnabled(true);
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A Dreams by Fleetwood Mac"_s; }));
@@ -60,7 +60,7 @@ private Q_SLOTS:
     void refusedAutomationIsReported()
     {
         LocalSyncFixture f;
-        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier, -1743);
+        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), -1743);
         f.spotify.play();
         f.coordinator->setEnabled(true);
         QVERIFY(f.reached(AppState::of(AppState::Kind::spotifyAutomationDenied)));

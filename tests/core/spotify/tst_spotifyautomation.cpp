@@ -59,8 +59,8 @@ private Q_SLOTS:
         SimSpotify spotify(sim.desktop, sim.scripts);
         if (running)
             spotify.launch();
-        sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier, decision);
-        QTEST(SpotifyAutomation::permission(sim.consent, SpotifyLocalSource::bundleIdentifier, prompt), "expected");
+        sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), decision);
+        QTEST(SpotifyAutomation::permission(sim.consent, SpotifyLocalSource::bundleIdentifier(), prompt), "expected");
         QTEST(sim.desktop.automationPrompts(), "prompts");
     }
 

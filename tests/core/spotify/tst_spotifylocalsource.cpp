@@ -129,7 +129,7 @@ private Q_SLOTS:
         QVERIFY(f.source.isAuthorized());
         QVERIFY(!f.source.requiresAuthorization());
         QCOMPARE(f.source.displayName(), u"Local Spotify app"_s);
-        f.sim.desktop.uninstall(SpotifyLocalSource::bundleIdentifier);
+        f.sim.desktop.uninstall(SpotifyLocalSource::bundleIdentifier());
         QVERIFY(!f.source.isAuthorized());
     }
 
@@ -195,7 +195,7 @@ private Q_SLOTS:
         QFETCH(bool, userGrants);
         QFETCH(bool, reads);
         SpotifyFixture f;
-        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier, -1744);
+        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), -1744);
         f.sim.desktop.setAutomationPromptAnswer(userGrants);
         const Outcome first = f.read();
         QCOMPARE(std::holds_alternative<LocalPlaybackReading>(first), reads);

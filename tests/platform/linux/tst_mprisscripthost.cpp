@@ -87,9 +87,9 @@ private Q_SLOTS:
         QVERIFY(f.bus.isUp());
         QCOMPARE(answerOf(f.host.run(SpotifyLocalSource::scriptSource())), u"NOTRUNNING"_s);
         MprisAutomationConsent consent(f.client, playerName, f.sim.workspace);
-        QCOMPARE(consent.determinePermission(SpotifyLocalSource::bundleIdentifier, true), -600);
+        QCOMPARE(consent.determinePermission(SpotifyLocalSource::bundleIdentifier(), true), -600);
         FakeMprisPlayer player(f.bus.address(), playerName);
-        QCOMPARE(consent.determinePermission(SpotifyLocalSource::bundleIdentifier, false), 0);
+        QCOMPARE(consent.determinePermission(SpotifyLocalSource::bundleIdentifier(), false), 0);
     }
 
     void hungPlayerCostsOneTimeOut()
@@ -148,7 +148,7 @@ private Q_SLOTS:
         FakeMprisPlayer player(f.bus.address(), playerName);
         player.set(u"Playing"_s, dreams(), 1000000);
         MprisAutomationConsent consent(f.client, playerName, f.sim.workspace);
-        f.sim.desktop.startProcess({0, u"/usr/share/spotify/spotify"_s, SpotifyLocalSource::bundleIdentifier, {}});
+        f.sim.desktop.startProcess({0, u"/usr/share/spotify/spotify"_s, SpotifyLocalSource::bundleIdentifier(), {}});
         Platform platform = f.sim.platform();
         const Platform overBus{platform.clock, platform.defaults, platform.log,   platform.accessibility,
                                platform.keys,  platform.workspace, platform.processes, f.host, consent};
