@@ -27,6 +27,7 @@ struct LocalSyncFixture : CoordinatorFixture {
     ~LocalSyncFixture()
     {
         // No read may be left running against the simulated Spotify.
+        spotify.recover();
         if (coordinator && coordinator->isEnabled())
             disable();
         runUntil([this] { return !coordinator->isBusy(); });
@@ -55,6 +56,27 @@ private Q_SLOTS:
             return f.log.texts(u"coordinator"_s).contains(u"restored the previous Teams status"_s);
         }));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+    }
+
+    void hungPlayerCostsOneTimeOut()
+    {
+        LocalSyncFixture f;
+        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), 0);
+        f.spotify.play();
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A Dreams by Fleetwood Mac"_s; }));
+
+        f.spotify.hang();
+        QVERIFY(f.runUntil([&] { return f.spotify.hungAnswers() == 1 && f.sim.clock.waitingCount() == 1; }));
+        f.sim.clock.advance(SpotifyLocalSource::readTimeout);
+        QVERIFY(f.runUntil([&] { return f.coordinator->consecutiveFailures() == 1; }));
+        QCOMPARE(f.log.texts(u"spotify"_s).filter(u"exceeded"_s), QStringList{u"local Spotify read exceeded 5.000000s"_s});
+
+        // The next read waits for the hung script, then goes on with the player as it is now.
+        f.spotify.next();
+        f.spotify.recover();
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A The Chain by Fleetwood Mac"_s; }));
+        QCOMPARE(f.coordinator->consecutiveFailures(), 0);
     }
 
     void refusedAutomationIsReported()
