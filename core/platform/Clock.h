@@ -21,6 +21,11 @@ public:
     // Resumes the awaiting coroutine, on its own thread's event loop, once the
     // seconds have passed, or at once when a stop is requested.
     virtual QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) = 0;
+    // Resumes the awaiting coroutine, on its own thread's event loop, once the
+    // clock has reached the deadline (true) or a stop is requested (false).
+    // Unlike sleepAsync it never moves a virtual clock: the deadline comes only
+    // when time is carried there, so a reply that arrives first wins.
+    virtual QCoro::Task<bool> waitForDeadline(TimePoint deadline, std::stop_token stop) = 0;
     // Blocks the calling thread until the work is completed or the deadline has
     // passed; true when it was completed in time. The work keeps the completion
     // alive, so a late finish is harmless.

@@ -10,6 +10,7 @@ class KeyEventPoster;
 class LogBackend;
 class ProcessTable;
 class ScriptHost;
+class SecureItemStore;
 class Workspace;
 
 // One adapter of each port, built once by main (or a test) and handed down.
@@ -23,6 +24,7 @@ struct Platform {
     ProcessTable &processes;
     ScriptHost &scripts;
     AutomationConsent &consent;
+    SecureItemStore &secureItems;
 };
 
 } // namespace brevito

@@ -32,6 +32,14 @@ QCoro::Task<> SystemClock::sleepAsync(double seconds, std::stop_token stop)
     co_await timedOut;
 }
 
+QCoro::Task<bool> SystemClock::waitForDeadline(TimePoint deadline, std::stop_token stop)
+{
+    const auto remaining = std::chrono::duration<double>(deadline - now()).count();
+    auto slept = sleepAsync(std::max(remaining, 0.0), stop);
+    co_await slept;
+    co_return !stop.stop_requested();
+}
+
 bool SystemClock::waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline)
 {
     work->waitUntil([](const std::optional<TimePoint> &done) { return done.has_value(); }, deadline - now());

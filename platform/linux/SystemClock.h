@@ -9,6 +9,7 @@ public:
     TimePoint now() const override;
     void sleep(double seconds) override;
     QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) override;
+    QCoro::Task<bool> waitForDeadline(TimePoint deadline, std::stop_token stop) override;
     bool waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline) override;
 };
 

@@ -3,6 +3,7 @@
 #include "core/platform/Platform.h"
 #include "core/shell/QtLogBackend.h"
 #include "platform/sim/InMemoryDefaults.h"
+#include "platform/sim/InMemorySecureItems.h"
 #include "platform/sim/SimAccessibility.h"
 #include "platform/sim/SimAutomationConsent.h"
 #include "platform/sim/SimDesktop.h"
@@ -26,10 +27,11 @@ struct SimPlatform {
     SimProcessTable processes{desktop};
     SimScriptHost scripts;
     SimAutomationConsent consent{desktop};
+    InMemorySecureItems secureItems;
 
     Platform platform()
     {
-        return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent};
+        return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems};
     }
 };
 

@@ -1,6 +1,8 @@
 #include "platform/sim/VirtualClock.h"
 
 #include <QCoro/QCoroTimer>
+#include <QTimer>
+#include <climits>
 
 namespace brevito {
 
@@ -18,6 +20,33 @@ QCoro::Task<> VirtualClock::sleepAsync(double seconds, std::stop_token stop)
     co_await yielded;
     if (!stop.stop_requested())
         advance(seconds);
+}
+
+QCoro::Task<bool> VirtualClock::waitForDeadline(TimePoint deadline, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        co_return false;
+    // The timer only stands for the wait; an advance or a stop fires it early.
+    QTimer wake;
+    wake.setSingleShot(true);
+    wake.start(INT_MAX);
+    {
+        std::lock_guard guard(m_lock);
+        if (m_now >= deadline)
+            co_return true;
+        m_deadlines.append({deadline, &wake});
+    }
+    {
+        const std::stop_callback stopped(stop, [&wake] {
+            QMetaObject::invokeMethod(&wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
+        });
+        auto fired = qCoro(wake).waitForTimeout();
+        co_await fired;
+    }
+    std::lock_guard guard(m_lock);
+    // Events posted to the timer die with it, so nothing reaches it once it is off the list.
+    m_deadlines.removeIf([&wake](const DeadlineWaiter &waiter) { return waiter.wake == &wake; });
+    co_return m_now >= deadline;
 }
 
 bool VirtualClock::waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline)
@@ -50,6 +79,12 @@ void VirtualClock::advance(double seconds)
         std::lock_guard guard(m_lock);
         m_now = addSeconds(m_now, seconds);
         waiting = m_waiting;
+        for (const auto &waiter : std::as_const(m_deadlines)) {
+            if (waiter.deadline <= m_now) {
+                QTimer *wake = waiter.wake;
+                QMetaObject::invokeMethod(wake, [wake] { wake->start(0); }, Qt::QueuedConnection);
+            }
+        }
     }
     for (const auto &work : waiting)
         work->wake();

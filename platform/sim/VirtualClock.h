@@ -5,6 +5,8 @@
 #include <QList>
 #include <mutex>
 
+class QTimer;
+
 namespace brevito {
 
 // A clock that only moves when told to: sleep() advances it at once, so
@@ -20,6 +22,7 @@ public:
     void sleep(double seconds) override;
     // Lets the event loop run once, then moves the clock on (unless stopped).
     QCoro::Task<> sleepAsync(double seconds, std::stop_token stop) override;
+    QCoro::Task<bool> waitForDeadline(TimePoint deadline, std::stop_token stop) override;
     // Time passes only through sleeps, so the wait ends when the work is done
     // or some sleep has carried the clock to the deadline; the work counts as
     // in time when it was done before the deadline.
@@ -32,6 +35,11 @@ private:
     mutable std::mutex m_lock;
     TimePoint m_now;
     QList<std::shared_ptr<Completion>> m_waiting;
+    struct DeadlineWaiter {
+        TimePoint deadline;
+        QTimer *wake;
+    };
+    QList<DeadlineWaiter> m_deadlines;
 };
 
 } // namespace brevito

@@ -1,13 +1,27 @@
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QFile>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
 PrivateSessionBus::PrivateSessionBus()
 {
-    m_daemon.start(u"dbus-daemon"_s, {u"--session"_s, u"--nofork"_s, u"--print-address=1"_s,
-                                      u"--address=unix:dir="_s + m_dir.path()});
+    // Nothing is started on demand: a test's bus has only the services the test starts.
+    const QString configPath = m_dir.filePath(u"session.conf"_s);
+    QFile config(configPath);
+    if (!config.open(QIODevice::WriteOnly))
+        return;
+    config.write("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\"\n"
+                 " \"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                 "<busconfig><type>session</type><listen>unix:dir="
+                 + m_dir.path().toUtf8()
+                 + "</listen><auth>EXTERNAL</auth><policy context=\"default\">"
+                   "<allow send_destination=\"*\" eavesdrop=\"true\"/><allow eavesdrop=\"true\"/>"
+                   "<allow own=\"*\"/></policy></busconfig>\n");
+    config.close();
+    m_daemon.start(u"dbus-daemon"_s, {u"--config-file="_s + configPath, u"--nofork"_s, u"--print-address=1"_s});
     if (!m_daemon.waitForStarted(5000))
         return;
     // The daemon prints its address once it listens.

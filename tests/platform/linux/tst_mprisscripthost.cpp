@@ -151,7 +151,8 @@ private Q_SLOTS:
         f.sim.desktop.startProcess({0, u"/usr/share/spotify/spotify"_s, SpotifyLocalSource::bundleIdentifier(), {}});
         Platform platform = f.sim.platform();
         const Platform overBus{platform.clock, platform.defaults, platform.log,   platform.accessibility,
-                               platform.keys,  platform.workspace, platform.processes, f.host, consent};
+                               platform.keys,  platform.workspace, platform.processes, f.host, consent,
+                               platform.secureItems};
         SpotifyLocalSource source(overBus);
         const auto presence = QCoro::waitFor(source.fetch({}));
         QCOMPARE(presence, (TrackPresence{u"Dreams"_s, {u"Fleetwood Mac, Stevie Nicks"_s}, u"Rumours"_s, true, u"abc"_s}));

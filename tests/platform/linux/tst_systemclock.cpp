@@ -47,6 +47,23 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
     }
 
+    void deadlineWaitEndsAtTheDeadlineOrOnStop()
+    {
+        SystemClock clock;
+        std::optional<bool> reached;
+        std::stop_source stop;
+        auto waiter = [&](double seconds) -> QCoro::Task<> {
+            auto waited = clock.waitForDeadline(addSeconds(clock.now(), seconds), stop.get_token());
+            reached = co_await waited;
+        };
+        waiter(0.01);
+        QTRY_COMPARE_WITH_TIMEOUT(reached, std::optional<bool>(true), 2000);
+        reached.reset();
+        waiter(3600);
+        stop.request_stop();
+        QTRY_COMPARE_WITH_TIMEOUT(reached, std::optional<bool>(false), 2000);
+    }
+
     void waitUntilEndsWithTheWorkOrTheDeadline()
     {
         SystemClock clock;

@@ -1,5 +1,6 @@
 #include "platform/sim/VirtualClock.h"
 
+#include <QCoreApplication>
 #include <QTest>
 #include <thread>
 #include <vector>
@@ -73,6 +74,44 @@ private Q_SLOTS:
         QVERIFY(!clock.waitUntil(never, deadline));
         sleeper.join();
         QVERIFY(clock.now() >= deadline);
+    }
+
+    // A deadline wait must not move the clock: only someone else's advance, from
+    // any thread, or a stop ends it.
+    void deadlineComesOnlyWhenTimeIsCarriedThere()
+    {
+        VirtualClock clock;
+        const TimePoint deadline = addSeconds(clock.now(), 180);
+        std::optional<bool> reached;
+        std::stop_source stop;
+        auto waiter = [&](std::stop_token token) -> QCoro::Task<> {
+            auto waited = clock.waitForDeadline(deadline, token);
+            reached = co_await waited;
+        };
+
+        waiter(stop.get_token());
+        clock.advance(179);
+        for (int i = 0; i < 20; ++i)
+            QCoreApplication::processEvents();
+        QVERIFY(!reached);
+        QCOMPARE(clock.now(), addSeconds(deadline, -1));
+        std::jthread([&clock] { clock.advance(1); }).join();
+        QTRY_COMPARE(reached, std::optional<bool>(true));
+
+        reached.reset();
+        waiter(stop.get_token());
+        QCOMPARE(reached, std::optional<bool>(true)); // already passed: no wait at all
+
+        reached.reset();
+        std::stop_source other;
+        const TimePoint later = addSeconds(clock.now(), 60);
+        auto laterWaiter = [&]() -> QCoro::Task<> {
+            auto waited = clock.waitForDeadline(later, other.get_token());
+            reached = co_await waited;
+        };
+        laterWaiter();
+        other.request_stop();
+        QTRY_COMPARE(reached, std::optional<bool>(false));
     }
 };
 

@@ -1,0 +1,117 @@
+#include "core/spotify/KeychainStore.h"
+#include "platform/linux/SecretServiceItems.h"
+#include "tests/support/PrivateSecretService.h"
+
+#include <QTest>
+#include <memory>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct Note {
+    QString text;
+
+    QJsonObject toJson() const { return {{u"text"_s, text}}; }
+    static std::optional<Note> fromJson(const QJsonObject &object)
+    {
+        if (!object.value(u"text"_s).isString())
+            return std::nullopt;
+        return Note{object.value(u"text"_s).toString()};
+    }
+    friend bool operator==(const Note &, const Note &) = default;
+};
+
+} // namespace
+
+// Talks to a real gnome-keyring-daemon on a private session bus. The bus is
+// this process's session bus for its whole run, as libsecret keeps the first
+// one it finds.
+class SecretServiceItemsTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<PrivateSecretService> m_keyring;
+    SecretServiceItems m_items;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_bus = std::make_unique<PrivateSessionBus>();
+        QVERIFY2(m_bus->isUp(), "dbus-daemon did not start");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+    }
+
+    // Runs first, while nobody serves the Secret Service on the bus.
+    void anUnreachableStoreSaysSoAndWritesNothingElsewhere()
+    {
+        const KeychainStore store(m_items, u"io.brevito.Brevito.test"_s);
+        for (const auto &operation : {0, 1, 2}) {
+            try {
+                if (operation == 0)
+                    store.data(u"a"_s);
+                else if (operation == 1)
+                    store.setData("secret", u"a"_s);
+                else
+                    store.remove(u"a"_s);
+                QFAIL("no error without a Secret Service");
+            } catch (const KeychainStore::KeychainError &error) {
+                QCOMPARE(error.status(), SecretServiceItems::notAvailable);
+                QCOMPARE(error.errorDescription(),
+                         u"Keychain error -25291: The desktop's secret store (Secret Service) is not available."_s);
+            }
+        }
+    }
+
+    void startTheKeyring()
+    {
+        m_keyring = std::make_unique<PrivateSecretService>(*m_bus);
+        QVERIFY2(m_keyring->isUp(), qPrintable(m_keyring->failure()));
+    }
+
+    void addThenUpdateKeepsOneItem()
+    {
+        const KeychainStore store(m_items, u"io.brevito.Brevito.test"_s);
+        QCOMPARE(store.data(u"tokens"_s), std::nullopt);
+        store.setValue(Note{u"first"_s}, u"tokens"_s);
+        QCOMPARE(m_items.add(u"io.brevito.Brevito.test"_s, u"tokens"_s, "x"), SecureItemStore::duplicateItem);
+        store.setValue(Note{u"second ♪"_s}, u"tokens"_s);
+        QCOMPARE(store.value<Note>(u"tokens"_s), Note{u"second ♪"_s});
+        QCOMPARE(KeychainStore(m_items, u"io.brevito.Brevito.other"_s).data(u"tokens"_s), std::nullopt);
+
+        store.remove(u"tokens"_s);
+        QCOMPARE(store.data(u"tokens"_s), std::nullopt);
+        QCOMPARE(m_items.update(u"io.brevito.Brevito.test"_s, u"tokens"_s, "x"), SecureItemStore::itemNotFound);
+    }
+
+    void missingItemsReadAsNothingAndDeleteQuietly()
+    {
+        const KeychainStore store(m_items, u"io.brevito.Brevito.test"_s);
+        QCOMPARE(store.data(u"never-written"_s), std::nullopt);
+        store.remove(u"never-written"_s);
+        QCOMPARE(m_items.remove(u"io.brevito.Brevito.test"_s, u"never-written"_s), SecureItemStore::itemNotFound);
+    }
+
+    void bytesComeBackExactlyAndUndecodableOnesFail()
+    {
+        const KeychainStore store(m_items, u"io.brevito.Brevito.test"_s);
+        QByteArray binary;
+        for (int i = 0; i < 256; ++i)
+            binary.append(char(i));
+        store.setData(binary, u"binary"_s);
+        QCOMPARE(store.data(u"binary"_s), binary);
+        try {
+            store.value<Note>(u"binary"_s);
+            QFAIL("decoded");
+        } catch (const KeychainStore::KeychainError &error) {
+            QCOMPARE(error.kind(), KeychainStore::KeychainError::Kind::decodingFailed);
+        }
+        QCOMPARE(store.data(u"binary"_s), binary); // the item stays
+        store.remove(u"binary"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(SecretServiceItemsTest)
+#include "tst_secretserviceitems.moc"
