@@ -1,0 +1,69 @@
+#pragma once
+
+#include "core/platform/Clock.h"
+#include "core/spotify/SpotifyAuthError.h"
+
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <optional>
+#include <stop_token>
+#include <variant>
+
+namespace brevito {
+
+// The small HTTP server that catches the browser's redirect at the end of a
+// Spotify sign-in. It listens on 127.0.0.1 only, answers every request with a
+// small page, and hands the query of the first request for its path to the
+// one waiter. One server serves one sign-in attempt; it lives on the thread
+// that created it.
+class LoopbackCallbackServer : public QObject {
+    Q_OBJECT
+
+public:
+    using Parameters = QMap<QString, QString>;
+    static constexpr qint64 maximumRequestBytes = 16384;
+
+    LoopbackCallbackServer(Clock &clock, quint16 port, const QString &path, QObject *parent = nullptr);
+    ~LoopbackCallbackServer() override;
+
+    quint16 port() const { return m_port; }
+    const QString &path() const { return m_path; }
+    // The port actually listened on: the given one, or the system's pick for 0.
+    quint16 listeningPort() const;
+
+    // Fails with portUnavailable when the port cannot be listened on.
+    void start();
+    // The callback's query, name to value; fails with timedOut once the clock
+    // has passed the limit, or cancelled once a stop is requested. A callback
+    // that came before the wait began is kept for it.
+    QCoro::Task<Parameters> waitForCallback(double timeout, std::stop_token stop);
+    // Closes every connection and the listener. A wait still running ends by
+    // its time limit or its stop.
+    void stop();
+
+Q_SIGNALS:
+    void finished();
+
+private:
+    using Outcome = std::variant<Parameters, SpotifyAuthError>;
+
+    void accept();
+    void handle(QTcpSocket *connection, const QByteArray &chunk);
+    void finish(Outcome outcome);
+    static QCoro::Task<> expireAt(QPointer<LoopbackCallbackServer> server, Clock &clock, TimePoint deadline,
+                                  std::stop_token stop);
+
+    Clock &m_clock;
+    const quint16 m_port;
+    const QString m_path;
+    QTcpServer *m_listener = nullptr;
+    QList<QPointer<QTcpSocket>> m_connections;
+    std::optional<Outcome> m_outcome;
+    std::stop_source m_timerStop;
+};
+
+} // namespace brevito

@@ -1,0 +1,215 @@
+#include "core/spotify/LoopbackCallbackServer.h"
+#include "platform/sim/VirtualClock.h"
+#include "tests/support/RawHttpClient.h"
+
+#include <QNetworkInterface>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+using Parameters = LoopbackCallbackServer::Parameters;
+Q_DECLARE_METATYPE(Parameters)
+
+namespace {
+
+const QString connectedPage =
+    u"<!doctype html><html><head><meta charset=\"utf-8\"><title>Brevito</title></head>"
+    u"<body style=\"font:16px -apple-system,system-ui,sans-serif;padding:3rem;color:#1d1d1f\">"
+    u"<h2 style=\"font-weight:600\">Brevito</h2><p>Spotify connected. You can close this tab and return to "
+    u"Brevito.</p></body></html>"_s;
+
+// One wait in flight, its outcome collected as the test's event loop runs.
+struct Waiter {
+    std::optional<Parameters> parameters;
+    std::optional<SpotifyAuthError> error;
+    std::stop_source stop;
+
+    QCoro::Task<> run(LoopbackCallbackServer &server, double timeout)
+    {
+        try {
+            auto waited = server.waitForCallback(timeout, stop.get_token());
+            parameters = co_await waited;
+        } catch (const SpotifyAuthError &failure) {
+            error = failure;
+        }
+    }
+    bool done() const { return parameters || error; }
+};
+
+struct Server {
+    VirtualClock clock;
+    LoopbackCallbackServer server{clock, 0, u"/callback"_s};
+    Server() { server.start(); }
+    QByteArray send(const QByteArray &request)
+    {
+        auto answer = sendRaw(server.listeningPort(), request);
+        return awaitAnswer(answer);
+    }
+};
+
+} // namespace
+
+class LoopbackCallbackServerTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void requestsAreAnsweredAndTheRightPathEndsTheWait_data()
+    {
+        QTest::addColumn<QByteArray>("request");
+        QTest::addColumn<QByteArray>("statusLine");
+        QTest::addColumn<QString>("bodyHas");
+        QTest::addColumn<std::optional<Parameters>>("callback");
+
+        const QByteArray headers = "Host: 127.0.0.1\r\nAccept: text/html\r\n\r\n";
+        QTest::newRow("code and state") << "GET /callback?code=abc&state=xyz HTTP/1.1\r\n" + headers << QByteArray("200 OK")
+                                        << u"Spotify connected. You can close this tab and return to Brevito."_s
+                                        << std::optional(Parameters{{u"code"_s, u"abc"_s}, {u"state"_s, u"xyz"_s}});
+        QTest::newRow("no query") << "GET /callback HTTP/1.1\r\n" + headers << QByteArray("200 OK")
+                                  << u"Sign-in was not completed. You can close this tab and try again."_s
+                                  << std::optional(Parameters{});
+        QTest::newRow("decoded, plus kept, last repeat wins, bare name")
+            << "GET /callback?state=a%20b+c&flag&code=1&code=2 HTTP/1.1\r\n" + headers << QByteArray("200 OK")
+            << u"Spotify connected."_s
+            << std::optional(Parameters{{u"state"_s, u"a b+c"_s}, {u"flag"_s, u""_s}, {u"code"_s, u"2"_s}});
+        QTest::newRow("bare line feeds") << QByteArray("GET /callback?code=lf HTTP/1.1\nHost: x\n\n") << QByteArray("200 OK")
+                                         << u"Spotify connected."_s << std::optional(Parameters{{u"code"_s, u"lf"_s}});
+        QTest::newRow("any method") << "POST /callback?code=p HTTP/1.1\r\n" + headers << QByteArray("200 OK")
+                                    << u"Spotify connected."_s << std::optional(Parameters{{u"code"_s, u"p"_s}});
+        QTest::newRow("headers beyond the first chunk")
+            << "GET /callback?code=big HTTP/1.1\r\nX-Filler: " + QByteArray(100000, 'x') + "\r\n\r\n"
+            << QByteArray("200 OK") << u"Spotify connected."_s << std::optional(Parameters{{u"code"_s, u"big"_s}});
+        QTest::newRow("another path") << "GET /favicon.ico HTTP/1.1\r\n" + headers << QByteArray("404 Not Found")
+                                      << u"Not found."_s << std::optional<Parameters>();
+        QTest::newRow("path differs in case") << "GET /Callback?code=x HTTP/1.1\r\n" + headers
+                                              << QByteArray("404 Not Found") << u"Not found."_s
+                                              << std::optional<Parameters>();
+        QTest::newRow("target that is no URL") << "GET /callback?code=%zz HTTP/1.1\r\n" + headers
+                                               << QByteArray("404 Not Found") << u"Not found."_s
+                                               << std::optional<Parameters>();
+        QTest::newRow("method alone") << QByteArray("GET\r\n\r\n") << QByteArray("400 Bad Request")
+                                      << u"Malformed request."_s << std::optional<Parameters>();
+        QTest::newRow("only line breaks") << QByteArray("\r\n\r\n\r\n") << QByteArray("400 Bad Request")
+                                          << u"Malformed request."_s << std::optional<Parameters>();
+        QTest::newRow("ten thousand spaces") << QByteArray(10000, ' ') + "\r\n\r\n" << QByteArray("400 Bad Request")
+                                             << u"Malformed request."_s << std::optional<Parameters>();
+    }
+
+    void requestsAreAnsweredAndTheRightPathEndsTheWait()
+    {
+        QFETCH(QByteArray, request);
+        QFETCH(std::optional<Parameters>, callback);
+        Server s;
+        Waiter waiter;
+        waiter.run(s.server, 180);
+
+        const RawHttpAnswer answer = parseAnswer(s.send(request));
+        QTEST(answer.statusLine, "statusLine");
+        QFETCH(QString, bodyHas);
+        QVERIFY2(QString::fromUtf8(answer.body).contains(bodyHas), answer.body.constData());
+        QCOMPARE(answer.contentLength, answer.body.size());
+        QCOMPARE(answer.contentType, answer.statusLine == "200 OK" ? QByteArray("text/html; charset=utf-8")
+                                                                   : QByteArray("text/plain; charset=utf-8"));
+        if (callback) {
+            QTRY_VERIFY(waiter.done());
+            QCOMPARE(waiter.parameters, callback);
+        } else {
+            QCoreApplication::processEvents();
+            QVERIFY(!waiter.done());
+        }
+    }
+
+    void theWholePageIsExact()
+    {
+        Server s;
+        const RawHttpAnswer answer = parseAnswer(s.send("GET /callback?code=abc HTTP/1.1\r\n\r\n"));
+        QCOMPARE(QString::fromUtf8(answer.body), connectedPage);
+    }
+
+    void undecodableOrEmptyRequestsAreClosedWithoutAnswer()
+    {
+        Server s;
+        QCOMPARE(s.send("GET /callback?code=\xff\xfe HTTP/1.1\r\n\r\n"), QByteArray());
+        // A connection that sends nothing is closed when the server stops.
+        auto idle = sendRaw(s.server.listeningPort(), {});
+        QTest::qWait(20);
+        s.server.stop();
+        QCOMPARE(awaitAnswer(idle), QByteArray());
+    }
+
+    // A fast browser may call back before the wait begins; its answer is kept.
+    void aCallbackBeforeTheWaitIsKeptAndLaterOnesAreDropped()
+    {
+        Server s;
+        s.send("GET /callback?code=first HTTP/1.1\r\n\r\n");
+        const RawHttpAnswer second = parseAnswer(s.send("GET /callback?code=second HTTP/1.1\r\n\r\n"));
+        QCOMPARE(second.statusLine, QByteArray("200 OK"));
+        Waiter waiter;
+        waiter.run(s.server, 180);
+        QTRY_VERIFY(waiter.done());
+        QCOMPARE(waiter.parameters, std::optional(Parameters{{u"code"_s, u"first"_s}}));
+    }
+
+    void theWaitEndsByTheClockOrByCancelling()
+    {
+        Server s;
+        Waiter timed;
+        timed.run(s.server, 180);
+        s.clock.advance(179.9);
+        QCoreApplication::processEvents();
+        QVERIFY(!timed.done());
+        s.clock.advance(0.1);
+        QTRY_VERIFY(timed.done());
+        QCOMPARE(timed.error, SpotifyAuthError::timedOut());
+        // The wait is over for good: a late callback changes nothing.
+        QCOMPARE(parseAnswer(s.send("GET /callback?code=late HTTP/1.1\r\n\r\n")).statusLine, QByteArray("200 OK"));
+
+        Server other;
+        Waiter cancelled;
+        cancelled.run(other.server, 180);
+        cancelled.stop.request_stop();
+        QTRY_VERIFY(cancelled.done());
+        QCOMPARE(cancelled.error, SpotifyAuthError::cancelled());
+        QCOMPARE(cancelled.error->errorDescription(), u"Spotify sign-in was cancelled."_s);
+    }
+
+    void aTakenPortIsReported()
+    {
+        Server s;
+        VirtualClock clock;
+        LoopbackCallbackServer second(clock, s.server.listeningPort(), u"/callback"_s);
+        try {
+            second.start();
+            QFAIL("started on a taken port");
+        } catch (const SpotifyAuthError &error) {
+            QCOMPARE(error, SpotifyAuthError::portUnavailable(s.server.listeningPort()));
+            QCOMPARE(error.errorDescription(),
+                     u"Port "_s + QString::number(s.server.listeningPort())
+                         + u" is already in use, so the Spotify sign-in could not receive its response. Close "
+                           u"whatever is using it and try again."_s);
+        }
+    }
+
+    void onlyTheLoopbackInterfaceIsServed()
+    {
+        Server s;
+        QHostAddress outside;
+        for (const QHostAddress &address : QNetworkInterface::allAddresses()) {
+            if (!address.isLoopback() && address.protocol() == QAbstractSocket::IPv4Protocol)
+                outside = address;
+        }
+        if (outside.isNull())
+            QSKIP("this machine has no address besides the loopback one");
+        auto answer = sendRaw(s.server.listeningPort(), "GET /callback?code=x HTTP/1.1\r\n\r\n", outside);
+        QCOMPARE(awaitAnswer(answer), QByteArray("refused"));
+    }
+
+    void anEmptyPathMeansTheRoot()
+    {
+        VirtualClock clock;
+        QCOMPARE(LoopbackCallbackServer(clock, 8888, QString()).path(), u"/"_s);
+    }
+};
+
+QTEST_GUILESS_MAIN(LoopbackCallbackServerTest)
+#include "tst_loopbackcallbackserver.moc"
