@@ -108,7 +108,9 @@ void LoopbackCallbackServer::finish(Outcome outcome)
         return;
     m_outcome = std::move(outcome);
     m_timerStop.request_stop();
-    Q_EMIT finished();
+    // Resumed from the event loop, not from inside a connection's handler:
+    // the waiter may end, and take this server with it, at once.
+    QMetaObject::invokeMethod(this, &LoopbackCallbackServer::finished, Qt::QueuedConnection);
 }
 
 QCoro::Task<> LoopbackCallbackServer::expireAt(QPointer<LoopbackCallbackServer> server, Clock &clock,

@@ -200,8 +200,20 @@ bool SimDesktop::openCompletionsWithheld() const
 
 void SimDesktop::openURL(const QUrl &url)
 {
+    std::function<void(const QUrl &)> handler;
+    {
+        std::lock_guard guard(m_mutex);
+        m_openedURLs.append(url);
+        handler = m_urlHandler;
+    }
+    if (handler)
+        handler(url);
+}
+
+void SimDesktop::setURLHandler(std::function<void(const QUrl &)> handler)
+{
     std::lock_guard guard(m_mutex);
-    m_openedURLs.append(url);
+    m_urlHandler = std::move(handler);
 }
 
 QList<SimDesktop::OpenRequest> SimDesktop::openRequests() const

@@ -99,6 +99,8 @@ public:
     // Opening applications and URLs, as the workspace is asked to.
     std::optional<QString> openApplication(const OpenRequest &request);
     void openURL(const QUrl &url);
+    // What the default browser does with an opened URL (by default nothing).
+    void setURLHandler(std::function<void(const QUrl &)> handler);
     QList<OpenRequest> openRequests() const;
     QList<QUrl> openedURLs() const;
     // The system never reports back on open requests, as LaunchServices sometimes does not.
@@ -134,6 +136,7 @@ private:
     QList<ApplicationListener> m_listeners;
     QList<OpenRequest> m_openRequests;
     QList<QUrl> m_openedURLs;
+    std::function<void(const QUrl &)> m_urlHandler;
     QHash<int, ObserverInfo> m_observers;
     int m_nextObserverId = 1;
 };

@@ -1,0 +1,65 @@
+#include "core/spotify/HttpExchange.h"
+
+#include "core/common/Cancelled.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QNetworkReply>
+#include <QPointer>
+#include <memory>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNetworkRequest request,
+                                             QByteArray verb, QByteArray body, std::stop_token stop)
+{
+    if (stop.stop_requested())
+        throw Cancelled();
+    std::unique_ptr<QNetworkReply> reply(session.sendCustomRequest(request, verb, body));
+    QNetworkReply *const replyPointer = reply.get();
+    bool tooLarge = false;
+    QObject::connect(replyPointer, &QNetworkReply::readyRead, replyPointer, [replyPointer, &tooLarge] {
+        if (replyPointer->bytesAvailable() > maximumBodyBytes) {
+            tooLarge = true;
+            replyPointer->abort();
+        }
+    });
+    {
+        const std::stop_callback cancel(stop, [replyPointer] {
+            QMetaObject::invokeMethod(replyPointer, [replyPointer] { replyPointer->abort(); }, Qt::QueuedConnection);
+        });
+        if (!replyPointer->isFinished()) {
+            auto finished = qCoro(replyPointer).waitForFinished();
+            co_await finished;
+        }
+    }
+    if (stop.stop_requested())
+        throw Cancelled();
+
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (!status.isValid()) {
+        if (reply->error() != QNetworkReply::NoError)
+            throw TransportFailure{reply->errorString()};
+        co_return HttpResponse{};
+    }
+    HttpResponse response;
+    response.status = status.toInt();
+    response.bodyTooLarge = tooLarge;
+    if (!tooLarge)
+        response.body = reply->readAll();
+    response.retryAfter = reply->rawHeader("Retry-After");
+    co_return response;
+}
+
+QByteArray HttpExchange::formEncoded(const QList<std::pair<QString, QString>> &fields)
+{
+    // What a query allows stays as it is, but for the separators and the plus sign.
+    static const QByteArray keptAsIs = "!$'()*,;:@/?";
+    QByteArrayList pairs;
+    for (const auto &[name, value] : fields)
+        pairs.append(QUrl::toPercentEncoding(name, keptAsIs) + '=' + QUrl::toPercentEncoding(value, keptAsIs));
+    return pairs.join('&');
+}
+
+} // namespace brevito

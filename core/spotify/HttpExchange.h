@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QNetworkRequest>
+#include <QString>
+#include <stop_token>
+
+namespace brevito {
+
+// What came back from one HTTP request.
+struct HttpResponse {
+    // 0 when the answer was not HTTP.
+    int status = 0;
+    QByteArray body;
+    // The body was larger than any answer of the services we call, so it was
+    // not read to its end; `body` is then empty.
+    bool bodyTooLarge = false;
+    QByteArray retryAfter;
+};
+
+// A transport failure: nothing usable came back.
+struct TransportFailure {
+    QString description;
+};
+
+// Sends one request on the calling thread's event loop. Fails with
+// TransportFailure, or with Cancelled once the stop is requested.
+class HttpExchange {
+public:
+    static constexpr qint64 maximumBodyBytes = 1024 * 1024;
+
+    static QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QNetworkRequest request,
+                                          QByteArray verb, QByteArray body, std::stop_token stop);
+    // Name-value pairs percent-encoded as a URL query: a space becomes %20,
+    // ":" and "/" stay; "&", "=" and "+" are encoded so that no value can
+    // split a pair or turn into a space at the server.
+    static QByteArray formEncoded(const QList<std::pair<QString, QString>> &fields);
+};
+
+} // namespace brevito

@@ -1,0 +1,47 @@
+#pragma once
+
+#include "core/platform/TimePoint.h"
+#include "core/presence/PresenceSource.h"
+
+#include <QNetworkAccessManager>
+#include <QUrl>
+
+namespace brevito {
+
+class Clock;
+class SpotifyAuth;
+struct HttpResponse;
+
+// Reads the signed-in user's playback on any of their devices from the
+// Spotify Web API, and keeps away from it while a rate limit lasts. One fetch
+// at a time, on the caller's thread.
+class SpotifyWebAPISource : public PresenceSource {
+public:
+    // A Retry-After is never taken as longer than this.
+    static constexpr double longestBackOff = 3600;
+
+    SpotifyWebAPISource(SpotifyAuth &auth, QNetworkAccessManager &session, Clock &clock, QUrl apiHost);
+
+    PresenceSourceKind kind() const override { return PresenceSourceKind::spotifyWebAPI; }
+    bool requiresAuthorization() const override { return true; }
+    bool isAuthorized() const override;
+    QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) override;
+
+    const std::optional<TimePoint> &rateLimitedUntil() const { return m_rateLimitedUntil; }
+    // Seconds to wait for a Retry-After value: its decimal number, else 5.
+    static double backOff(const QByteArray &retryAfter);
+    // The playing item of a 200 answer, or nothing.
+    static std::optional<TrackPresence> presence(const QByteArray &body);
+
+private:
+    QCoro::Task<std::optional<TrackPresence>> perform(QString accessToken, std::stop_token stop);
+    std::optional<TrackPresence> judge(const HttpResponse &response);
+
+    SpotifyAuth &m_auth;
+    QNetworkAccessManager &m_session;
+    Clock &m_clock;
+    const QUrl m_endpoint;
+    std::optional<TimePoint> m_rateLimitedUntil;
+};
+
+} // namespace brevito
