@@ -5,7 +5,7 @@
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
 #include <QPointer>
-#include <memory>
+#include <QScopeGuard>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -16,25 +16,33 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
 {
     if (stop.stop_requested())
         throw Cancelled();
-    std::unique_ptr<QNetworkReply> reply(session.sendCustomRequest(request, verb, body));
-    QNetworkReply *const replyPointer = reply.get();
+    // The session owns its replies and may go first, so the reply is only watched.
+    const QPointer<QNetworkReply> reply = session.sendCustomRequest(request, verb, body);
+    const auto release = qScopeGuard([reply] {
+        if (reply)
+            reply->deleteLater();
+    });
     bool tooLarge = false;
-    QObject::connect(replyPointer, &QNetworkReply::readyRead, replyPointer, [replyPointer, &tooLarge] {
-        if (replyPointer->bytesAvailable() > maximumBodyBytes) {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &tooLarge] {
+        if (reply->bytesAvailable() > maximumBodyBytes) {
             tooLarge = true;
-            replyPointer->abort();
+            reply->abort();
         }
     });
     {
-        const std::stop_callback cancel(stop, [replyPointer] {
-            QMetaObject::invokeMethod(replyPointer, [replyPointer] { replyPointer->abort(); }, Qt::QueuedConnection);
+        const std::stop_callback cancel(stop, [reply] {
+            if (QNetworkReply *target = reply)
+                QMetaObject::invokeMethod(target, [reply] {
+                    if (reply)
+                        reply->abort();
+                }, Qt::QueuedConnection);
         });
-        if (!replyPointer->isFinished()) {
-            auto finished = qCoro(replyPointer).waitForFinished();
+        if (!reply->isFinished()) {
+            auto finished = qCoro(reply.data()).waitForFinished();
             co_await finished;
         }
     }
-    if (stop.stop_requested())
+    if (!reply || stop.stop_requested())
         throw Cancelled();
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);

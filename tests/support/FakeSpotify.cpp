@@ -39,7 +39,7 @@ FakeSpotify::FakeSpotify(QObject *parent) : QObject(parent)
             serve(connection);
     });
     m_authorizeAnswer = [this](const QUrlQuery &authorize) {
-        return QUrlQuery{{u"code"_s, u"code-"_s + QString::number(++m_codes)},
+        return QUrlQuery{{u"code"_s, u"AQ-code-"_s + QString::number(++m_codes) + u"-Qm3"_s},
                          {u"state"_s, authorize.queryItemValue(u"state"_s, QUrl::FullyDecoded)}};
     };
 }
@@ -92,6 +92,8 @@ void FakeSpotify::serve(QTcpSocket *connection)
         request.query = QUrlQuery(target);
         request.body = buffered.mid(headerEnd + 4, length);
         m_requests.append(request);
+        if (m_observer)
+            m_observer(request);
 
         const Answer answered = answer(request);
         QByteArray message = "HTTP/1.1 " + QByteArray::number(answered.status) + ' ' + reason(answered.status) + "\r\n";

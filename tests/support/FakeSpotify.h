@@ -54,6 +54,8 @@ public:
     void expireAccessTokens() { m_liveAccessTokens.clear(); }
     void revokeRefreshTokens() { m_liveRefreshTokens.clear(); }
     int tokensIssued() const { return m_issued; }
+    // Called with every request as it arrives.
+    void setRequestObserver(std::function<void(const Request &)> observer) { m_observer = std::move(observer); }
     // Every access and refresh token handed out, for tests that look for leaks.
     QStringList secretsIssued() const;
 
@@ -69,6 +71,7 @@ private:
     QList<Request> m_requests;
     QHash<QString, QList<Answer>> m_queued;
     std::function<QUrlQuery(const QUrlQuery &)> m_authorizeAnswer;
+    std::function<void(const Request &)> m_observer;
     QHash<QString, QString> m_challengeOfCode;
     QStringList m_liveAccessTokens;
     QStringList m_liveRefreshTokens;

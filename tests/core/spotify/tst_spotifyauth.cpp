@@ -76,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(exchanges[0].headers.value("content-type"), QByteArray("application/x-www-form-urlencoded"));
         const QUrlQuery form = exchanges[0].form();
         QCOMPARE(form.queryItemValue(u"grant_type"_s), u"authorization_code"_s);
-        QCOMPARE(form.queryItemValue(u"code"_s), u"code-1"_s);
+        QCOMPARE(form.queryItemValue(u"code"_s), u"AQ-code-1-Qm3"_s);
         QCOMPARE(form.queryItemValue(u"client_id"_s), u"test-client"_s);
         QCOMPARE(form.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded), items[3].second);
         const QString verifier = form.queryItemValue(u"code_verifier"_s);
