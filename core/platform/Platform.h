@@ -8,6 +8,7 @@ class Clock;
 class DefaultsDomain;
 class KeyEventPoster;
 class LogBackend;
+class LoginItemRegistry;
 class ProcessTable;
 class ScriptHost;
 class SecureItemStore;
@@ -25,6 +26,7 @@ struct Platform {
     ScriptHost &scripts;
     AutomationConsent &consent;
     SecureItemStore &secureItems;
+    LoginItemRegistry &loginItems;
 };
 
 } // namespace brevito

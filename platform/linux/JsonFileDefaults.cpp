@@ -1,6 +1,7 @@
 #include "platform/linux/JsonFileDefaults.h"
 
 #include "core/shell/Log.h"
+#include "platform/linux/XdgPaths.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,10 +58,7 @@ JsonFileDefaults::JsonFileDefaults(QString filePath) : m_filePath(std::move(file
 
 QString JsonFileDefaults::standardPath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || QDir::isRelativePath(base))
-        base = QDir::homePath() % u"/.config"_s;
-    return base % u"/brevito/defaults.json"_s;
+    return XdgPaths::configHome() % u"/brevito/defaults.json"_s;
 }
 
 void JsonFileDefaults::load()

@@ -8,6 +8,7 @@
 #include "platform/sim/SimAutomationConsent.h"
 #include "platform/sim/SimDesktop.h"
 #include "platform/sim/SimKeyEvents.h"
+#include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimProcessTable.h"
 #include "platform/sim/SimScriptHost.h"
 #include "platform/sim/SimWorkspace.h"
@@ -28,10 +29,11 @@ struct SimPlatform {
     SimScriptHost scripts;
     SimAutomationConsent consent{desktop};
     InMemorySecureItems secureItems;
+    SimLoginItems loginItems;
 
     Platform platform()
     {
-        return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems};
+        return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems, loginItems};
     }
 };
 

@@ -384,6 +384,29 @@ private Q_SLOTS:
                  QStringList{u"failed to persist Spotify tokens: Keychain error -25308: User interaction is not allowed."_s});
     }
 
+    void hostsComeFromTheEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("accounts");
+        QTest::addColumn<QUrl>("expected");
+        QTest::newRow("unset") << QByteArray() << QUrl(u"https://accounts.spotify.com"_s);
+        QTest::newRow("local server") << QByteArray("http://127.0.0.1:4567") << QUrl(u"http://127.0.0.1:4567"_s);
+        QTest::newRow("not a URL") << QByteArray("::nonsense") << QUrl(u"https://accounts.spotify.com"_s);
+    }
+
+    void hostsComeFromTheEnvironment()
+    {
+        QFETCH(QByteArray, accounts);
+        if (accounts.isEmpty())
+            qunsetenv("BREVITO_SPOTIFY_ACCOUNTS_URL");
+        else
+            qputenv("BREVITO_SPOTIFY_ACCOUNTS_URL", accounts);
+        const SpotifyHosts hosts = SpotifyHosts::fromEnvironment();
+        qunsetenv("BREVITO_SPOTIFY_ACCOUNTS_URL");
+        QTEST(hosts.accounts, "expected");
+        QCOMPARE(hosts.webAPI, QUrl(u"https://api.spotify.com"_s));
+        QCOMPARE(SpotifyHosts::endpoint(hosts.accounts, u"/api/token"_s).path(), u"/api/token"_s);
+    }
+
     void scopesAreCheckedAsASet_data()
     {
         QTest::addColumn<QString>("granted");

@@ -152,7 +152,7 @@ private Q_SLOTS:
         Platform platform = f.sim.platform();
         const Platform overBus{platform.clock, platform.defaults, platform.log,   platform.accessibility,
                                platform.keys,  platform.workspace, platform.processes, f.host, consent,
-                               platform.secureItems};
+                               platform.secureItems, platform.loginItems};
         SpotifyLocalSource source(overBus);
         const auto presence = QCoro::waitFor(source.fetch({}));
         QCOMPARE(presence, (TrackPresence{u"Dreams"_s, {u"Fleetwood Mac, Stevie Nicks"_s}, u"Rumours"_s, true, u"abc"_s}));
