@@ -116,6 +116,7 @@ void PresenceCoordinator::applySettings()
     m_engine.configuration = m_settings.syncConfiguration();
     m_target.setClearAfter(m_settings.clearAfter());
     m_target.setShowWhenMessaged(m_settings.showWhenMessaged());
+    Q_EMIT settingsApplied();
 }
 
 void PresenceCoordinator::setEnabled(bool enabled)

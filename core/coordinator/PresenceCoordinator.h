@@ -71,6 +71,8 @@ Q_SIGNALS:
     void isEnabledChanged(bool enabled);
     // After every tick of the poll loop (for diagnostics and tests).
     void tickFinished();
+    // After the settings were applied (for diagnostics and tests).
+    void settingsApplied();
 
 private:
     QCoro::Task<> pollLoop(std::stop_token stop);

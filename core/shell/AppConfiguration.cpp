@@ -1,0 +1,84 @@
+#include "core/shell/AppConfiguration.h"
+
+#include <QFile>
+#include <QXmlStreamReader>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito::AppConfiguration {
+
+namespace {
+
+// The string under "ClientID" of the top-level dictionary, if that is what the list holds.
+std::optional<QString> clientIDInPropertyList(const QByteArray &bytes)
+{
+    QXmlStreamReader xml(bytes);
+    if (!xml.readNextStartElement() || xml.name() != u"plist"_s || !xml.readNextStartElement()
+        || xml.name() != u"dict"_s)
+        return std::nullopt;
+    std::optional<QString> found;
+    while (xml.readNextStartElement()) {
+        if (xml.name() != u"key"_s)
+            return std::nullopt;
+        const QString key = xml.readElementText();
+        if (!xml.readNextStartElement())
+            return std::nullopt;
+        const bool isString = xml.name() == u"string"_s;
+        const bool isClientID = key == u"ClientID"_s;
+        if (isString) {
+            const QString value = xml.readElementText();
+            if (isClientID)
+                found = value;
+        } else {
+            if (isClientID)
+                found.reset();
+            xml.skipCurrentElement();
+        }
+    }
+    if (xml.hasError() || !found || found->isEmpty())
+        return std::nullopt;
+    return found;
+}
+
+} // namespace
+
+ClientIDSources ClientIDSources::standard()
+{
+    ClientIDSources sources;
+    if (qEnvironmentVariableIsSet("SPOTIFY_CLIENT_ID"))
+        sources.environment = qEnvironmentVariable("SPOTIFY_CLIENT_ID");
+    sources.buildSetting = QStringLiteral(BREVITO_SPOTIFY_CLIENT_ID);
+    QFile resource(u":/Spotify.plist"_s);
+    if (resource.open(QIODevice::ReadOnly))
+        sources.propertyList = resource.readAll();
+    return sources;
+}
+
+std::optional<QString> spotifyClientID() { return spotifyClientID(ClientIDSources::standard()); }
+
+std::optional<QString> spotifyClientID(const ClientIDSources &sources)
+{
+    if (sources.environment && !sources.environment->isEmpty())
+        return sources.environment;
+    // A "$(" value is a build setting nobody filled in.
+    if (sources.buildSetting && !sources.buildSetting->isEmpty() && !sources.buildSetting->startsWith(u"$("_s))
+        return sources.buildSetting;
+    if (sources.propertyList)
+        return clientIDInPropertyList(*sources.propertyList);
+    return std::nullopt;
+}
+
+QUrl spotifyRedirectURI()
+{
+    static const QUrl uri(u"http://127.0.0.1:8888/callback"_s);
+    return uri;
+}
+
+QString missingClientIDMessage()
+{
+    return u"No Spotify client ID is configured. Create an app at developer.spotify.com, add "_s
+        + spotifyRedirectURI().toString()
+        + u" as a redirect URI, then set SPOTIFY_CLIENT_ID before launching. See README.md."_s;
+}
+
+} // namespace brevito::AppConfiguration

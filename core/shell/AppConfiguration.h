@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace brevito::AppConfiguration {
+
+// Where a Spotify client identifier may come from, in the order they are asked.
+struct ClientIDSources {
+    // The "SPOTIFY_CLIENT_ID" environment variable.
+    std::optional<QString> environment;
+    // The value compiled in (the BREVITO_SPOTIFY_CLIENT_ID CMake cache variable).
+    std::optional<QString> buildSetting;
+    // The bytes of the "Spotify.plist" resource, an XML property list.
+    std::optional<QByteArray> propertyList;
+
+    static ClientIDSources standard();
+};
+
+// Looked up afresh on every call; nothing is trimmed and the first hit wins.
+std::optional<QString> spotifyClientID();
+std::optional<QString> spotifyClientID(const ClientIDSources &sources);
+
+QUrl spotifyRedirectURI();
+QString missingClientIDMessage();
+
+} // namespace brevito::AppConfiguration

@@ -1,0 +1,144 @@
+#include "core/shell/AppEnvironment.h"
+
+#include "core/common/OffThread.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/shell/AppConfiguration.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/Log.h"
+#include "core/shell/LoginItemService.h"
+#include "core/spotify/SpotifyAuth.h"
+#include "core/spotify/SpotifyLocalSource.h"
+#include "core/spotify/SpotifyWebAPISource.h"
+#include "core/sync/RestoreStateStore.h"
+#include "core/teams/TeamsAXTarget.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsSelectors.h"
+
+#include <QPointer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+KeychainStore spotifyKeychain(const Platform &platform)
+{
+    return KeychainStore(platform.secureItems, SpotifyAuth::keychainService());
+}
+
+} // namespace
+
+AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, QObject *parent)
+    : QObject(parent), m_platform(platform)
+{
+    m_background.setMaxThreadCount(1);
+    if (!settings)
+        m_ownedSettings = std::make_unique<AppSettings>(m_platform.defaults);
+    m_settings = settings ? settings : m_ownedSettings.get();
+    m_accessibility = std::make_unique<TeamsAccessibility>(m_platform, TeamsSelectors::profileButton());
+    m_target = std::make_unique<TeamsAXTarget>(*m_accessibility);
+    m_loginItem = std::make_unique<LoginItemService>(m_platform.loginItems);
+
+    const auto clientID = AppConfiguration::spotifyClientID();
+    if (!clientID)
+        m_configurationProblem = AppConfiguration::missingClientIDMessage();
+    const SpotifyHosts hosts = SpotifyHosts::fromEnvironment();
+    SpotifyAuth::Configuration configuration;
+    configuration.clientID = clientID.value_or(QString());
+    configuration.redirectURI = AppConfiguration::spotifyRedirectURI();
+    configuration.accountsHost = hosts.accounts;
+    m_spotifyAuth = std::make_unique<SpotifyAuth>(configuration, spotifyKeychain(m_platform), m_session,
+                                                  m_platform.clock, m_platform.workspace);
+    m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_session, m_platform.clock, hosts.webAPI);
+    m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
+    m_coordinator = std::make_unique<PresenceCoordinator>(*m_target, activeSource(), *m_settings,
+                                                          RestoreStateStore(m_platform.defaults));
+
+    connect(m_settings, &AppSettings::sourceKindChanged, this,
+            [this](PresenceSourceKind) { m_coordinator->setSource(activeSource()); });
+    const auto reapply = [this] { m_coordinator->applySettings(); };
+    connect(m_settings, &AppSettings::debounceChanged, this, reapply);
+    connect(m_settings, &AppSettings::pauseGraceChanged, this, reapply);
+    connect(m_settings, &AppSettings::clearAfterChanged, this, reapply);
+    connect(m_settings, &AppSettings::showWhenMessagedChanged, this, reapply);
+
+    Log::debug(Log::app(), [&]() -> QString {
+        return u"AppEnvironment constructed (syncEnabled="_s + (m_settings->syncEnabled() ? u"true"_s : u"false"_s)
+            + u")"_s;
+    });
+    loadSavedTokens();
+
+    m_coordinator->setEnabled(m_settings->syncEnabled());
+    connect(m_coordinator.get(), &PresenceCoordinator::isEnabledChanged, m_settings,
+            [settings = m_settings](bool enabled) { settings->setSyncEnabled(enabled); });
+}
+
+AppEnvironment::~AppEnvironment()
+{
+    // The coordinator goes first; then nothing may still be loading tokens.
+    m_coordinator.reset();
+    m_background.waitForDone();
+}
+
+QCoro::Task<> AppEnvironment::loadSavedTokens()
+{
+    QPointer<AppEnvironment> self(this);
+    SpotifyAuth *auth = m_spotifyAuth.get();
+    auto primed = runOffThread(m_background, [auth] { auth->primeFromKeychain(); });
+    co_await primed;
+    if (!self)
+        co_return;
+    refreshSpotifyConnection();
+    m_coordinator->refreshSoon();
+}
+
+std::shared_ptr<PresenceSource> AppEnvironment::activeSource() const
+{
+    if (m_settings->sourceKind() == PresenceSourceKind::spotifyLocal)
+        return m_localSource;
+    return m_webSource;
+}
+
+void AppEnvironment::refreshSpotifyConnection()
+{
+    m_spotifyConnected = activeSource()->isAuthorized();
+    Q_EMIT spotifyConnectedChanged(m_spotifyConnected);
+}
+
+QCoro::Task<> AppEnvironment::performStartupChecks()
+{
+    if (m_hasRunStartupChecks)
+        co_return;
+    m_hasRunStartupChecks = true;
+    QPointer<AppEnvironment> self(this);
+    const KeychainStore keychain = spotifyKeychain(m_platform);
+    auto probed = runOffThread(m_background, [keychain] { return SpotifyAuth::hasStoredCredentials(keychain); });
+    const bool hasWebAPICredentials = co_await probed;
+    if (!self)
+        co_return;
+    m_settings->repairSourceKind(hasWebAPICredentials);
+    refreshSpotifyConnection();
+    auto selfTest = m_coordinator->runSelfTestIfNeeded(false);
+    co_await selfTest;
+}
+
+QCoro::Task<> AppEnvironment::connectSpotify()
+{
+    QPointer<AppEnvironment> self(this);
+    auto authorized = m_spotifyAuth->authorize(SpotifyAuth::signInTimeout);
+    co_await authorized;
+    if (!self)
+        co_return;
+    refreshSpotifyConnection();
+    m_coordinator->refreshSoon();
+}
+
+void AppEnvironment::disconnectSpotify()
+{
+    m_spotifyAuth->signOut();
+    refreshSpotifyConnection();
+    m_coordinator->refreshSoon();
+}
+
+} // namespace brevito

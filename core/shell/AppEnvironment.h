@@ -1,0 +1,82 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QThreadPool>
+#include <memory>
+#include <optional>
+
+namespace brevito {
+
+class AppSettings;
+class LoginItemService;
+class PresenceCoordinator;
+class PresenceSource;
+class SpotifyAuth;
+class SpotifyLocalSource;
+class SpotifyWebAPISource;
+class TeamsAXTarget;
+class TeamsAccessibility;
+
+// The root of the object graph, created once at launch and handed to every
+// window: the settings, the Teams session and target, the coordinator, launch
+// at login and the Spotify connection, built in a fixed order and wired so
+// that settings changes reach the coordinator. Main thread only.
+class AppEnvironment : public QObject {
+    Q_OBJECT
+
+public:
+    // Without settings, it makes its own over the platform's defaults.
+    explicit AppEnvironment(const Platform &platform, AppSettings *settings = nullptr, QObject *parent = nullptr);
+    ~AppEnvironment() override;
+
+    AppSettings &settings() const { return *m_settings; }
+    TeamsAccessibility &accessibility() const { return *m_accessibility; }
+    TeamsAXTarget &target() const { return *m_target; }
+    LoginItemService &loginItem() const { return *m_loginItem; }
+    SpotifyAuth &spotifyAuth() const { return *m_spotifyAuth; }
+    SpotifyWebAPISource &webSource() const { return *m_webSource; }
+    SpotifyLocalSource &localSource() const { return *m_localSource; }
+    PresenceCoordinator &coordinator() const { return *m_coordinator; }
+    const Platform &platform() const { return m_platform; }
+
+    // The source the settings choose.
+    std::shared_ptr<PresenceSource> activeSource() const;
+    const std::optional<QString> &configurationProblem() const { return m_configurationProblem; }
+    bool isSpotifyConnected() const { return m_spotifyConnected; }
+
+    void refreshSpotifyConnection();
+    // Only the first call does anything.
+    QCoro::Task<> performStartupChecks();
+    // Fails with the sign-in's error.
+    QCoro::Task<> connectSpotify();
+    void disconnectSpotify();
+
+Q_SIGNALS:
+    // On every assignment, changed or not.
+    void spotifyConnectedChanged(bool connected);
+
+private:
+    QCoro::Task<> loadSavedTokens();
+
+    const Platform m_platform;
+    QThreadPool m_background;
+    QNetworkAccessManager m_session;
+    std::unique_ptr<AppSettings> m_ownedSettings;
+    AppSettings *m_settings;
+    std::unique_ptr<TeamsAccessibility> m_accessibility;
+    std::unique_ptr<TeamsAXTarget> m_target;
+    std::unique_ptr<LoginItemService> m_loginItem;
+    std::optional<QString> m_configurationProblem;
+    std::unique_ptr<SpotifyAuth> m_spotifyAuth;
+    std::shared_ptr<SpotifyWebAPISource> m_webSource;
+    std::shared_ptr<SpotifyLocalSource> m_localSource;
+    std::unique_ptr<PresenceCoordinator> m_coordinator;
+    bool m_spotifyConnected = false;
+    bool m_hasRunStartupChecks = false;
+};
+
+} // namespace brevito

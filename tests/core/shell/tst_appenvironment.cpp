@@ -1,0 +1,199 @@
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/shell/AppConfiguration.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/spotify/SpotifyAuth.h"
+#include "core/spotify/SpotifyLocalSource.h"
+#include "core/spotify/SpotifyWebAPISource.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimTeams.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/SpotifyWebFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+using Sources = AppConfiguration::ClientIDSources;
+Q_DECLARE_METATYPE(Sources)
+
+namespace {
+
+using Op = InMemorySecureItems::Operation;
+
+const QByteArray plistHead = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>";
+
+QByteArray plist(const QByteArray &entries) { return plistHead + entries + "</dict></plist>"; }
+
+struct EnvironmentFixture {
+    LogCapture log;
+    SimPlatform sim;
+    SimTeams teams{sim.desktop, {.ordinaryElements = 40}};
+    std::unique_ptr<AppEnvironment> environment;
+
+    EnvironmentFixture()
+    {
+        teams.attachScripts(sim.scripts);
+        teams.launch();
+    }
+    AppEnvironment &create()
+    {
+        environment = std::make_unique<AppEnvironment>(sim.platform());
+        return *environment;
+    }
+    void storeTokens()
+    {
+        KeychainStore(sim.secureItems, SpotifyAuth::keychainService())
+            .setValue(SpotifyAuth::Tokens{u"a"_s, u"r"_s, addSeconds(sim.clock.now(), 3600), u"user-read-currently-playing"_s},
+                      SpotifyAuth::keychainAccount());
+    }
+    ~EnvironmentFixture()
+    {
+        if (environment && environment->coordinator().isEnabled()) {
+            environment->coordinator().setEnabled(false);
+            CoordinatorFixture::runUntil([this] { return !environment->coordinator().isBusy(); });
+        }
+        environment.reset();
+    }
+};
+
+} // namespace
+
+class AppEnvironmentTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void clientIDLookupOrder_data()
+    {
+        QTest::addColumn<Sources>("sources");
+        QTest::addColumn<std::optional<QString>>("clientID");
+        const auto listed = plist("<key>ClientID</key><string>from-plist</string>");
+        QTest::newRow("environment first") << Sources{u"env"_s, u"build"_s, listed} << std::optional(u"env"_s);
+        QTest::newRow("empty environment falls through") << Sources{u""_s, u"build"_s, listed} << std::optional(u"build"_s);
+        QTest::newRow("unexpanded build setting") << Sources{std::nullopt, u"$(SPOTIFY_CLIENT_ID)"_s, listed}
+                                                  << std::optional(u"from-plist"_s);
+        QTest::newRow("nothing is trimmed") << Sources{u" id "_s, {}, {}} << std::optional(u" id "_s);
+        QTest::newRow("plist value may start with $(")
+            << Sources{{}, {}, plist("<key>ClientID</key><string>$(x)</string>")} << std::optional(u"$(x)"_s);
+        QTest::newRow("plist number") << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>")}
+                                      << std::optional<QString>();
+        QTest::newRow("plist empty string") << Sources{{}, {}, plist("<key>ClientID</key><string></string>")}
+                                            << std::optional<QString>();
+        QTest::newRow("plist among other keys")
+            << Sources{{}, {}, plist("<key>Other</key><dict><key>ClientID</key><string>no</string></dict>"
+                                     "<key>ClientID</key><string>yes</string>")}
+            << std::optional(u"yes"_s);
+        QTest::newRow("plist of another shape") << Sources{{}, {}, QByteArray("<plist><array/></plist>")}
+                                                << std::optional<QString>();
+        QTest::newRow("plist that does not parse") << Sources{{}, {}, QByteArray("<plist><dict><key>ClientID")}
+                                                   << std::optional<QString>();
+        QTest::newRow("nothing") << Sources{} << std::optional<QString>();
+    }
+
+    void clientIDLookupOrder()
+    {
+        QFETCH(Sources, sources);
+        QTEST(AppConfiguration::spotifyClientID(sources), "clientID");
+    }
+
+    void withoutAClientIDTheProblemIsShown()
+    {
+        qunsetenv("SPOTIFY_CLIENT_ID");
+        EnvironmentFixture f;
+        f.create();
+        QCOMPARE(f.environment->configurationProblem(),
+                 u"No Spotify client ID is configured. Create an app at developer.spotify.com, add "
+                 u"http://127.0.0.1:8888/callback as a redirect URI, then set SPOTIFY_CLIENT_ID before launching. "
+                 u"See README.md."_s);
+        QVERIFY(f.environment->spotifyAuth().configuration().clientID.isEmpty());
+        QSignalSpy connected(f.environment.get(), &AppEnvironment::spotifyConnectedChanged);
+        QVERIFY(connected.wait()); // the token load at start
+        // A failed connect leaves the flag alone.
+        QCOMPARE(failureOf<SpotifyAuthError>(f.environment->connectSpotify()), SpotifyAuthError::notConfigured());
+        QCOMPARE(connected.size(), 1);
+
+        qputenv("SPOTIFY_CLIENT_ID", "abc123");
+        EnvironmentFixture configured;
+        configured.create();
+        qunsetenv("SPOTIFY_CLIENT_ID");
+        QCOMPARE(configured.environment->configurationProblem(), std::nullopt);
+        QCOMPARE(configured.environment->spotifyAuth().configuration().clientID, u"abc123"_s);
+        QCOMPARE(configured.environment->spotifyAuth().configuration().redirectURI,
+                 QUrl(u"http://127.0.0.1:8888/callback"_s));
+    }
+
+    void connectionFollowsTheChosenSource()
+    {
+        EnvironmentFixture f;
+        f.storeTokens();
+        f.sim.defaults.setString(u"sourceKind"_s, u"spotifyLocal"_s);
+        auto &environment = f.create();
+        QSignalSpy connected(&environment, &AppEnvironment::spotifyConnectedChanged);
+        // Tokens are loaded off the main thread, then the flag is recomputed.
+        QVERIFY(connected.wait());
+        QVERIFY(environment.spotifyAuth().isAuthorized());
+        QVERIFY(!environment.isSpotifyConnected()); // local source, Spotify not installed
+        QCOMPARE(environment.activeSource().get(), static_cast<PresenceSource *>(&environment.localSource()));
+
+        environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
+        QCOMPARE(environment.activeSource().get(), static_cast<PresenceSource *>(&environment.webSource()));
+        environment.refreshSpotifyConnection();
+        QVERIFY(environment.isSpotifyConnected());
+
+        environment.disconnectSpotify();
+        QVERIFY(!environment.isSpotifyConnected());
+        QCOMPARE(f.sim.secureItems.itemCount(), 0);
+    }
+
+    void startupChecksRunOnce()
+    {
+        EnvironmentFixture f;
+        f.storeTokens();
+        auto &environment = f.create();
+        QSignalSpy connected(&environment, &AppEnvironment::spotifyConnectedChanged);
+        QVERIFY(connected.wait()); // the tokens were loaded
+        QCOMPARE(f.sim.secureItems.calls(Op::copy), 1);
+        QCoro::waitFor(environment.performStartupChecks());
+        QCoro::waitFor(environment.performStartupChecks());
+        QCOMPARE(f.sim.secureItems.calls(Op::copy), 2);
+        // The repair kept the Web API for an install that has credentials, once.
+        QCOMPARE(f.log.texts(u"coordinator"_s).filter(u"preserved the Spotify Web API source"_s).size(), 1);
+        QCOMPARE(environment.settings().sourceKind(), PresenceSourceKind::spotifyWebAPI);
+        QVERIFY(environment.coordinator().lastSelfTest().has_value());
+    }
+
+    void settingsChangesReachTheCoordinator()
+    {
+        EnvironmentFixture f;
+        auto &environment = f.create();
+        QSignalSpy applied(&environment.coordinator(), &PresenceCoordinator::settingsApplied);
+        environment.settings().setDebounce(12);
+        QCOMPARE(applied.size(), 1);
+        environment.settings().setStatusTemplate(StatusTemplate(u"{track}"_s));
+        QCOMPARE(applied.size(), 1);
+        environment.settings().setClearAfter(u"1 hour"_s);
+        environment.settings().setShowWhenMessaged(false);
+        environment.settings().setPauseGrace(30);
+        QCOMPARE(applied.size(), 4);
+    }
+
+    void theSyncSwitchIsStoredButNotReadBack()
+    {
+        EnvironmentFixture f;
+        f.sim.defaults.setBool(u"syncEnabled"_s, false);
+        auto &environment = f.create();
+        QVERIFY(!environment.coordinator().isEnabled());
+        environment.coordinator().setEnabled(true);
+        QVERIFY(environment.settings().syncEnabled());
+        environment.coordinator().setEnabled(false);
+        CoordinatorFixture::runUntil([&] { return !environment.coordinator().isBusy(); });
+        QVERIFY(!environment.settings().syncEnabled());
+        environment.settings().setSyncEnabled(true);
+        QVERIFY(!environment.coordinator().isEnabled());
+    }
+};
+
+QTEST_GUILESS_MAIN(AppEnvironmentTest)
+#include "tst_appenvironment.moc"
