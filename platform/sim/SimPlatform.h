@@ -16,9 +16,11 @@
 
 namespace brevito {
 
-// The whole simulated desktop on the virtual clock, with every port's adapter.
-struct SimPlatform {
-    VirtualClock clock;
+// The whole simulated desktop with every port's adapter, on the given clock:
+// the virtual one for tests, a real one for the demo.
+template <typename ClockType>
+struct BasicSimPlatform {
+    ClockType clock;
     InMemoryDefaults defaults;
     QtLogBackend log;
     SimDesktop desktop{clock};
@@ -36,5 +38,7 @@ struct SimPlatform {
         return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems, loginItems};
     }
 };
+
+using SimPlatform = BasicSimPlatform<VirtualClock>;
 
 } // namespace brevito

@@ -1,0 +1,123 @@
+#include "app/BrevitoApplication.h"
+
+#include "app/MenuBarWindow.h"
+#include "app/PlaceholderWindow.h"
+#include "app/StateIcons.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/Log.h"
+#include "core/shell/OnboardingPolicy.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsProcesses.h"
+
+#include <QApplication>
+#include <QScreen>
+#include <QSystemTrayIcon>
+#include <QTimer>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+BrevitoApplication::BrevitoApplication(const Platform &platform, QObject *parent)
+    : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform))
+{
+    m_window = std::make_unique<MenuBarWindow>(*m_environment);
+    m_setup = std::make_unique<PlaceholderWindow>(
+        u"Set Up Brevito"_s,
+        u"The setup steps (the Accessibility permission, the Spotify check and starting Teams) are not built yet. "
+        u"Brevito already works with its defaults; use the menu to switch syncing on."_s);
+    m_settings = std::make_unique<PlaceholderWindow>(
+        u"Brevito Settings"_s, u"The settings window is not built yet; Brevito runs with its stored settings."_s);
+    connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
+    connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
+    connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
+}
+
+BrevitoApplication::~BrevitoApplication() = default;
+
+void BrevitoApplication::launch()
+{
+    // Only the tray keeps the program alive; closing a window does not end it.
+    QApplication::setQuitOnLastWindowClosed(false);
+    const Platform &platform = m_environment->platform();
+    const auto yesNo = [](bool value) { return value ? u"true"_s : u"false"_s; };
+    Log::app().info(u"Brevito started \u2014 accessibility granted: %1, Teams running: %2"_s.arg(
+        yesNo(TeamsAccessibility::hasAccessibilityPermission(platform.accessibility)),
+        yesNo(TeamsProcesses::runningApp(platform.workspace).has_value())));
+
+    if (QSystemTrayIcon::isSystemTrayAvailable()) {
+        m_tray = new QSystemTrayIcon(this);
+        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+                toggleWindow();
+        });
+        connect(&m_environment->coordinator(), &PresenceCoordinator::stateChanged, this,
+                &BrevitoApplication::updateTrayIcon);
+        updateTrayIcon();
+        m_tray->show();
+        // A small frameless popup near the icon, without a taskbar entry.
+        m_window->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+    } else {
+        m_window->setWindowFlags(Qt::Window);
+        m_window->setNoTrayNotice(u"This desktop has no system tray, so Brevito shows its window here. "
+                                  u"Closing it leaves Brevito running; quit with the Quit button."_s);
+        m_window->show();
+    }
+    m_published = m_environment.get();
+
+    QTimer::singleShot(setupCheckDelayMilliseconds, this, [this] { setupCheck(setupCheckRetries); });
+}
+
+void BrevitoApplication::setupCheck(int budget)
+{
+    if (!m_published) {
+        if (budget < 1) {
+            Log::app().error(u"setup could not be shown: the app environment never became available"_s);
+            return;
+        }
+        QTimer::singleShot(setupCheckDelayMilliseconds, this, [this, budget] { setupCheck(budget - 1); });
+        return;
+    }
+    m_environment->performStartupChecks();
+    const auto decision = OnboardingPolicy::decide(
+        m_environment->settings().hasCompletedOnboarding(),
+        TeamsAccessibility::hasAccessibilityPermission(m_environment->platform().accessibility));
+    Log::app().info(u"setup check: "_s + decision.logDescription());
+    if (decision.shouldShow())
+        showSetup();
+}
+
+void BrevitoApplication::showSetup() { m_setup->showAndRaise(); }
+
+void BrevitoApplication::showSettings() { m_settings->showAndRaise(); }
+
+void BrevitoApplication::updateTrayIcon()
+{
+    const AppState &state = m_environment->coordinator().state();
+    m_tray->setIcon(StateIcons::forSeverity(state.severity()));
+    m_tray->setToolTip(u"Brevito \u2014 "_s + state.title());
+}
+
+void BrevitoApplication::toggleWindow()
+{
+    if (m_window->isVisible()) {
+        m_window->hide();
+        return;
+    }
+    m_window->adjustSize();
+    const QRect icon = m_tray->geometry();
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QPoint corner = icon.isValid() ? QPoint(icon.center().x() - m_window->width() / 2, icon.bottom() + 4)
+                                   : QPoint(screen.right() - m_window->width(), screen.top());
+    if (icon.isValid() && icon.center().y() > screen.center().y())
+        corner.setY(icon.top() - m_window->height() - 4);
+    corner.setX(std::clamp(corner.x(), screen.left(), screen.right() - m_window->width()));
+    corner.setY(std::clamp(corner.y(), screen.top(), screen.bottom() - m_window->height()));
+    m_window->move(corner);
+    m_window->show();
+    m_window->raise();
+}
+
+} // namespace brevito

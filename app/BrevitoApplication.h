@@ -1,0 +1,51 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+
+#include <QObject>
+#include <QPointer>
+#include <memory>
+
+class QSystemTrayIcon;
+
+namespace brevito {
+
+class AppEnvironment;
+class MenuBarWindow;
+class PlaceholderWindow;
+
+// The running application: the environment, the tray icon and the window it
+// opens, and the launch-time decision whether to show setup.
+class BrevitoApplication : public QObject {
+    Q_OBJECT
+
+public:
+    static constexpr int setupCheckDelayMilliseconds = 300;
+    static constexpr int setupCheckRetries = 20;
+
+    explicit BrevitoApplication(const Platform &platform, QObject *parent = nullptr);
+    ~BrevitoApplication() override;
+
+    AppEnvironment &environment() const { return *m_environment; }
+    MenuBarWindow &window() const { return *m_window; }
+    // Logs the start, shows the tray icon (or the window where there is no
+    // tray), and checks a little later whether setup is needed.
+    void launch();
+    void showSetup();
+    void showSettings();
+
+private:
+    void setupCheck(int budget);
+    void updateTrayIcon();
+    void toggleWindow();
+
+    std::unique_ptr<AppEnvironment> m_environment;
+    std::unique_ptr<MenuBarWindow> m_window;
+    std::unique_ptr<PlaceholderWindow> m_setup;
+    std::unique_ptr<PlaceholderWindow> m_settings;
+    QSystemTrayIcon *m_tray = nullptr;
+    // Set once the tray (or the window) is up, as the setup check waits for it.
+    QPointer<AppEnvironment> m_published;
+};
+
+} // namespace brevito

@@ -1,0 +1,385 @@
+#include "app/MenuBarWindow.h"
+
+#include "app/StateIcons.h"
+#include "core/common/Error.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/platform/Clock.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/LoginItemService.h"
+#include "core/teams/TeamsAccessibility.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+QLabel *caption(const QString &objectName)
+{
+    auto *label = new QLabel;
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setStyleSheet(u"color: palette(mid);"_s);
+    return label;
+}
+
+QPushButton *smallButton(const QString &text, const QString &accessibleName, const QString &objectName)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return button;
+}
+
+// A row of a symbol and a caption, as the problem and warning rows are.
+QWidget *symbolRow(const QIcon &icon, QLabel *text)
+{
+    auto *row = new QWidget;
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(6);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(icon.pixmap(14, 14));
+    symbol->setAlignment(Qt::AlignTop);
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+} // namespace
+
+MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
+{
+    const PresenceCoordinator &coordinator = environment.coordinator();
+    MenuBarSnapshot snapshot;
+    snapshot.state = coordinator.state();
+    snapshot.detail = coordinator.state().detail(environment.platform().clock.now());
+    snapshot.renderedStatus = coordinator.renderedStatus();
+    snapshot.presence = coordinator.currentPresence();
+    snapshot.warnings = coordinator.lastWarnings();
+    snapshot.syncEnabled = coordinator.isEnabled();
+    snapshot.sourceKind = environment.settings().sourceKind();
+    snapshot.configurationProblem = environment.configurationProblem();
+    snapshot.spotifyConnected = environment.isSpotifyConnected();
+    snapshot.loginItemSupported = environment.loginItem().isSupported();
+    snapshot.loginItemEnabled = environment.loginItem().isEnabled();
+    return snapshot;
+}
+
+MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent)
+    : QWidget(parent), m_environment(environment)
+{
+    setWindowTitle(u"Brevito"_s);
+    setFixedWidth(fixedWidth);
+    build();
+
+    const auto refreshing = [this] { refresh(); };
+    PresenceCoordinator *coordinator = &environment.coordinator();
+    connect(coordinator, &PresenceCoordinator::stateChanged, this, refreshing);
+    connect(coordinator, &PresenceCoordinator::renderedStatusChanged, this, refreshing);
+    connect(coordinator, &PresenceCoordinator::currentPresenceChanged, this, refreshing);
+    connect(coordinator, &PresenceCoordinator::lastWarningsChanged, this, refreshing);
+    connect(coordinator, &PresenceCoordinator::isEnabledChanged, this, refreshing);
+    connect(&environment.settings(), &AppSettings::sourceKindChanged, this, refreshing);
+    connect(&environment, &AppEnvironment::spotifyConnectedChanged, this, refreshing);
+    connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, refreshing);
+    refresh();
+}
+
+void MenuBarWindow::build()
+{
+    auto *content = new QWidget;
+    auto *sections = new QVBoxLayout(content);
+    sections->setContentsMargins(14, 14, 14, 14);
+    sections->setSpacing(0);
+
+    m_noTrayNotice = caption(u"noTrayNotice"_s);
+    m_noTrayNotice->hide();
+    sections->addWidget(m_noTrayNotice);
+
+    // 1. Header
+    auto *name = new QLabel(u"Brevito"_s);
+    QFont headline = name->font();
+    headline.setBold(true);
+    name->setFont(headline);
+    sections->addWidget(name);
+    auto *stateRow = new QHBoxLayout;
+    stateRow->setContentsMargins(0, 2, 0, 0);
+    stateRow->setSpacing(5);
+    m_severityDot = new QLabel;
+    m_severityDot->setObjectName(u"severityDot"_s);
+    m_severityDot->setFixedSize(7, 7);
+    m_stateTitle = caption(u"stateTitle"_s);
+    stateRow->addWidget(m_severityDot, 0, Qt::AlignVCenter);
+    stateRow->addWidget(m_stateTitle, 1);
+    sections->addLayout(stateRow);
+    sections->addSpacing(8);
+    sections->addWidget(divider());
+    sections->addSpacing(8);
+
+    // 3. Configuration problem
+    m_problemText = caption(u"configurationProblem"_s);
+    m_problemRow = new QWidget;
+    auto *problemLayout = new QVBoxLayout(m_problemRow);
+    problemLayout->setContentsMargins(0, 0, 0, 0);
+    problemLayout->addWidget(symbolRow(StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, QColor(0xf0, 0x8c, 0x00)),
+                                       m_problemText));
+    problemLayout->addSpacing(8);
+    problemLayout->addWidget(divider());
+    problemLayout->addSpacing(8);
+    sections->addWidget(m_problemRow);
+
+    // 4. Details and preview
+    m_detail = new QLabel;
+    m_detail->setObjectName(u"detail"_s);
+    m_detail->setWordWrap(true);
+    sections->addWidget(m_detail);
+    m_previewCaption = caption(u"previewCaption"_s);
+    m_previewCaption->setContentsMargins(0, 6, 0, 0);
+    sections->addWidget(m_previewCaption);
+    m_preview = new QLabel;
+    m_preview->setObjectName(u"preview"_s);
+    m_preview->setFont(QFont(u"monospace"_s));
+    m_preview->setWordWrap(true);
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_preview->setContentsMargins(0, 3, 0, 0);
+    sections->addWidget(m_preview);
+    m_pausedLine = new QLabel;
+    m_pausedLine->setObjectName(u"pausedLine"_s);
+    m_pausedLine->setContentsMargins(0, 4, 0, 0);
+    sections->addWidget(m_pausedLine);
+    m_openAccessibility = smallButton(u"Open Accessibility settings\u2026"_s, u"Open Accessibility settings"_s,
+                                      u"openAccessibility"_s);
+    connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
+        TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
+        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+    });
+    sections->addSpacing(6);
+    sections->addWidget(m_openAccessibility);
+
+    // 5. Manual override
+    m_resume = smallButton(u"Resume automatic updates"_s, u"Resume automatic status updates"_s, u"resumeButton"_s);
+    m_resume->setDefault(true);
+    connect(m_resume, &QPushButton::clicked, this, [this] { m_environment.coordinator().resumeAfterManualOverride(); });
+    sections->addWidget(m_resume);
+
+    // 6. Warnings
+    m_warnings = new QWidget;
+    m_warnings->setObjectName(u"warnings"_s);
+    m_warningsLayout = new QVBoxLayout(m_warnings);
+    m_warningsLayout->setContentsMargins(0, 0, 0, 0);
+    sections->addWidget(m_warnings);
+    sections->addSpacing(8);
+    sections->addWidget(divider());
+    sections->addSpacing(8);
+
+    // 8. Controls
+    m_syncSwitch = new QCheckBox(u"Sync Spotify to Teams"_s);
+    m_syncSwitch->setObjectName(u"syncSwitch"_s);
+    connect(m_syncSwitch, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_rendering)
+            m_environment.coordinator().setEnabled(on);
+    });
+    sections->addWidget(m_syncSwitch);
+    sections->addSpacing(10);
+    auto *sourceRow = new QHBoxLayout;
+    sourceRow->addWidget(new QLabel(u"Source"_s));
+    m_sourcePicker = new QComboBox;
+    m_sourcePicker->setObjectName(u"sourcePicker"_s);
+    for (const PresenceSourceKind kind : PresenceSourceKinds::allCases())
+        m_sourcePicker->addItem(PresenceSourceKinds::displayName(kind), QVariant::fromValue(int(kind)));
+    connect(m_sourcePicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_rendering && index >= 0)
+            m_environment.settings().setSourceKind(PresenceSourceKind(m_sourcePicker->itemData(index).toInt()));
+    });
+    sourceRow->addWidget(m_sourcePicker, 1);
+    sections->addLayout(sourceRow);
+
+    m_connectionRow = new QWidget;
+    m_connectionRow->setObjectName(u"connectionRow"_s);
+    auto *connection = new QVBoxLayout(m_connectionRow);
+    connection->setContentsMargins(0, 10, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    m_disconnect = smallButton(u"Disconnect Spotify"_s, u"Disconnect Spotify"_s, u"disconnectButton"_s);
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_environment.disconnectSpotify(); });
+    m_connect = smallButton(u"Connect Spotify\u2026"_s, u"Connect Spotify"_s, u"connectButton"_s);
+    connect(m_connect, &QPushButton::clicked, this, &MenuBarWindow::connectSpotify);
+    m_connectProgress = new QProgressBar;
+    m_connectProgress->setObjectName(u"connectProgress"_s);
+    m_connectProgress->setRange(0, 0);
+    m_connectProgress->setMaximumWidth(60);
+    buttons->addWidget(m_disconnect);
+    buttons->addWidget(m_connect);
+    buttons->addWidget(m_connectProgress);
+    buttons->addStretch();
+    connection->addLayout(buttons);
+    m_connectionErrorLabel = new QLabel;
+    m_connectionErrorLabel->setObjectName(u"connectionError"_s);
+    m_connectionErrorLabel->setWordWrap(true);
+    m_connectionErrorLabel->setStyleSheet(u"color: #d7261e;"_s);
+    connection->addWidget(m_connectionErrorLabel);
+    sections->addWidget(m_connectionRow);
+    sections->addStretch();
+
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(content);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setMaximumHeight(460);
+
+    // 9. Footer
+    auto *footer = new QWidget;
+    auto *footerLayout = new QVBoxLayout(footer);
+    footerLayout->setContentsMargins(14, 10, 14, 10);
+    footerLayout->setSpacing(6);
+    m_launchAtLogin = new QCheckBox(u"Launch at login"_s);
+    m_launchAtLogin->setObjectName(u"launchAtLogin"_s);
+    m_launchAtLogin->setAccessibleName(u"Launch at login"_s);
+    connect(m_launchAtLogin, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_rendering)
+            m_environment.loginItem().setEnabled(on);
+    });
+    footerLayout->addWidget(m_launchAtLogin);
+    auto *footerRow = new QHBoxLayout;
+    auto *settings = smallButton(u"Settings\u2026"_s, u"Open Settings"_s, u"settingsLink"_s);
+    settings->setFlat(true);
+    connect(settings, &QPushButton::clicked, this, &MenuBarWindow::settingsRequested);
+    auto *setup = smallButton(u"Set Up\u2026"_s, u"Open setup"_s, u"setupButton"_s);
+    connect(setup, &QPushButton::clicked, this, &MenuBarWindow::setupRequested);
+    auto *quit = smallButton(u"Quit"_s, u"Quit Brevito"_s, u"quitButton"_s);
+    connect(quit, &QPushButton::clicked, this, &MenuBarWindow::quitRequested);
+    footerRow->addWidget(settings);
+    footerRow->addWidget(setup);
+    footerRow->addStretch();
+    footerRow->addWidget(quit);
+    footerLayout->addLayout(footerRow);
+
+    auto *window = new QVBoxLayout(this);
+    window->setContentsMargins(0, 0, 0, 0);
+    window->setSpacing(0);
+    window->addWidget(scroll);
+    window->addWidget(divider());
+    window->addWidget(footer);
+}
+
+void MenuBarWindow::setNoTrayNotice(const std::optional<QString> &notice)
+{
+    m_noTrayNotice->setText(notice.value_or(QString()));
+    m_noTrayNotice->setVisible(notice.has_value());
+}
+
+void MenuBarWindow::refresh() { render(MenuBarSnapshot::of(m_environment)); }
+
+void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
+{
+    m_rendering = true;
+    m_shown = snapshot;
+    const AppState &state = snapshot.state;
+    const bool manualOverride = state.kind() == AppState::Kind::manualOverrideDetected;
+
+    m_severityDot->setStyleSheet(u"background: %1; border-radius: 3px;"_s.arg(StateIcons::colour(state.severity()).name()));
+    m_stateTitle->setText(state.title());
+
+    m_problemRow->setVisible(snapshot.configurationProblem.has_value());
+    m_problemText->setText(snapshot.configurationProblem.value_or(QString()));
+
+    m_detail->setVisible(snapshot.detail.has_value());
+    m_detail->setText(snapshot.detail.value_or(QString()));
+    const bool previews = snapshot.renderedStatus && !snapshot.renderedStatus->isEmpty();
+    m_previewCaption->setVisible(previews);
+    m_preview->setVisible(previews);
+    m_previewCaption->setText(manualOverride ? u"Would show in Teams"_s : u"Showing in Teams"_s);
+    m_preview->setText(snapshot.renderedStatus.value_or(QString()));
+    const bool paused = !previews && snapshot.presence && !snapshot.presence->isPlaying;
+    m_pausedLine->setVisible(paused);
+    m_pausedLine->setText(paused ? u"Paused \u2014 "_s + snapshot.presence->trackName : QString());
+    m_openAccessibility->setVisible(state.kind() == AppState::Kind::teamsAccessibilityPermissionMissing);
+    m_resume->setVisible(manualOverride);
+
+    while (QLayoutItem *item = m_warningsLayout->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    for (const QString &warning : snapshot.warnings) {
+        QLabel *text = caption(u"warning"_s);
+        text->setText(warning);
+        m_warningsLayout->addWidget(symbolRow(StateIcons::symbol(u"dialog-information"_s, u"\u24D8"_s, Qt::gray), text));
+    }
+    m_warnings->setVisible(!snapshot.warnings.isEmpty());
+
+    const bool webAPI = snapshot.sourceKind == PresenceSourceKind::spotifyWebAPI;
+    m_syncSwitch->setChecked(snapshot.syncEnabled);
+    m_syncSwitch->setEnabled(!(snapshot.configurationProblem && webAPI));
+    m_sourcePicker->setCurrentIndex(m_sourcePicker->findData(int(snapshot.sourceKind)));
+
+    m_connectionRow->setVisible(webAPI);
+    m_disconnect->setVisible(snapshot.spotifyConnected);
+    m_connect->setVisible(!snapshot.spotifyConnected);
+    m_connect->setText(m_isConnecting ? u"Waiting for Spotify\u2026"_s : u"Connect Spotify\u2026"_s);
+    m_connect->setAccessibleName(m_isConnecting ? u"Waiting for Spotify"_s : u"Connect Spotify"_s);
+    m_connect->setEnabled(!m_isConnecting && !snapshot.configurationProblem);
+    m_connectProgress->setVisible(m_isConnecting && !snapshot.spotifyConnected);
+    m_connectionErrorLabel->setVisible(m_connectionError.has_value());
+    m_connectionErrorLabel->setText(m_connectionError.value_or(QString()));
+
+    m_launchAtLogin->setVisible(snapshot.loginItemSupported);
+    m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
+    m_rendering = false;
+}
+
+void MenuBarWindow::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_environment.performStartupChecks();
+    refresh();
+}
+
+void MenuBarWindow::connectSpotify()
+{
+    m_isConnecting = true;
+    m_connectionError.reset();
+    render(m_shown);
+    [](QPointer<MenuBarWindow> self, AppEnvironment &environment) -> QCoro::Task<> {
+        std::optional<QString> failure;
+        try {
+            auto connected = environment.connectSpotify();
+            co_await connected;
+        } catch (const std::exception &error) {
+            const auto *described = dynamic_cast<const Error *>(&error);
+            failure = described ? described->errorDescription() : QString::fromUtf8(error.what());
+        }
+        if (!self)
+            co_return;
+        self->m_connectionError = failure;
+        self->m_isConnecting = false;
+        self->refresh();
+    }(this, m_environment);
+}
+
+} // namespace brevito

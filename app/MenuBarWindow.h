@@ -1,0 +1,95 @@
+#pragma once
+
+#include "core/coordinator/AppState.h"
+#include "core/presence/PresenceSourceKind.h"
+#include "core/presence/TrackPresence.h"
+
+#include <QWidget>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brevito {
+
+class AppEnvironment;
+
+// Everything the window shows, read from the environment in one go.
+struct MenuBarSnapshot {
+    AppState state = AppState::of(AppState::Kind::disabled);
+    std::optional<QString> detail;
+    std::optional<QString> renderedStatus;
+    std::optional<TrackPresence> presence;
+    QStringList warnings;
+    bool syncEnabled = false;
+    PresenceSourceKind sourceKind = PresenceSourceKind::spotifyLocal;
+    std::optional<QString> configurationProblem;
+    bool spotifyConnected = false;
+    bool loginItemSupported = false;
+    bool loginItemEnabled = false;
+
+    static MenuBarSnapshot of(const AppEnvironment &environment);
+};
+
+// The window the tray icon opens: the state, what is or would be written to
+// Teams, the main switches, and the way to settings, setup and Quit.
+class MenuBarWindow : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fixedWidth = 320;
+
+    explicit MenuBarWindow(AppEnvironment &environment, QWidget *parent = nullptr);
+
+    // Shown in place of the tray when the desktop has none.
+    void setNoTrayNotice(const std::optional<QString> &notice);
+    // Shows this snapshot (the window does so by itself on every change).
+    void render(const MenuBarSnapshot &snapshot);
+    void refresh();
+
+Q_SIGNALS:
+    void settingsRequested();
+    void setupRequested();
+    void quitRequested();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void build();
+    void connectSpotify();
+
+    AppEnvironment &m_environment;
+    MenuBarSnapshot m_shown;
+    bool m_isConnecting = false;
+    std::optional<QString> m_connectionError;
+    bool m_rendering = false;
+
+    QLabel *m_noTrayNotice = nullptr;
+    QLabel *m_severityDot = nullptr;
+    QLabel *m_stateTitle = nullptr;
+    QWidget *m_problemRow = nullptr;
+    QLabel *m_problemText = nullptr;
+    QLabel *m_detail = nullptr;
+    QLabel *m_previewCaption = nullptr;
+    QLabel *m_preview = nullptr;
+    QLabel *m_pausedLine = nullptr;
+    QPushButton *m_openAccessibility = nullptr;
+    QPushButton *m_resume = nullptr;
+    QWidget *m_warnings = nullptr;
+    QVBoxLayout *m_warningsLayout = nullptr;
+    QCheckBox *m_syncSwitch = nullptr;
+    QComboBox *m_sourcePicker = nullptr;
+    QWidget *m_connectionRow = nullptr;
+    QPushButton *m_connect = nullptr;
+    QPushButton *m_disconnect = nullptr;
+    QProgressBar *m_connectProgress = nullptr;
+    QLabel *m_connectionErrorLabel = nullptr;
+    QCheckBox *m_launchAtLogin = nullptr;
+};
+
+} // namespace brevito
