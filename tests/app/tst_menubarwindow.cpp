@@ -1,0 +1,186 @@
+#include "app/MenuBarWindow.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/LoginItemService.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimTeams.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct WindowFixture {
+    LogCapture log;
+    SimPlatform sim;
+    SimTeams teams{sim.desktop, {.ordinaryElements = 20}};
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<MenuBarWindow> window;
+
+    explicit WindowFixture(const QByteArray &clientID = "test-client")
+    {
+        teams.attachScripts(sim.scripts);
+        teams.launch();
+        if (clientID.isEmpty())
+            qunsetenv("SPOTIFY_CLIENT_ID");
+        else
+            qputenv("SPOTIFY_CLIENT_ID", clientID);
+        environment = std::make_unique<AppEnvironment>(sim.platform());
+        qunsetenv("SPOTIFY_CLIENT_ID");
+        window = std::make_unique<MenuBarWindow>(*environment);
+        window->show();
+    }
+    ~WindowFixture()
+    {
+        window.reset();
+        environment.reset();
+    }
+
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    bool shown(const QString &name) const { return find(name) && find(name)->isVisibleTo(window.get()); }
+    QString text(const QString &name) const { return find<QLabel>(name)->text(); }
+
+    MenuBarSnapshot snapshot(AppState state) const
+    {
+        MenuBarSnapshot snapshot = MenuBarSnapshot::of(*environment);
+        snapshot.state = state;
+        return snapshot;
+    }
+};
+
+const TrackPresence dreams{u"Dreams"_s, {u"Fleetwood Mac"_s}, u"Rumours"_s, true, u"1"_s};
+
+} // namespace
+
+class MenuBarWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aManualOverrideOffersToResume()
+    {
+        WindowFixture f;
+        MenuBarSnapshot snapshot = f.snapshot(AppState::manualOverrideDetected(u"Lunch"_s));
+        snapshot.renderedStatus = u"\u266A Dreams by Fleetwood Mac"_s;
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"previewCaption"_s), u"Would show in Teams"_s);
+        QCOMPARE(f.text(u"preview"_s), u"\u266A Dreams by Fleetwood Mac"_s);
+        QVERIFY(f.shown(u"resumeButton"_s));
+        QCOMPARE(f.find<QPushButton>(u"resumeButton"_s)->text(), u"Resume automatic updates"_s);
+        QCOMPARE(f.find<QPushButton>(u"resumeButton"_s)->accessibleName(), u"Resume automatic status updates"_s);
+
+        snapshot.state = AppState::of(AppState::Kind::syncing);
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"previewCaption"_s), u"Showing in Teams"_s);
+        QVERIFY(!f.shown(u"resumeButton"_s));
+    }
+
+    void aPausedTrackWithoutAPreviewShowsThePausedLine()
+    {
+        WindowFixture f;
+        MenuBarSnapshot snapshot = f.snapshot(AppState::of(AppState::Kind::noPlayback));
+        TrackPresence paused = dreams;
+        paused.isPlaying = false;
+        snapshot.presence = paused;
+        f.window->render(snapshot);
+        QVERIFY(f.shown(u"pausedLine"_s));
+        QCOMPARE(f.text(u"pausedLine"_s), u"Paused \u2014 Dreams"_s);
+        QVERIFY(!f.shown(u"preview"_s));
+
+        snapshot.renderedStatus = u"\u266A Dreams"_s; // a preview wins over the paused line
+        f.window->render(snapshot);
+        QVERIFY(!f.shown(u"pausedLine"_s));
+        QVERIFY(f.shown(u"preview"_s));
+    }
+
+    void theConnectionRowIsForTheWebAPIOnly()
+    {
+        WindowFixture f;
+        f.environment->settings().setSourceKind(PresenceSourceKind::spotifyLocal);
+        QVERIFY(!f.shown(u"connectionRow"_s));
+        QCOMPARE(f.find<QComboBox>(u"sourcePicker"_s)->currentText(), u"Local Spotify app"_s);
+        f.find<QComboBox>(u"sourcePicker"_s)->setCurrentIndex(0);
+        QCOMPARE(f.environment->settings().sourceKind(), PresenceSourceKind::spotifyWebAPI);
+        QVERIFY(f.shown(u"connectionRow"_s));
+        QVERIFY(f.shown(u"connectButton"_s));
+        QVERIFY(!f.shown(u"disconnectButton"_s));
+        QVERIFY(f.find<QPushButton>(u"connectButton"_s)->isEnabled());
+    }
+
+    void withoutAClientIDConnectAndSyncAreOff()
+    {
+        WindowFixture f("");
+        f.environment->settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
+        QVERIFY(f.shown(u"configurationProblem"_s));
+        QVERIFY(f.text(u"configurationProblem"_s).startsWith(u"No Spotify client ID is configured."_s));
+        QVERIFY(!f.find<QPushButton>(u"connectButton"_s)->isEnabled());
+        QVERIFY(!f.find<QCheckBox>(u"syncSwitch"_s)->isEnabled());
+        f.environment->settings().setSourceKind(PresenceSourceKind::spotifyLocal);
+        QVERIFY(f.find<QCheckBox>(u"syncSwitch"_s)->isEnabled());
+    }
+
+    void aFailedConnectShowsItsErrorUnderTheRow()
+    {
+        QTcpServer squatter; // the sign-in's port is taken, so connecting fails at once
+        const bool squatting = squatter.listen(QHostAddress::LocalHost, 8888);
+        WindowFixture f;
+        f.environment->settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
+        QVERIFY(!f.shown(u"connectionError"_s));
+        QTest::mouseClick(f.find<QPushButton>(u"connectButton"_s), Qt::LeftButton);
+        QTRY_VERIFY(f.shown(u"connectionError"_s));
+        if (squatting)
+            QVERIFY(f.text(u"connectionError"_s).startsWith(u"Port 8888 is already in use"_s));
+        QVERIFY(f.find<QPushButton>(u"connectButton"_s)->isEnabled());
+        QCOMPARE(f.find<QPushButton>(u"connectButton"_s)->text(), u"Connect Spotify\u2026"_s);
+        QVERIFY(!f.environment->isSpotifyConnected());
+    }
+
+    void theSyncSwitchDrivesTheCoordinator()
+    {
+        WindowFixture f;
+        f.environment->settings().setSourceKind(PresenceSourceKind::spotifyLocal);
+        QVERIFY(!f.find<QCheckBox>(u"syncSwitch"_s)->isChecked());
+        f.find<QCheckBox>(u"syncSwitch"_s)->click();
+        QVERIFY(f.environment->coordinator().isEnabled());
+        QVERIFY(f.environment->settings().syncEnabled());
+        f.find<QCheckBox>(u"syncSwitch"_s)->click();
+        QVERIFY(!f.environment->coordinator().isEnabled());
+        QVERIFY(CoordinatorFixture::runUntil([&] { return !f.environment->coordinator().isBusy(); }));
+    }
+
+    void warningsAndLaunchAtLogin()
+    {
+        WindowFixture f;
+        MenuBarSnapshot snapshot = f.snapshot(AppState::of(AppState::Kind::syncing));
+        snapshot.warnings = {u"first warning"_s, u"second warning"_s};
+        snapshot.loginItemSupported = false;
+        f.window->render(snapshot);
+        QStringList shown;
+        for (const QLabel *label : f.window->findChildren<QLabel *>(u"warning"_s))
+            shown << label->text();
+        QCOMPARE(shown, (QStringList{u"first warning"_s, u"second warning"_s}));
+        QVERIFY(!f.shown(u"launchAtLogin"_s));
+
+        f.window->refresh(); // the simulated desktop supports login items
+        QVERIFY(f.shown(u"launchAtLogin"_s));
+        f.find<QCheckBox>(u"launchAtLogin"_s)->click();
+        QVERIFY(f.environment->loginItem().isEnabled());
+        QVERIFY(f.find<QCheckBox>(u"launchAtLogin"_s)->isChecked());
+    }
+};
+
+QTEST_MAIN(MenuBarWindowTest)
+#include "tst_menubarwindow.moc"
