@@ -246,12 +246,12 @@ void MenuBarWindow::build()
     sections->addWidget(m_connectionRow);
     sections->addStretch();
 
-    auto *scroll = new QScrollArea;
-    scroll->setWidget(content);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->setMaximumHeight(460);
+    m_content = content;
+    m_scroll = new QScrollArea;
+    m_scroll->setWidget(content);
+    m_scroll->setWidgetResizable(true);
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
 
     // 9. Footer
     auto *footer = new QWidget;
@@ -283,7 +283,7 @@ void MenuBarWindow::build()
     auto *window = new QVBoxLayout(this);
     window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
-    window->addWidget(scroll);
+    window->addWidget(m_scroll);
     window->addWidget(divider());
     window->addWidget(footer);
 }
@@ -350,6 +350,9 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
 
     m_launchAtLogin->setVisible(snapshot.loginItemSupported);
     m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
+    // As tall as the sections need, scrolling beyond the height a menu may take.
+    m_content->adjustSize();
+    m_scroll->setFixedHeight(std::min(m_content->sizeHint().height(), maximumSectionsHeight));
     m_rendering = false;
 }
 

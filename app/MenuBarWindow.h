@@ -12,6 +12,7 @@ class QComboBox;
 class QLabel;
 class QProgressBar;
 class QPushButton;
+class QScrollArea;
 class QVBoxLayout;
 
 namespace brevito {
@@ -42,6 +43,7 @@ class MenuBarWindow : public QWidget {
 
 public:
     static constexpr int fixedWidth = 320;
+    static constexpr int maximumSectionsHeight = 460;
 
     explicit MenuBarWindow(AppEnvironment &environment, QWidget *parent = nullptr);
 
@@ -69,6 +71,8 @@ private:
     std::optional<QString> m_connectionError;
     bool m_rendering = false;
 
+    QScrollArea *m_scroll = nullptr;
+    QWidget *m_content = nullptr;
     QLabel *m_noTrayNotice = nullptr;
     QLabel *m_severityDot = nullptr;
     QLabel *m_stateTitle = nullptr;

@@ -2,12 +2,14 @@
 //   brevito --demo                 the whole flow on the built-in simulated desktop
 //   brevito --demo --check SECONDS the demo without windows that waits until the
 //                                  simulated Teams shows a track, prints it, and exits
+//   brevito --demo --screenshots DIR  the demo's windows, once the track shows, as PNG files
 #include "app/BrevitoApplication.h"
 #include "app/DemoDesktop.h"
 #include "app/MenuBarWindow.h"
 #include "app/SimulatedTeamsWindow.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QCommandLineParser>
 #include <QDeadlineTimer>
 #include <QTextStream>
@@ -18,15 +20,16 @@ using namespace brevito;
 
 namespace {
 
-// Ends the run once the simulated Teams shows a track, or fails after the given real time.
-void checkDemo(DemoDesktop &demo, double seconds)
+// Once the simulated Teams shows a track, does `done` and ends the run; fails
+// after the given real time.
+void whenTrackShows(DemoDesktop &demo, double seconds, std::function<void(const QString &)> done)
 {
     auto *timer = new QTimer(qApp);
     const QDeadlineTimer deadline(qint64(seconds * 1000));
-    QObject::connect(timer, &QTimer::timeout, qApp, [&demo, deadline] {
+    QObject::connect(timer, &QTimer::timeout, qApp, [&demo, deadline, done] {
         const auto status = demo.teams.statusMessage();
         if (status && status->startsWith(u"\u266A"_s) && !demo.teams.anySurfaceOpen()) {
-            QTextStream(stdout) << *status << Qt::endl;
+            done(*status);
             QCoreApplication::exit(0);
         } else if (deadline.hasExpired()) {
             QTextStream(stderr) << "the simulated Teams never showed a track; it shows: "
@@ -53,8 +56,12 @@ int main(int argc, char *argv[])
     const QCommandLineOption checkOption(u"check"_s,
                                          u"With --demo: wait until the simulated Teams shows a track, then exit."_s,
                                          u"seconds"_s);
+    const QCommandLineOption screenshotsOption(u"screenshots"_s,
+                                               u"With --demo: save the windows as PNG files once the track shows."_s,
+                                               u"folder"_s);
     parser.addOption(demoOption);
     parser.addOption(checkOption);
+    parser.addOption(screenshotsOption);
     parser.process(application);
 
     if (!parser.isSet(demoOption)) {
@@ -67,11 +74,24 @@ int main(int argc, char *argv[])
     DemoDesktop demo;
     BrevitoApplication brevito(demo.platform());
     if (parser.isSet(checkOption)) {
-        checkDemo(demo, parser.value(checkOption).toDouble());
+        whenTrackShows(demo, parser.value(checkOption).toDouble(),
+                       [](const QString &status) { QTextStream(stdout) << status << Qt::endl; });
         return application.exec();
     }
     brevito.launch();
     SimulatedTeamsWindow teamsWindow(demo);
     teamsWindow.show();
+    if (parser.isSet(screenshotsOption)) {
+        const QDir folder(parser.value(screenshotsOption));
+        folder.mkpath(u"."_s);
+        whenTrackShows(demo, 60, [&](const QString &) {
+            teamsWindow.refresh();
+            brevito.window().refresh();
+            brevito.window().show();
+            brevito.window().adjustSize();
+            teamsWindow.grab().save(folder.filePath(u"demo-simulated-teams.png"_s));
+            brevito.window().grab().save(folder.filePath(u"demo-menu-bar.png"_s));
+        });
+    }
     return application.exec();
 }
