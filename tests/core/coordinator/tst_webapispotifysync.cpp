@@ -77,8 +77,14 @@ private Q_SLOTS:
         QVERIFY(f.playerRequestTimes.size() >= 2);
         QVERIFY2(f.playerRequestTimes[1] - f.playerRequestTimes[0] >= 30,
                  qPrintable(QString::number(f.playerRequestTimes[1] - f.playerRequestTimes[0])));
-        QVERIFY(f.states.contains(
-            AppState::spotifyRateLimited(addSeconds(VirtualClock::defaultStart(), f.playerRequestTimes[0] + 30))));
+        // The user saw the rate limit, until a deadline 30 s after the refusal came back.
+        const auto limited = std::find_if(f.states.cbegin(), f.states.cend(), [](const AppState &state) {
+            return state.kind() == AppState::Kind::spotifyRateLimited;
+        });
+        QVERIFY(limited != f.states.cend());
+        const double until = secondsBetween(VirtualClock::defaultStart(), limited->until());
+        QVERIFY(until >= f.playerRequestTimes[0] + 30);
+        QVERIFY(until <= f.playerRequestTimes[1]);
     }
 
     void aRejectedRefreshAsksTheUserToSignInAgain()
