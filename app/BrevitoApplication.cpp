@@ -20,8 +20,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-BrevitoApplication::BrevitoApplication(const Platform &platform, QObject *parent)
-    : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform))
+BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice,
+                                       QObject *parent)
+    : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)),
+      m_desktopNotice(std::move(desktopNotice))
 {
     m_window = std::make_unique<MenuBarWindow>(*m_environment);
     m_setup = std::make_unique<PlaceholderWindow>(
@@ -59,10 +61,12 @@ void BrevitoApplication::launch()
         m_tray->show();
         // A small frameless popup near the icon, without a taskbar entry.
         m_window->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
+        m_window->setNotice(m_desktopNotice);
     } else {
         m_window->setWindowFlags(Qt::Window);
-        m_window->setNoTrayNotice(u"This desktop has no system tray, so Brevito shows its window here. "
-                                  u"Closing it leaves Brevito running; quit with the Quit button."_s);
+        const QString noTray = u"This desktop has no system tray, so Brevito shows its window here. "
+                               u"Closing it leaves Brevito running; quit with the Quit button."_s;
+        m_window->setNotice(m_desktopNotice ? *m_desktopNotice + u"\n\n"_s + noTray : noTray);
         m_window->show();
     }
     m_published = m_environment.get();

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 #include <memory>
+#include <optional>
 
 class QSystemTrayIcon;
 
@@ -23,7 +24,9 @@ public:
     static constexpr int setupCheckDelayMilliseconds = 300;
     static constexpr int setupCheckRetries = 20;
 
-    explicit BrevitoApplication(const Platform &platform, QObject *parent = nullptr);
+    // `desktopNotice` tells the user what this desktop cannot do.
+    explicit BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice = std::nullopt,
+                                QObject *parent = nullptr);
     ~BrevitoApplication() override;
 
     AppEnvironment &environment() const { return *m_environment; }
@@ -44,6 +47,7 @@ private:
     std::unique_ptr<PlaceholderWindow> m_setup;
     std::unique_ptr<PlaceholderWindow> m_settings;
     QSystemTrayIcon *m_tray = nullptr;
+    const std::optional<QString> m_desktopNotice;
     // Set once the tray (or the window) is up, as the setup check waits for it.
     QPointer<AppEnvironment> m_published;
 };

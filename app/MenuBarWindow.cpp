@@ -117,9 +117,9 @@ void MenuBarWindow::build()
     sections->setContentsMargins(14, 14, 14, 14);
     sections->setSpacing(0);
 
-    m_noTrayNotice = caption(u"noTrayNotice"_s);
-    m_noTrayNotice->hide();
-    sections->addWidget(m_noTrayNotice);
+    m_notice = caption(u"notice"_s);
+    m_notice->hide();
+    sections->addWidget(m_notice);
 
     // 1. Header
     auto *name = new QLabel(u"Brevito"_s);
@@ -288,10 +288,10 @@ void MenuBarWindow::build()
     window->addWidget(footer);
 }
 
-void MenuBarWindow::setNoTrayNotice(const std::optional<QString> &notice)
+void MenuBarWindow::setNotice(const std::optional<QString> &notice)
 {
-    m_noTrayNotice->setText(notice.value_or(QString()));
-    m_noTrayNotice->setVisible(notice.has_value());
+    m_notice->setText(notice.value_or(QString()));
+    m_notice->setVisible(notice.has_value());
 }
 
 void MenuBarWindow::refresh() { render(MenuBarSnapshot::of(m_environment)); }

@@ -47,8 +47,8 @@ public:
 
     explicit MenuBarWindow(AppEnvironment &environment, QWidget *parent = nullptr);
 
-    // Shown in place of the tray when the desktop has none.
-    void setNoTrayNotice(const std::optional<QString> &notice);
+    // A note at the top, about this desktop (no tray, Teams out of reach).
+    void setNotice(const std::optional<QString> &notice);
     // Shows this snapshot (the window does so by itself on every change).
     void render(const MenuBarSnapshot &snapshot);
     void refresh();
@@ -73,7 +73,7 @@ private:
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
-    QLabel *m_noTrayNotice = nullptr;
+    QLabel *m_notice = nullptr;
     QLabel *m_severityDot = nullptr;
     QLabel *m_stateTitle = nullptr;
     QWidget *m_problemRow = nullptr;

@@ -1,10 +1,12 @@
 // brevito: shows what you are listening to as your Microsoft Teams status.
+//   brevito                        on this Linux desktop (an MPRIS player; Teams out of reach)
 //   brevito --demo                 the whole flow on the built-in simulated desktop
 //   brevito --demo --check SECONDS the demo without windows that waits until the
 //                                  simulated Teams shows a track, prints it, and exits
 //   brevito --demo --screenshots DIR  the demo's windows, once the track shows, as PNG files
 #include "app/BrevitoApplication.h"
 #include "app/DemoDesktop.h"
+#include "app/LinuxDesktop.h"
 #include "app/MenuBarWindow.h"
 #include "app/SimulatedTeamsWindow.h"
 
@@ -65,10 +67,10 @@ int main(int argc, char *argv[])
     parser.process(application);
 
     if (!parser.isSet(demoOption)) {
-        QTextStream(stderr) << "Running against this desktop's Teams is not available yet: Teams on Linux has no "
-                               "accessibility adapter. Start the demo with: brevito --demo"
-                            << Qt::endl;
-        return 2;
+        LinuxDesktop desktop;
+        BrevitoApplication brevito(desktop.platform(), LinuxDesktop::teamsNotice());
+        brevito.launch();
+        return application.exec();
     }
 
     DemoDesktop demo;

@@ -31,9 +31,15 @@ const QList<XdgWorkspace::KnownApplication> &XdgWorkspace::knownApplications()
 }
 
 XdgWorkspace::XdgWorkspace(ProcessTable &processes, std::optional<int> scanIntervalMs, QObject *parent)
-    : Workspace(parent), m_processes(processes)
+    : XdgWorkspace(processes, knownApplications(), scanIntervalMs, parent)
 {
-    for (const KnownApplication &application : knownApplications())
+}
+
+XdgWorkspace::XdgWorkspace(ProcessTable &processes, QList<KnownApplication> applications,
+                           std::optional<int> scanIntervalMs, QObject *parent)
+    : Workspace(parent), m_processes(processes), m_applications(std::move(applications))
+{
+    for (const KnownApplication &application : std::as_const(m_applications))
         m_lastSeen += runningApplications(application.bundleIdentifier);
     connect(&m_scan, &QTimer::timeout, this, &XdgWorkspace::scanNow);
     if (scanIntervalMs)
@@ -42,9 +48,9 @@ XdgWorkspace::XdgWorkspace(ProcessTable &processes, std::optional<int> scanInter
 
 QList<RunningApplication> XdgWorkspace::runningApplications(const QString &bundleIdentifier)
 {
-    const auto known = std::find_if(knownApplications().cbegin(), knownApplications().cend(),
+    const auto known = std::find_if(m_applications.cbegin(), m_applications.cend(),
                                     [&](const KnownApplication &a) { return a.bundleIdentifier == bundleIdentifier; });
-    if (known == knownApplications().cend())
+    if (known == m_applications.cend())
         return {};
     const auto url = urlForApplication(bundleIdentifier);
     QList<RunningApplication> running;
@@ -72,7 +78,7 @@ QStringList XdgWorkspace::applicationDirectories()
 
 std::optional<QUrl> XdgWorkspace::urlForApplication(const QString &bundleIdentifier)
 {
-    for (const KnownApplication &application : knownApplications()) {
+    for (const KnownApplication &application : std::as_const(m_applications)) {
         if (application.bundleIdentifier != bundleIdentifier)
             continue;
         for (const QString &directory : applicationDirectories()) {
@@ -118,7 +124,7 @@ void XdgWorkspace::openURL(const QUrl &url)
 void XdgWorkspace::scanNow()
 {
     QList<RunningApplication> now;
-    for (const KnownApplication &application : knownApplications())
+    for (const KnownApplication &application : std::as_const(m_applications))
         now += runningApplications(application.bundleIdentifier);
     const auto samePid = [](const RunningApplication &a, const RunningApplication &b) { return a.pid == b.pid; };
     for (const RunningApplication &application : now) {

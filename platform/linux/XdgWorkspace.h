@@ -27,6 +27,9 @@ public:
     // Without a scan interval, launches and quits are noticed only by scanNow().
     explicit XdgWorkspace(ProcessTable &processes, std::optional<int> scanIntervalMs = 2000,
                           QObject *parent = nullptr);
+    // Knowing only these applications.
+    XdgWorkspace(ProcessTable &processes, QList<KnownApplication> applications,
+                 std::optional<int> scanIntervalMs = 2000, QObject *parent = nullptr);
 
     QList<RunningApplication> runningApplications(const QString &bundleIdentifier) override;
     // Linux desktops do not say which application has the focus.
@@ -47,6 +50,7 @@ private:
     static QStringList applicationDirectories();
 
     ProcessTable &m_processes;
+    const QList<KnownApplication> m_applications;
     QTimer m_scan;
     QList<RunningApplication> m_lastSeen;
 };

@@ -1,0 +1,45 @@
+#pragma once
+
+#include "core/platform/Platform.h"
+#include "core/shell/QtLogBackend.h"
+#include "platform/linux/JsonFileDefaults.h"
+#include "platform/linux/MprisAutomationConsent.h"
+#include "platform/linux/MprisPlayerWorkspace.h"
+#include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/NoTeamsAutomation.h"
+#include "platform/linux/ProcProcessTable.h"
+#include "platform/linux/SecretServiceItems.h"
+#include "platform/linux/SystemClock.h"
+#include "platform/linux/XdgAutostartLoginItem.h"
+#include "platform/linux/XdgWorkspace.h"
+
+namespace brevito {
+
+// This Linux desktop for real: preferences in a JSON file, tokens in the
+// Secret Service, playback from an MPRIS player on the session bus, the
+// process table and XDG desktop entries, autostart. Teams cannot be driven
+// here yet, so it is left out of the workspace and counts as not running.
+struct LinuxDesktop {
+    SystemClock clock;
+    JsonFileDefaults defaults{JsonFileDefaults::standardPath()};
+    QtLogBackend log;
+    NoTeamsAccessibility accessibility;
+    NoKeyEvents keys;
+    ProcProcessTable processes;
+    XdgWorkspace applications{processes, applicationsWithoutTeams()};
+    MprisPlayerWorkspace workspace;
+    MprisScriptHost scripts;
+    MprisAutomationConsent consent;
+    SecretServiceItems secureItems;
+    XdgAutostartLoginItem loginItems;
+
+    LinuxDesktop();
+    Platform platform();
+    // What the window tells the user about Teams on this desktop.
+    static QString teamsNotice();
+
+private:
+    static QList<XdgWorkspace::KnownApplication> applicationsWithoutTeams();
+};
+
+} // namespace brevito
