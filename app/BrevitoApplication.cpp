@@ -4,6 +4,7 @@
 #include "app/PlaceholderWindow.h"
 #include "app/StateIcons.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/platform/Clock.h"
 #include "core/shell/AppEnvironment.h"
 #include "core/shell/AppSettings.h"
 #include "core/shell/Log.h"
@@ -14,7 +15,6 @@
 #include <QApplication>
 #include <QScreen>
 #include <QSystemTrayIcon>
-#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -37,7 +37,7 @@ BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<Q
     connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
 }
 
-BrevitoApplication::~BrevitoApplication() = default;
+BrevitoApplication::~BrevitoApplication() { m_stop.request_stop(); }
 
 void BrevitoApplication::launch()
 {
@@ -71,18 +71,25 @@ void BrevitoApplication::launch()
     }
     m_published = m_environment.get();
 
-    QTimer::singleShot(setupCheckDelayMilliseconds, this, [this] { setupCheck(setupCheckRetries); });
+    runSetupCheck();
 }
 
-void BrevitoApplication::setupCheck(int budget)
+QCoro::Task<> BrevitoApplication::runSetupCheck()
 {
-    if (!m_published) {
+    QPointer<BrevitoApplication> self(this);
+    Clock &clock = m_environment->platform().clock;
+    const std::stop_token stop = m_stop.get_token();
+    for (int budget = setupCheckRetries;; --budget) {
+        auto slept = clock.sleepAsync(setupCheckDelay, stop);
+        co_await slept;
+        if (!self || stop.stop_requested())
+            co_return;
+        if (m_published)
+            break;
         if (budget < 1) {
             Log::app().error(u"setup could not be shown: the app environment never became available"_s);
-            return;
+            co_return;
         }
-        QTimer::singleShot(setupCheckDelayMilliseconds, this, [this, budget] { setupCheck(budget - 1); });
-        return;
     }
     m_environment->performStartupChecks();
     const auto decision = OnboardingPolicy::decide(

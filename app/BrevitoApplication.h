@@ -2,10 +2,12 @@
 
 #include "core/platform/Platform.h"
 
+#include <QCoro/QCoroTask>
 #include <QObject>
 #include <QPointer>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class QSystemTrayIcon;
 
@@ -21,7 +23,7 @@ class BrevitoApplication : public QObject {
     Q_OBJECT
 
 public:
-    static constexpr int setupCheckDelayMilliseconds = 300;
+    static constexpr double setupCheckDelay = 0.3;
     static constexpr int setupCheckRetries = 20;
 
     // `desktopNotice` tells the user what this desktop cannot do.
@@ -36,9 +38,11 @@ public:
     void launch();
     void showSetup();
     void showSettings();
+    PlaceholderWindow &setupWindow() const { return *m_setup; }
 
 private:
-    void setupCheck(int budget);
+    // Waits for the window to be published, then decides about setup.
+    QCoro::Task<> runSetupCheck();
     void updateTrayIcon();
     void toggleWindow();
 
@@ -50,6 +54,7 @@ private:
     const std::optional<QString> m_desktopNotice;
     // Set once the tray (or the window) is up, as the setup check waits for it.
     QPointer<AppEnvironment> m_published;
+    std::stop_source m_stop;
 };
 
 } // namespace brevito
