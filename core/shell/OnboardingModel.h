@@ -1,0 +1,84 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QTimer>
+#include <optional>
+
+namespace brevito {
+
+class AppEnvironment;
+
+// The first-run setup's state and checks: the Accessibility permission and a
+// running Teams, polled every second, and the Spotify check with the fix it
+// offers. Main thread only.
+class OnboardingModel : public QObject {
+    Q_OBJECT
+
+public:
+    // The result of the last Spotify check.
+    class SourceCheck {
+    public:
+        enum class Kind { notChecked, checking, ready, failed };
+
+        static SourceCheck notChecked() { return SourceCheck(Kind::notChecked); }
+        static SourceCheck checking() { return SourceCheck(Kind::checking); }
+        // What the current track would show; nothing when nothing plays.
+        static SourceCheck ready(const std::optional<QString> &nowPlaying) { return SourceCheck(Kind::ready, nowPlaying); }
+        static SourceCheck failed(const QString &message) { return SourceCheck(Kind::failed, message); }
+
+        Kind kind() const { return m_kind; }
+        // The status text of ready, the message of failed.
+        const std::optional<QString> &text() const { return m_text; }
+
+        friend bool operator==(const SourceCheck &, const SourceCheck &) = default;
+
+    private:
+        explicit SourceCheck(Kind kind, std::optional<QString> text = std::nullopt)
+            : m_kind(kind), m_text(std::move(text)) {}
+        Kind m_kind;
+        std::optional<QString> m_text;
+    };
+
+    enum class RecoveryAction { openAutomationSettings };
+
+    static constexpr int pollIntervalMilliseconds = 1000;
+
+    explicit OnboardingModel(AppEnvironment &environment, QObject *parent = nullptr);
+
+    bool hasAccessibility() const { return m_hasAccessibility; }
+    bool teamsRunning() const { return m_teamsRunning; }
+    const SourceCheck &sourceCheck() const { return m_sourceCheck; }
+    const std::optional<RecoveryAction> &recoveryAction() const { return m_recoveryAction; }
+    // The permission is there and Spotify could be read; Teams may still be closed.
+    bool canFinish() const;
+    bool isPolling() const { return m_timer.isActive(); }
+
+    // Reads the permission and Teams again; tells only about what changed.
+    void refresh();
+    void startPolling();
+    void stopPolling();
+    QCoro::Task<> checkSource();
+    void finish(bool startSyncing);
+
+Q_SIGNALS:
+    void hasAccessibilityChanged(bool value);
+    void teamsRunningChanged(bool value);
+    void sourceCheckChanged(const brevito::OnboardingModel::SourceCheck &value);
+    void recoveryActionChanged(const std::optional<brevito::OnboardingModel::RecoveryAction> &value);
+
+private:
+    void setSourceCheck(const SourceCheck &check);
+    void setRecoveryAction(const std::optional<RecoveryAction> &action);
+    QCoro::Task<> judgeDeniedAutomation(QPointer<OnboardingModel> self);
+
+    AppEnvironment &m_environment;
+    bool m_hasAccessibility = false;
+    bool m_teamsRunning = false;
+    SourceCheck m_sourceCheck = SourceCheck::notChecked();
+    std::optional<RecoveryAction> m_recoveryAction;
+    QTimer m_timer;
+};
+
+} // namespace brevito
