@@ -1,6 +1,7 @@
 #include "app/BrevitoApplication.h"
 
 #include "app/MenuBarWindow.h"
+#include "app/OnboardingWindowController.h"
 #include "app/PlaceholderWindow.h"
 #include "app/StateIcons.h"
 #include "core/coordinator/PresenceCoordinator.h"
@@ -26,10 +27,7 @@ BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<Q
       m_desktopNotice(std::move(desktopNotice))
 {
     m_window = std::make_unique<MenuBarWindow>(*m_environment);
-    m_setup = std::make_unique<PlaceholderWindow>(
-        u"Set Up Brevito"_s,
-        u"The setup steps (the Accessibility permission, the Spotify check and starting Teams) are not built yet. "
-        u"Brevito already works with its defaults; use the menu to switch syncing on."_s);
+    m_onboarding = std::make_unique<OnboardingWindowController>();
     m_settings = std::make_unique<PlaceholderWindow>(
         u"Brevito Settings"_s, u"The settings window is not built yet; Brevito runs with its stored settings."_s);
     connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
@@ -100,7 +98,7 @@ QCoro::Task<> BrevitoApplication::runSetupCheck()
         showSetup();
 }
 
-void BrevitoApplication::showSetup() { m_setup->showAndRaise(); }
+void BrevitoApplication::showSetup() { m_onboarding->show(*m_environment); }
 
 void BrevitoApplication::showSettings() { m_settings->showAndRaise(); }
 

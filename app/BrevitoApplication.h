@@ -15,6 +15,7 @@ namespace brevito {
 
 class AppEnvironment;
 class MenuBarWindow;
+class OnboardingWindowController;
 class PlaceholderWindow;
 
 // The running application: the environment, the tray icon and the window it
@@ -38,7 +39,7 @@ public:
     void launch();
     void showSetup();
     void showSettings();
-    PlaceholderWindow &setupWindow() const { return *m_setup; }
+    OnboardingWindowController &onboarding() const { return *m_onboarding; }
 
 private:
     // Waits for the window to be published, then decides about setup.
@@ -48,7 +49,7 @@ private:
 
     std::unique_ptr<AppEnvironment> m_environment;
     std::unique_ptr<MenuBarWindow> m_window;
-    std::unique_ptr<PlaceholderWindow> m_setup;
+    std::unique_ptr<OnboardingWindowController> m_onboarding;
     std::unique_ptr<PlaceholderWindow> m_settings;
     QSystemTrayIcon *m_tray = nullptr;
     const std::optional<QString> m_desktopNotice;

@@ -1,5 +1,5 @@
 #include "app/BrevitoApplication.h"
-#include "app/PlaceholderWindow.h"
+#include "app/OnboardingWindowController.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/shell/AppEnvironment.h"
 #include "platform/sim/SimPlatform.h"
@@ -40,7 +40,8 @@ private Q_SLOTS:
         QCOMPARE(log.texts(u"app"_s).first(),
                  u"Brevito started \u2014 accessibility granted: %1, Teams running: false"_s.arg(
                      trusted ? u"true"_s : u"false"_s));
-        QCOMPARE(application.setupWindow().isVisible(), !(completed && trusted));
+        QCOMPARE(application.onboarding().window() && application.onboarding().window()->isVisible(),
+                 !(completed && trusted));
         // A third of a second of the clock, not of real time.
         QVERIFY(secondsBetween(VirtualClock::defaultStart(), sim.clock.now()) >= 0.3);
         QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));

@@ -1,0 +1,401 @@
+#include "app/OnboardingView.h"
+
+#include "app/StateIcons.h"
+#include "core/platform/Workspace.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/LoginItemService.h"
+#include "core/spotify/SpotifyAutomation.h"
+#include "core/spotify/SpotifyLocalSource.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsProcesses.h"
+
+#include <QCheckBox>
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+const QString spotifyWebAddress = u"https://www.spotify.com/download"_s;
+
+QLabel *text(const QString &content, const QString &objectName = {}, bool secondary = true, double scale = 1.0)
+{
+    auto *label = new QLabel(content);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    if (secondary)
+        label->setStyleSheet(u"color: palette(mid);"_s);
+    if (scale != 1.0) {
+        QFont font = label->font();
+        font.setPointSizeF(font.pointSizeF() * scale);
+        label->setFont(font);
+    }
+    return label;
+}
+
+QLabel *symbolLabel(const QIcon &icon)
+{
+    auto *label = new QLabel;
+    label->setPixmap(icon.pixmap(16, 16));
+    label->setAlignment(Qt::AlignTop);
+    return label;
+}
+
+QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+} // namespace
+
+OnboardingStep::OnboardingStep(int number, const QString &title, QWidget *parent)
+    : QWidget(parent), m_number(number), m_title(title)
+{
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    m_badge = new QLabel;
+    m_badge->setFixedSize(24, 24);
+    m_badge->setAlignment(Qt::AlignCenter);
+    row->addWidget(m_badge, 0, Qt::AlignTop);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(8);
+    auto *heading = new QLabel(title);
+    QFont headline = heading->font();
+    headline.setBold(true);
+    heading->setFont(headline);
+    column->addWidget(heading);
+    m_content = new QVBoxLayout;
+    m_content->setSpacing(10);
+    column->addLayout(m_content);
+    row->addLayout(column, 1);
+    setComplete(false);
+}
+
+void OnboardingStep::setComplete(bool complete)
+{
+    m_complete = complete;
+    m_badge->setText(complete ? u"\u2713"_s : QString::number(m_number));
+    m_badge->setStyleSheet(complete ? u"background: #2ea043; color: white; border-radius: 12px; font-weight: bold;"_s
+                                    : u"background: rgba(142,142,147,0.2); color: palette(mid); border-radius: 12px; "
+                                      u"font-weight: bold;"_s);
+    setAccessibleName(u"Step "_s + QString::number(m_number) + u", "_s + m_title + u", "_s
+                      + (complete ? u"complete"_s : u"not complete"_s));
+}
+
+OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()> onFinish, QWidget *parent)
+    : QWidget(parent), m_environment(environment), m_model(environment), m_onFinish(std::move(onFinish))
+{
+    setFixedSize(fixedWidth, fixedHeight);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(buildHeader());
+    layout->addWidget(divider());
+
+    auto *steps = new QWidget;
+    auto *stepsLayout = new QVBoxLayout(steps);
+    stepsLayout->setContentsMargins(24, 24, 24, 24);
+    stepsLayout->setSpacing(22);
+    m_accessibilityStep = new OnboardingStep(1, u"Allow Accessibility access"_s);
+    m_accessibilityStep->setObjectName(u"step1"_s);
+    buildAccessibilityStep(m_accessibilityStep);
+    m_spotifyStep = new OnboardingStep(2, u"Connect Spotify"_s);
+    m_spotifyStep->setObjectName(u"step2"_s);
+    buildSpotifyStep(m_spotifyStep);
+    m_teamsStep = new OnboardingStep(3, u"Microsoft Teams"_s);
+    m_teamsStep->setObjectName(u"step3"_s);
+    buildTeamsStep(m_teamsStep);
+    stepsLayout->addWidget(m_accessibilityStep);
+    stepsLayout->addWidget(m_spotifyStep);
+    stepsLayout->addWidget(m_teamsStep);
+    stepsLayout->addStretch();
+    auto *scroll = new QScrollArea;
+    scroll->setWidget(steps);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    layout->addWidget(scroll, 1);
+    layout->addWidget(divider());
+    layout->addWidget(buildFooter());
+
+    connect(&m_model, &OnboardingModel::hasAccessibilityChanged, this, &OnboardingView::render);
+    connect(&m_model, &OnboardingModel::teamsRunningChanged, this, &OnboardingView::render);
+    connect(&m_model, &OnboardingModel::sourceCheckChanged, this, &OnboardingView::render);
+    connect(&m_model, &OnboardingModel::recoveryActionChanged, this, &OnboardingView::render);
+    connect(&environment.settings(), &AppSettings::sourceKindChanged, this, &OnboardingView::render);
+    render();
+}
+
+QWidget *OnboardingView::buildHeader()
+{
+    auto *header = new QWidget;
+    auto *row = new QHBoxLayout(header);
+    row->setContentsMargins(24, 24, 24, 24);
+    row->setSpacing(14);
+    auto *icon = new QLabel;
+    icon->setFixedSize(44, 44);
+    icon->setAlignment(Qt::AlignCenter);
+    icon->setPixmap(StateIcons::symbol(u"audio-x-generic"_s, u"\u266A"_s, QColor(0x0a, 0x84, 0xff)).pixmap(26, 26));
+    icon->setStyleSheet(u"background: rgba(10,132,255,0.12); border-radius: 10px;"_s);
+    row->addWidget(icon);
+    auto *column = new QVBoxLayout;
+    column->setSpacing(3);
+    auto *name = new QLabel(u"Brevito"_s);
+    QFont title = name->font();
+    title.setPointSizeF(title.pointSizeF() * 1.6);
+    title.setWeight(QFont::DemiBold);
+    name->setFont(title);
+    column->addWidget(name);
+    column->addWidget(text(u"Shows what you're listening to as your Microsoft Teams status."_s));
+    row->addLayout(column, 1);
+    return header;
+}
+
+void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
+{
+    m_accessibilityGranted = text(u"Granted. Brevito can update your status."_s, u"accessibilityGranted"_s);
+    step->content()->addWidget(m_accessibilityGranted);
+    m_accessibilityRequest = new QWidget;
+    auto *request = new QVBoxLayout(m_accessibilityRequest);
+    request->setContentsMargins(0, 0, 0, 0);
+    request->setSpacing(10);
+    request->addWidget(text(u"Teams has no API for the custom status message, so this app updates it the way you "
+                            u"would: it opens your profile menu and types."_s));
+    auto *promise = new QHBoxLayout;
+    promise->addWidget(symbolLabel(StateIcons::symbol(u"security-high"_s, u"\u270B"_s, Qt::gray)));
+    promise->addWidget(text(u"It never reads your messages, and it never takes your keyboard \u2014 updates happen in "
+                            u"the background while you keep working."_s,
+                            {}, true, 0.9),
+                       1);
+    request->addLayout(promise);
+    auto *allow = new QPushButton(u"Allow Accessibility Access\u2026"_s);
+    allow->setObjectName(u"allowAccessibility"_s);
+    allow->setAccessibleName(u"Allow Accessibility access"_s);
+    allow->setDefault(true);
+    allow->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(allow, &QPushButton::clicked, this, [this] {
+        TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
+        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+    });
+    request->addWidget(allow);
+    request->addWidget(text(u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s,
+                            {}, true, 0.9));
+    step->content()->addWidget(m_accessibilityRequest);
+}
+
+void OnboardingView::buildSpotifyStep(OnboardingStep *step)
+{
+    step->content()->setSpacing(12);
+    step->content()->addWidget(text(u"Brevito reads what's playing in the Spotify app on this Mac. No Spotify account "
+                                     u"setup, no sign-in."_s,
+                                     {}, true, 0.9));
+    auto *hint = new QHBoxLayout;
+    hint->setSpacing(6);
+    m_spotifyHintIcon = new QLabel;
+    m_spotifyHintIcon->setAlignment(Qt::AlignTop);
+    m_spotifyHint = text({}, u"spotifyHint"_s, true, 0.9);
+    hint->addWidget(m_spotifyHintIcon, 0, Qt::AlignTop);
+    hint->addWidget(m_spotifyHint, 1);
+    step->content()->addLayout(hint);
+
+    auto *checkRow = new QHBoxLayout;
+    checkRow->setSpacing(10);
+    m_check = new QPushButton;
+    m_check->setObjectName(u"checkButton"_s);
+    m_check->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(m_check, &QPushButton::clicked, this, [this] { m_model.checkSource(); });
+    m_checking = new QProgressBar;
+    m_checking->setObjectName(u"checking"_s);
+    m_checking->setRange(0, 0);
+    m_checking->setMaximumWidth(60);
+    checkRow->addWidget(m_check);
+    checkRow->addWidget(m_checking);
+    checkRow->addStretch();
+    step->content()->addLayout(checkRow);
+
+    m_failure = new QWidget;
+    m_failure->setObjectName(u"failure"_s);
+    auto *failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 0, 0, 0);
+    auto *failureRow = new QHBoxLayout;
+    failureRow->addWidget(symbolLabel(StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00))));
+    m_failureText = text({}, u"failureText"_s, false);
+    failureRow->addWidget(m_failureText, 1);
+    failure->addLayout(failureRow);
+    m_openAutomation = new QPushButton(u"Open Automation Settings"_s);
+    m_openAutomation->setObjectName(u"openAutomationSettings"_s);
+    m_openAutomation->setAccessibleDescription(u"Opens System Settings, Privacy and Security, Automation"_s);
+    m_openAutomation->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(m_openAutomation, &QPushButton::clicked, this,
+            [this] { SpotifyAutomation::openAutomationSettings(m_environment.platform().workspace); });
+    failure->addWidget(m_openAutomation);
+    step->content()->addWidget(m_failure);
+
+    m_preview = new QWidget;
+    m_preview->setObjectName(u"preview"_s);
+    m_preview->setAttribute(Qt::WA_StyledBackground);
+    m_preview->setStyleSheet(u"#preview { background: rgba(142,142,147,0.16); border-radius: 6px; }"_s);
+    auto *preview = new QVBoxLayout(m_preview);
+    preview->setContentsMargins(10, 10, 10, 10);
+    preview->setSpacing(3);
+    preview->addWidget(text(u"Your Teams status will read"_s, {}, true, 0.9));
+    m_previewText = new QLabel;
+    m_previewText->setObjectName(u"previewText"_s);
+    m_previewText->setFont(QFont(u"monospace"_s));
+    m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_previewText->setWordWrap(true);
+    preview->addWidget(m_previewText);
+    step->content()->addWidget(m_preview);
+    m_nothingPlaying = text(u"Connected. Nothing is playing right now \u2014 start a track and your status will follow."_s,
+                            u"nothingPlaying"_s, true, 0.9);
+    step->content()->addWidget(m_nothingPlaying);
+}
+
+void OnboardingView::buildTeamsStep(OnboardingStep *step)
+{
+    m_teamsRunning = text(u"Teams is running. Your status will update automatically \u2014 you can leave it in the "
+                          u"background or minimised."_s,
+                          u"teamsRunning"_s);
+    step->content()->addWidget(m_teamsRunning);
+    m_teamsNotRunning = new QWidget;
+    m_teamsNotRunning->setObjectName(u"teamsNotRunning"_s);
+    auto *notRunning = new QVBoxLayout(m_teamsNotRunning);
+    notRunning->setContentsMargins(0, 0, 0, 0);
+    notRunning->addWidget(text(u"Teams isn't running, so there's nothing to update yet. Start it and this will tick "
+                               u"itself."_s));
+    auto *open = new QPushButton(u"Open Microsoft Teams"_s);
+    open->setObjectName(u"openTeams"_s);
+    open->setAccessibleName(u"Open Microsoft Teams"_s);
+    open->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    connect(open, &QPushButton::clicked, this, [this] {
+        Workspace &workspace = m_environment.platform().workspace;
+        if (const auto url = workspace.urlForApplication(TeamsProcesses::bundleIdentifier()))
+            workspace.openApplication(*url, {.activates = false}, [](std::optional<QString>) {});
+    });
+    notRunning->addWidget(open);
+    step->content()->addWidget(m_teamsNotRunning);
+}
+
+QWidget *OnboardingView::buildFooter()
+{
+    auto *footer = new QWidget;
+    auto *layout = new QVBoxLayout(footer);
+    layout->setContentsMargins(24, 24, 24, 24);
+    layout->setSpacing(12);
+    auto *tray = new QHBoxLayout;
+    tray->setSpacing(8);
+    tray->addStretch();
+    tray->addWidget(text(u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s, {},
+                         true, 0.9));
+    tray->addStretch();
+    layout->addLayout(tray);
+    m_launchAtLogin = new QCheckBox(u"Start Brevito when I log in"_s);
+    m_launchAtLogin->setObjectName(u"launchAtLogin"_s);
+    m_launchAtLogin->setAccessibleName(u"Start Brevito when I log in"_s);
+    connect(m_launchAtLogin, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_rendering)
+            m_environment.loginItem().setEnabled(on);
+    });
+    layout->addWidget(m_launchAtLogin);
+    auto *buttons = new QHBoxLayout;
+    auto *later = new QPushButton(u"Set up later"_s);
+    later->setObjectName(u"setUpLater"_s);
+    later->setAccessibleName(u"Set up later"_s);
+    connect(later, &QPushButton::clicked, this, [this] { m_onFinish(); });
+    m_finish = new QPushButton;
+    m_finish->setObjectName(u"finishButton"_s);
+    m_finish->setDefault(true);
+    connect(m_finish, &QPushButton::clicked, this, [this] {
+        m_model.finish(m_model.canFinish());
+        m_onFinish();
+    });
+    buttons->addWidget(later);
+    buttons->addStretch();
+    buttons->addWidget(m_finish);
+    layout->addLayout(buttons);
+    return footer;
+}
+
+void OnboardingView::render()
+{
+    m_rendering = true;
+    const bool granted = m_model.hasAccessibility();
+    m_accessibilityStep->setComplete(granted);
+    m_accessibilityGranted->setVisible(granted);
+    m_accessibilityRequest->setVisible(!granted);
+
+    using Kind = OnboardingModel::SourceCheck::Kind;
+    const auto &check = m_model.sourceCheck();
+    const bool ready = check.kind() == Kind::ready;
+    m_spotifyStep->setComplete(ready);
+    Workspace &workspace = m_environment.platform().workspace;
+    const QString spotify = SpotifyLocalSource::bundleIdentifier();
+    if (!workspace.urlForApplication(spotify)) {
+        m_spotifyHintIcon->setPixmap(
+            StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00)).pixmap(16, 16));
+        m_spotifyHint->setText(u"The Spotify desktop app isn't installed. Get it from "_s + spotifyWebAddress
+                               + u", then come back to this step."_s);
+    } else if (workspace.runningApplications(spotify).isEmpty()) {
+        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"dialog-information"_s, u"\u24D8"_s, Qt::gray).pixmap(16, 16));
+        m_spotifyHint->setText(u"Open Spotify and play something, then choose Check Spotify."_s);
+    } else {
+        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"security-medium"_s, u"\U0001F512"_s, Qt::gray).pixmap(16, 16));
+        m_spotifyHint->setText(u"macOS will ask for permission to read the currently playing track from Spotify. "
+                               u"That's the only prompt this step needs."_s);
+    }
+    const bool webAPI = m_environment.settings().sourceKind() == PresenceSourceKind::spotifyWebAPI;
+    const QString checkLabel = ready ? u"Check again"_s : webAPI ? u"Check Connection"_s : u"Check Spotify"_s;
+    m_check->setText(checkLabel);
+    m_check->setAccessibleName(checkLabel);
+    m_check->setDefault(!ready);
+    m_check->setEnabled(check.kind() != Kind::checking);
+    m_checking->setVisible(check.kind() == Kind::checking);
+    m_failure->setVisible(check.kind() == Kind::failed);
+    m_failureText->setText(check.kind() == Kind::failed ? check.text().value_or(QString()) : QString());
+    m_openAutomation->setVisible(m_model.recoveryAction() == OnboardingModel::RecoveryAction::openAutomationSettings);
+    m_preview->setVisible(ready && check.text().has_value());
+    m_previewText->setText(ready ? check.text().value_or(QString()) : QString());
+    m_nothingPlaying->setVisible(ready && !check.text().has_value());
+
+    m_teamsStep->setComplete(m_model.teamsRunning());
+    m_teamsRunning->setVisible(m_model.teamsRunning());
+    m_teamsNotRunning->setVisible(!m_model.teamsRunning());
+
+    m_launchAtLogin->setVisible(m_environment.loginItem().isSupported());
+    const bool canFinish = m_model.canFinish();
+    m_finish->setText(canFinish ? u"Start Syncing"_s : u"Finish"_s);
+    m_finish->setAccessibleName(canFinish ? u"Start syncing"_s : u"Finish setup"_s);
+    m_finish->setEnabled(canFinish);
+    m_rendering = false;
+}
+
+void OnboardingView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_model.startPolling();
+    m_rendering = true;
+    m_launchAtLogin->setChecked(m_environment.loginItem().isEnabled());
+    m_rendering = false;
+    render();
+}
+
+void OnboardingView::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_model.stopPolling();
+}
+
+} // namespace brevito

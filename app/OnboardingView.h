@@ -1,0 +1,90 @@
+#pragma once
+
+#include "core/shell/OnboardingModel.h"
+
+#include <QWidget>
+#include <functional>
+
+class QCheckBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QVBoxLayout;
+
+namespace brevito {
+
+class AppEnvironment;
+
+// One numbered step of the setup: a badge, a title and its content.
+class OnboardingStep : public QWidget {
+    Q_OBJECT
+
+public:
+    OnboardingStep(int number, const QString &title, QWidget *parent = nullptr);
+    QVBoxLayout *content() const { return m_content; }
+    void setComplete(bool complete);
+    bool isComplete() const { return m_complete; }
+
+private:
+    int m_number;
+    QString m_title;
+    bool m_complete = false;
+    QLabel *m_badge = nullptr;
+    QVBoxLayout *m_content = nullptr;
+};
+
+// The content of the setup window: three steps (Accessibility, Spotify,
+// Teams) that complete as the user goes, and the footer that ends setup.
+class OnboardingView : public QWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fixedWidth = 560;
+    static constexpr int fixedHeight = 700;
+
+    OnboardingView(AppEnvironment &environment, std::function<void()> onFinish, QWidget *parent = nullptr);
+
+    OnboardingModel &model() { return m_model; }
+    void render();
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
+
+private:
+    QWidget *buildHeader();
+    void buildAccessibilityStep(OnboardingStep *step);
+    void buildSpotifyStep(OnboardingStep *step);
+    void buildTeamsStep(OnboardingStep *step);
+    QWidget *buildFooter();
+
+    AppEnvironment &m_environment;
+    OnboardingModel m_model;
+    std::function<void()> m_onFinish;
+    bool m_rendering = false;
+
+    OnboardingStep *m_accessibilityStep = nullptr;
+    QLabel *m_accessibilityGranted = nullptr;
+    QWidget *m_accessibilityRequest = nullptr;
+
+    OnboardingStep *m_spotifyStep = nullptr;
+    QLabel *m_spotifyHintIcon = nullptr;
+    QLabel *m_spotifyHint = nullptr;
+    QPushButton *m_check = nullptr;
+    QProgressBar *m_checking = nullptr;
+    QWidget *m_failure = nullptr;
+    QLabel *m_failureText = nullptr;
+    QPushButton *m_openAutomation = nullptr;
+    QWidget *m_preview = nullptr;
+    QLabel *m_previewText = nullptr;
+    QLabel *m_nothingPlaying = nullptr;
+
+    OnboardingStep *m_teamsStep = nullptr;
+    QLabel *m_teamsRunning = nullptr;
+    QWidget *m_teamsNotRunning = nullptr;
+
+    QCheckBox *m_launchAtLogin = nullptr;
+    QPushButton *m_finish = nullptr;
+};
+
+} // namespace brevito

@@ -1,0 +1,157 @@
+#include "app/OnboardingView.h"
+#include "app/OnboardingWindowController.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/spotify/SpotifyLocalSource.h"
+#include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimSpotify.h"
+#include "platform/sim/SimTeams.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QThreadPool>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct SetupFixture {
+    LogCapture log;
+    SimPlatform sim;
+    SimTeams teams{sim.desktop, {.ordinaryElements = 20}};
+    SimSpotify spotify{sim.desktop, sim.scripts};
+    std::unique_ptr<AppEnvironment> environment;
+    OnboardingWindowController controller;
+
+    SetupFixture()
+    {
+        sim.defaults.setString(u"sourceKind"_s, u"spotifyLocal"_s);
+        spotify.setQueue({{u"Dreams"_s, u"Fleetwood Mac"_s, u"Rumours"_s, u"spotify:track:1"_s, 3600}});
+        spotify.launch();
+        sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), 0);
+        environment = std::make_unique<AppEnvironment>(sim.platform());
+        controller.show(*environment);
+    }
+    ~SetupFixture()
+    {
+        if (environment->coordinator().isEnabled()) {
+            environment->coordinator().setEnabled(false);
+            CoordinatorFixture::runUntil([this] { return !environment->coordinator().isBusy(); });
+        }
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    QWidget *window() const { return controller.window(); }
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window()->findChild<T *>(name);
+    }
+    bool shown(const QString &name) const { return find(name)->isVisibleTo(window()); }
+    void check()
+    {
+        QTest::mouseClick(find<QPushButton>(u"checkButton"_s), Qt::LeftButton);
+        QVERIFY(CoordinatorFixture::runUntil([this] {
+            return controller.view()->model().sourceCheck().kind() != OnboardingModel::SourceCheck::Kind::checking;
+        }));
+    }
+};
+
+} // namespace
+
+class OnboardingWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void aGoodCheckLetsSyncingStartWithoutTeams()
+    {
+        SetupFixture f;
+        QCOMPARE(f.window()->windowTitle(), u"Set Up Brevito"_s);
+        QCOMPARE(f.window()->size(), QSize(560, 700));
+        QCOMPARE(f.find<QPushButton>(u"finishButton"_s)->text(), u"Finish"_s);
+        QVERIFY(!f.find<QPushButton>(u"finishButton"_s)->isEnabled());
+        QCOMPARE(f.find<QPushButton>(u"checkButton"_s)->text(), u"Check Spotify"_s);
+
+        f.spotify.play();
+        f.check();
+        QVERIFY(f.shown(u"preview"_s));
+        QCOMPARE(f.find<QLabel>(u"previewText"_s)->text(), u"\u266A Dreams by Fleetwood Mac"_s);
+        QCOMPARE(f.find<QPushButton>(u"checkButton"_s)->text(), u"Check again"_s);
+        QCOMPARE(f.find(u"step2"_s)->accessibleName(), u"Step 2, Connect Spotify, complete"_s);
+        QCOMPARE(f.find(u"step3"_s)->accessibleName(), u"Step 3, Microsoft Teams, not complete"_s);
+        auto *finish = f.find<QPushButton>(u"finishButton"_s);
+        QCOMPARE(finish->text(), u"Start Syncing"_s);
+        QCOMPARE(finish->accessibleName(), u"Start syncing"_s);
+        QVERIFY(finish->isEnabled());
+
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QVERIFY(!f.window()->isVisible());
+        QVERIFY(f.environment->settings().hasCompletedOnboarding());
+        QVERIFY(f.environment->coordinator().isEnabled());
+    }
+
+    void aPausedTrackCompletesTheStep()
+    {
+        SetupFixture f;
+        f.spotify.play();
+        f.spotify.pause();
+        f.check();
+        QVERIFY(!f.shown(u"preview"_s));
+        QVERIFY(f.shown(u"nothingPlaying"_s));
+        QCOMPARE(f.find<QLabel>(u"nothingPlaying"_s)->text(),
+                 u"Connected. Nothing is playing right now \u2014 start a track and your status will follow."_s);
+        QVERIFY(f.find<OnboardingStep>(u"step2"_s)->isComplete());
+    }
+
+    void aDeniedPermissionOffersTheFixUntilTheNextCheck()
+    {
+        SetupFixture f;
+        f.spotify.play();
+        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), -1743);
+        f.check();
+        QVERIFY(f.shown(u"failure"_s));
+        QVERIFY(f.find<QLabel>(u"failureText"_s)->text().startsWith(u"Spotify access is blocked."_s));
+        QVERIFY(f.shown(u"openAutomationSettings"_s));
+        QTest::mouseClick(f.find<QPushButton>(u"openAutomationSettings"_s), Qt::LeftButton);
+        QCOMPARE(f.sim.desktop.openedURLs().size(), 1);
+
+        f.sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), 0);
+        f.check();
+        QVERIFY(!f.shown(u"openAutomationSettings"_s));
+        QVERIFY(!f.shown(u"failure"_s));
+    }
+
+    void setUpLaterRecordsNothingAndOneWindowIsReused()
+    {
+        SetupFixture f;
+        QWidget *first = f.window();
+        QTest::mouseClick(f.find<QPushButton>(u"setUpLater"_s), Qt::LeftButton);
+        QVERIFY(!first->isVisible());
+        QVERIFY(!f.environment->settings().hasCompletedOnboarding());
+        bool closed = false;
+        f.controller.show(*f.environment, [&] { closed = true; });
+        f.controller.show(*f.environment, [&] { closed = true; });
+        QCOMPARE(f.window(), first);
+        QVERIFY(first->isVisible());
+        first->close();
+        QVERIFY(closed);
+    }
+
+    void sitsSlightlyAboveTheCentre()
+    {
+        SetupFixture f;
+        const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
+        const QRect frame = f.window()->geometry();
+        QVERIFY(std::abs(frame.center().x() - visible.center().x()) <= 1);
+        QVERIFY(frame.center().y() < visible.center().y());
+    }
+};
+
+QTEST_MAIN(OnboardingWindowTest)
+#include "tst_onboardingwindow.moc"
