@@ -2,7 +2,7 @@
 
 #include "app/MenuBarWindow.h"
 #include "app/OnboardingWindowController.h"
-#include "app/PlaceholderWindow.h"
+#include "app/SettingsWindow.h"
 #include "app/StateIcons.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
@@ -28,8 +28,7 @@ BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<Q
 {
     m_window = std::make_unique<MenuBarWindow>(*m_environment);
     m_onboarding = std::make_unique<OnboardingWindowController>();
-    m_settings = std::make_unique<PlaceholderWindow>(
-        u"Brevito Settings"_s, u"The settings window is not built yet; Brevito runs with its stored settings."_s);
+    m_settings = std::make_unique<SettingsWindow>(*m_environment);
     connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
     connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
     connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
@@ -100,7 +99,7 @@ QCoro::Task<> BrevitoApplication::runSetupCheck()
 
 void BrevitoApplication::showSetup() { m_onboarding->show(*m_environment); }
 
-void BrevitoApplication::showSettings() { m_settings->showAndRaise(); }
+void BrevitoApplication::showSettings() { m_settings->present(); }
 
 void BrevitoApplication::updateTrayIcon()
 {

@@ -16,7 +16,7 @@ namespace brevito {
 class AppEnvironment;
 class MenuBarWindow;
 class OnboardingWindowController;
-class PlaceholderWindow;
+class SettingsWindow;
 
 // The running application: the environment, the tray icon and the window it
 // opens, and the launch-time decision whether to show setup.
@@ -50,7 +50,7 @@ private:
     std::unique_ptr<AppEnvironment> m_environment;
     std::unique_ptr<MenuBarWindow> m_window;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
-    std::unique_ptr<PlaceholderWindow> m_settings;
+    std::unique_ptr<SettingsWindow> m_settings;
     QSystemTrayIcon *m_tray = nullptr;
     const std::optional<QString> m_desktopNotice;
     // Set once the tray (or the window) is up, as the setup check waits for it.

@@ -1,0 +1,135 @@
+#include "app/GeneralSettingsTab.h"
+
+#include "app/SettingsForm.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/shell/LoginItemService.h"
+#include "core/teams/TeamsSelectors.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHBoxLayout>
+#include <QSlider>
+#include <QVBoxLayout>
+#include <cmath>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *parent)
+    : QWidget(parent), m_environment(environment)
+{
+    AppSettings &settings = environment.settings();
+    auto *layout = new QVBoxLayout(this);
+
+    QFormLayout *source = SettingsForm::section(layout);
+    m_source = new QComboBox;
+    m_source->setObjectName(u"musicSource"_s);
+    for (const PresenceSourceKind kind : PresenceSourceKinds::allCases())
+        m_source->addItem(PresenceSourceKinds::displayName(kind), int(kind));
+    connect(m_source, &QComboBox::currentIndexChanged, this, [this, &settings](int index) {
+        if (!m_rendering && index >= 0)
+            settings.setSourceKind(PresenceSourceKind(m_source->itemData(index).toInt()));
+    });
+    source->addRow(u"Music source"_s, m_source);
+    m_sourceSummary = SettingsForm::caption({}, u"sourceSummary"_s);
+    source->addRow(m_sourceSummary);
+
+    QFormLayout *timing = SettingsForm::section(layout, u"Timing"_s);
+    m_pauseGrace = new QComboBox;
+    m_pauseGrace->setObjectName(u"pauseGrace"_s);
+    for (const auto &choice : AppSettings::pauseGraceChoices())
+        m_pauseGrace->addItem(choice.label, choice.seconds);
+    connect(m_pauseGrace, &QComboBox::currentIndexChanged, this, [this, &settings](int index) {
+        if (!m_rendering && index >= 0)
+            settings.setPauseGrace(m_pauseGrace->itemData(index).toDouble());
+    });
+    timing->addRow(u"Restore my status after"_s, m_pauseGrace);
+    timing->addRow(SettingsForm::caption(u"How long playback can stay paused before your previous Teams status comes "
+                                         u"back. Resuming sooner changes nothing."_s));
+    auto *debounceRow = new QHBoxLayout;
+    m_debounce = new QSlider(Qt::Horizontal);
+    m_debounce->setObjectName(u"debounce"_s);
+    m_debounce->setRange(0, 30);
+    m_debounce->setSingleStep(1);
+    m_debounce->setPageStep(1);
+    m_debounceValue = new QLabel;
+    m_debounceValue->setObjectName(u"debounceValue"_s);
+    m_debounceValue->setFixedWidth(34);
+    connect(m_debounce, &QSlider::valueChanged, this, [this, &settings](int seconds) {
+        if (!m_rendering)
+            settings.setDebounce(double(seconds));
+    });
+    debounceRow->addWidget(m_debounce, 1);
+    debounceRow->addWidget(m_debounceValue);
+    timing->addRow(u"Wait before updating"_s, debounceRow);
+    timing->addRow(SettingsForm::caption(u"Skipping through tracks makes one Teams update instead of many."_s));
+
+    QFormLayout *teams = SettingsForm::section(layout, u"Teams"_s);
+    m_clearAfter = new QComboBox;
+    m_clearAfter->setObjectName(u"clearAfter"_s);
+    for (const QString &option : TeamsSelectors::clearAfterOptions()) {
+        if (option != u"Custom"_s)
+            m_clearAfter->addItem(option);
+    }
+    connect(m_clearAfter, &QComboBox::currentTextChanged, this, [this, &settings](const QString &option) {
+        if (!m_rendering && !option.isEmpty())
+            settings.setClearAfter(option);
+    });
+    teams->addRow(u"Clear my status after"_s, m_clearAfter);
+    m_showWhenMessaged = new QCheckBox(u"Show my status when people message me"_s);
+    m_showWhenMessaged->setObjectName(u"showWhenMessaged"_s);
+    connect(m_showWhenMessaged, &QCheckBox::toggled, this, [this, &settings](bool on) {
+        if (!m_rendering)
+            settings.setShowWhenMessaged(on);
+    });
+    teams->addRow(m_showWhenMessaged);
+    teams->addRow(SettingsForm::caption(u"Teams does not report this checkbox's state to macOS, so it can only be set "
+                                        u"when Teams exposes it. If it stays unchecked, tick it once in Teams by hand."_s));
+
+    QFormLayout *login = SettingsForm::section(layout);
+    m_loginSection = login->parentWidget();
+    m_launchAtLogin = new QCheckBox(u"Launch at login"_s);
+    m_launchAtLogin->setObjectName(u"launchAtLogin"_s);
+    connect(m_launchAtLogin, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_rendering)
+            m_environment.loginItem().setEnabled(on);
+    });
+    login->addRow(m_launchAtLogin);
+    m_loginError = SettingsForm::caption({}, u"loginError"_s);
+    m_loginError->setStyleSheet(u"color: #d7261e;"_s);
+    login->addRow(m_loginError);
+    layout->addStretch();
+
+    for (const auto signal : {&AppSettings::pauseGraceChanged, &AppSettings::debounceChanged})
+        connect(&settings, signal, this, &GeneralSettingsTab::render);
+    connect(&settings, &AppSettings::sourceKindChanged, this, &GeneralSettingsTab::render);
+    connect(&settings, &AppSettings::clearAfterChanged, this, &GeneralSettingsTab::render);
+    connect(&settings, &AppSettings::showWhenMessagedChanged, this, &GeneralSettingsTab::render);
+    connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, &GeneralSettingsTab::render);
+    connect(&environment.loginItem(), &LoginItemService::lastErrorChanged, this, &GeneralSettingsTab::render);
+    render();
+}
+
+void GeneralSettingsTab::render()
+{
+    m_rendering = true;
+    const AppSettings &settings = m_environment.settings();
+    m_source->setCurrentIndex(m_source->findData(int(settings.sourceKind())));
+    m_sourceSummary->setText(PresenceSourceKinds::summary(settings.sourceKind()));
+    // A stored value that is none of the choices shows no selection.
+    m_pauseGrace->setCurrentIndex(m_pauseGrace->findData(settings.pauseGrace()));
+    m_debounce->setValue(int(std::lround(settings.debounce())));
+    m_debounceValue->setText(QString::number(std::lround(settings.debounce())) + u"s"_s);
+    m_clearAfter->setCurrentIndex(m_clearAfter->findText(settings.clearAfter()));
+    m_showWhenMessaged->setChecked(settings.showWhenMessaged());
+    const LoginItemService &login = m_environment.loginItem();
+    m_loginSection->setVisible(login.isSupported());
+    m_launchAtLogin->setChecked(login.isEnabled());
+    m_loginError->setVisible(login.lastError().has_value());
+    m_loginError->setText(login.lastError().value_or(QString()));
+    m_rendering = false;
+}
+
+} // namespace brevito

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QSlider;
+
+namespace brevito {
+
+class AppEnvironment;
+
+// Source, timing, Teams options and launch at login, each stored as it changes.
+class GeneralSettingsTab : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit GeneralSettingsTab(AppEnvironment &environment, QWidget *parent = nullptr);
+    void render();
+
+private:
+    AppEnvironment &m_environment;
+    bool m_rendering = false;
+    QComboBox *m_source = nullptr;
+    QLabel *m_sourceSummary = nullptr;
+    QComboBox *m_pauseGrace = nullptr;
+    QSlider *m_debounce = nullptr;
+    QLabel *m_debounceValue = nullptr;
+    QComboBox *m_clearAfter = nullptr;
+    QCheckBox *m_showWhenMessaged = nullptr;
+    QWidget *m_loginSection = nullptr;
+    QCheckBox *m_launchAtLogin = nullptr;
+    QLabel *m_loginError = nullptr;
+};
+
+} // namespace brevito

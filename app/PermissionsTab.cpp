@@ -1,0 +1,101 @@
+#include "app/PermissionsTab.h"
+
+#include "app/SettingsForm.h"
+#include "app/StateIcons.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "core/teams/TeamsAccessibility.h"
+
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
+    : QWidget(parent), m_environment(environment),
+      m_hasAccessibility(TeamsAccessibility::hasAccessibilityPermission(environment.platform().accessibility))
+{
+    auto *layout = new QVBoxLayout(this);
+
+    QFormLayout *accessibility = SettingsForm::section(layout, u"Accessibility"_s);
+    auto *statusRow = new QHBoxLayout;
+    m_accessibilityIcon = new QLabel;
+    m_accessibilityStatus = new QLabel;
+    m_accessibilityStatus->setObjectName(u"accessibilityStatus"_s);
+    statusRow->addWidget(m_accessibilityIcon);
+    statusRow->addWidget(m_accessibilityStatus, 1);
+    accessibility->addRow(u"Status"_s, statusRow);
+    accessibility->addRow(SettingsForm::caption(
+        u"Required. Brevito uses the macOS Accessibility API to open your Teams profile menu and type your status, "
+        u"exactly as you would. It never reads your messages."_s));
+    m_openAccessibility = new QPushButton(u"Open Accessibility settings\u2026"_s);
+    m_openAccessibility->setObjectName(u"openAccessibility"_s);
+    connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
+        TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
+        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+    });
+    accessibility->addRow(m_openAccessibility);
+
+    QFormLayout *automation = SettingsForm::section(layout, u"Automation"_s);
+    automation->addRow(SettingsForm::caption(
+        u"Only needed for the Local Spotify source, which reads the Spotify app on this Mac. macOS will ask the first "
+        u"time it is used. The Spotify Web API source does not need it."_s));
+    m_automationRequired = SettingsForm::caption({}, u"automationRequired"_s);
+    automation->addRow(u"Currently required"_s, m_automationRequired);
+
+    QFormLayout *account = SettingsForm::section(layout, u"Spotify account"_s);
+    m_connection = SettingsForm::caption({}, u"connection"_s);
+    account->addRow(u"Connection"_s, m_connection);
+    account->addRow(SettingsForm::caption(
+        u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS Keychain "
+        u"\u2014 never in files or logs."_s));
+    m_disconnect = new QPushButton(u"Disconnect Spotify"_s);
+    m_disconnect->setObjectName(u"disconnectSpotify"_s);
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_environment.disconnectSpotify(); });
+    account->addRow(m_disconnect);
+    layout->addStretch();
+
+    m_recheck.setInterval(recheckMilliseconds);
+    connect(&m_recheck, &QTimer::timeout, this, &PermissionsTab::recheck);
+    connect(&environment.settings(), &AppSettings::sourceKindChanged, this, &PermissionsTab::render);
+    connect(&environment, &AppEnvironment::spotifyConnectedChanged, this, &PermissionsTab::render);
+    render();
+}
+
+void PermissionsTab::recheck()
+{
+    m_hasAccessibility = TeamsAccessibility::hasAccessibilityPermission(m_environment.platform().accessibility);
+    render();
+}
+
+void PermissionsTab::render()
+{
+    m_accessibilityIcon->setPixmap(
+        (m_hasAccessibility ? StateIcons::symbol(u"emblem-ok"_s, u"\u2714"_s, QColor(0x2e, 0xa0, 0x43))
+                            : StateIcons::symbol(u"emblem-unreadable"_s, u"\u2716"_s, QColor(0xd7, 0x26, 0x1e)))
+            .pixmap(14, 14));
+    m_accessibilityStatus->setText(m_hasAccessibility ? u"Granted"_s : u"Not granted"_s);
+    m_openAccessibility->setVisible(!m_hasAccessibility);
+    m_automationRequired->setText(
+        m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s : u"No"_s);
+    const bool connected = m_environment.isSpotifyConnected();
+    m_connection->setText(connected ? u"Connected"_s : u"Not connected"_s);
+    m_disconnect->setVisible(connected);
+}
+
+void PermissionsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    m_recheck.start();
+}
+
+void PermissionsTab::hideEvent(QHideEvent *event)
+{
+    QWidget::hideEvent(event);
+    m_recheck.stop();
+}
+
+} // namespace brevito

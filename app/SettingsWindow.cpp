@@ -1,0 +1,53 @@
+#include "app/SettingsWindow.h"
+
+#include "app/DiagnosticsTab.h"
+#include "app/GeneralSettingsTab.h"
+#include "app/PermissionsTab.h"
+#include "app/StateIcons.h"
+#include "app/StatusFormatTab.h"
+#include "core/shell/AppEnvironment.h"
+
+#include <QScrollArea>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+// Tabs taller than the window scroll.
+QScrollArea *scrolling(QWidget *tab)
+{
+    auto *area = new QScrollArea;
+    area->setWidget(tab);
+    area->setWidgetResizable(true);
+    area->setFrameShape(QFrame::NoFrame);
+    return area;
+}
+
+} // namespace
+
+SettingsWindow::SettingsWindow(AppEnvironment &environment, QWidget *parent) : QTabWidget(parent)
+{
+    setWindowTitle(u"Brevito Settings"_s);
+    setWindowFlag(Qt::Window);
+    setFixedSize(fixedWidth, fixedHeight);
+    const QColor symbolColour = Qt::gray;
+    addTab(scrolling(new GeneralSettingsTab(environment)),
+           StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, symbolColour), u"General"_s);
+    addTab(scrolling(new StatusFormatTab(environment.settings())),
+           StateIcons::symbol(u"format-text-bold"_s, u"\u201C"_s, symbolColour), u"Status"_s);
+    addTab(scrolling(new PermissionsTab(environment)),
+           StateIcons::symbol(u"security-medium"_s, u"\U0001F512"_s, symbolColour), u"Permissions"_s);
+    addTab(scrolling(new DiagnosticsTab(environment)),
+           StateIcons::symbol(u"utilities-system-monitor"_s, u"\u2695"_s, symbolColour), u"Diagnostics"_s);
+}
+
+void SettingsWindow::present()
+{
+    show();
+    raise();
+    activateWindow();
+}
+
+} // namespace brevito

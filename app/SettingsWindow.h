@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QTabWidget>
+
+namespace brevito {
+
+class AppEnvironment;
+
+// The settings: General, Status, Permissions and Diagnostics. Every control
+// takes effect and is stored the moment it changes; there is no Apply.
+class SettingsWindow : public QTabWidget {
+    Q_OBJECT
+
+public:
+    static constexpr int fixedWidth = 520;
+    static constexpr int fixedHeight = 430;
+
+    explicit SettingsWindow(AppEnvironment &environment, QWidget *parent = nullptr);
+    void present();
+};
+
+} // namespace brevito

@@ -1,0 +1,140 @@
+#include "app/StatusFormatTab.h"
+
+#include "app/SettingsForm.h"
+#include "app/StateIcons.h"
+#include "core/common/UnicodeText.h"
+#include "core/shell/AppSettings.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+QWidget *symbolCaption(const QIcon &icon, const QString &text, const QString &objectName, const QString &colour)
+{
+    auto *row = new QWidget;
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(icon.pixmap(14, 14));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    QLabel *label = SettingsForm::caption(text);
+    label->setStyleSheet(u"color: "_s + colour + u";"_s);
+    layout->addWidget(label, 1);
+    return row;
+}
+
+bool hasCharacterAboveBasicPlane(const QString &text)
+{
+    for (const char32_t scalar : text.toUcs4()) {
+        if (scalar > 0xFFFF)
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidget(parent), m_settings(settings)
+{
+    auto *layout = new QVBoxLayout(this);
+
+    QFormLayout *templateSection = SettingsForm::section(layout, u"Template"_s);
+    m_template = new QPlainTextEdit;
+    m_template->setObjectName(u"template"_s);
+    m_template->setFont(QFont(u"monospace"_s));
+    const int line = m_template->fontMetrics().lineSpacing();
+    m_template->setMinimumHeight(2 * line + 12);
+    m_template->setMaximumHeight(3 * line + 12);
+    connect(m_template, &QPlainTextEdit::textChanged, this, [this] {
+        if (!m_rendering)
+            m_settings.setStatusTemplate(StatusTemplate(m_template->toPlainText()));
+    });
+    templateSection->addRow(u"Template"_s, m_template);
+    auto *reset = new QPushButton(u"Reset to default"_s);
+    reset->setObjectName(u"resetTemplate"_s);
+    connect(reset, &QPushButton::clicked, this,
+            [this] { m_settings.setStatusTemplate(StatusTemplate(StatusTemplate::defaultTemplate())); });
+    auto *resetRow = new QHBoxLayout;
+    resetRow->addWidget(reset);
+    resetRow->addStretch();
+    templateSection->addRow(resetRow);
+
+    QFormLayout *placeholders = SettingsForm::section(layout, u"Placeholders"_s);
+    for (const auto placeholder : StatusTemplate::allPlaceholders())
+        placeholders->addRow(StatusTemplate::rawValue(placeholder),
+                             SettingsForm::caption(StatusTemplate::explanation(placeholder)));
+
+    QFormLayout *language = SettingsForm::section(layout, u"Language"_s);
+    m_mask = new QCheckBox(u"Mask strong language"_s);
+    m_mask->setObjectName(u"maskProfanity"_s);
+    connect(m_mask, &QCheckBox::toggled, this, [this](bool on) {
+        if (!m_rendering)
+            m_settings.setMaskProfanity(on);
+    });
+    language->addRow(m_mask);
+    language->addRow(SettingsForm::caption(
+        u"Track and artist names go straight onto a status your whole organisation can see. With this on, common "
+        u"profanity keeps its first and last letter and the rest becomes asterisks. Your own template text is never "
+        u"changed."_s));
+    m_example = new QLabel;
+    m_example->setObjectName(u"example"_s);
+    m_example->setFont(QFont(u"monospace"_s));
+    language->addRow(u"Example"_s, m_example);
+    m_explicitWarning = symbolCaption(StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00)),
+                                      u"Explicit track titles will be posted to Teams as written."_s,
+                                      u"explicitWarning"_s, u"#f08c00"_s);
+    language->addRow(m_explicitWarning);
+
+    QFormLayout *preview = SettingsForm::section(layout, u"Preview"_s);
+    m_preview = new QLabel;
+    m_preview->setObjectName(u"preview"_s);
+    m_preview->setFont(QFont(u"monospace"_s));
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_preview->setWordWrap(true);
+    m_preview->setContentsMargins(8, 8, 8, 8);
+    m_preview->setStyleSheet(u"background: rgba(142,142,147,0.16); border-radius: 6px;"_s);
+    preview->addRow(m_preview);
+    m_count = SettingsForm::caption({}, u"characterCount"_s);
+    preview->addRow(m_count);
+    m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u24D8"_s, Qt::gray),
+                                  u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "
+                                  u"background, so they are replaced (\U0001F3B5 becomes \u266A)."_s,
+                                  u"planeNotice"_s, u"palette(mid)"_s);
+    preview->addRow(m_planeNotice);
+    layout->addStretch();
+
+    connect(&settings, &AppSettings::statusTemplateChanged, this, &StatusFormatTab::render);
+    connect(&settings, &AppSettings::maskProfanityChanged, this, &StatusFormatTab::render);
+    render();
+}
+
+void StatusFormatTab::render()
+{
+    m_rendering = true;
+    const StatusTemplate &statusTemplate = m_settings.statusTemplate();
+    const bool masking = m_settings.maskProfanity();
+    if (m_template->toPlainText() != statusTemplate.raw())
+        m_template->setPlainText(statusTemplate.raw());
+    m_mask->setChecked(masking);
+    m_example->setText(StatusTemplate(StatusTemplate::defaultTemplate())
+                           .render(StatusTemplate::profanityPreviewPresence(), characterLimit, masking));
+    m_example->setStyleSheet(masking ? u"color: palette(mid);"_s : QString());
+    m_explicitWarning->setVisible(!masking);
+    const QString rendered = statusTemplate.render(StatusTemplate::previewPresence(), characterLimit, masking);
+    m_preview->setText(rendered.isEmpty() ? u"\u2014"_s : rendered);
+    m_count->setText(QString::number(UnicodeText::characterCount(rendered)) + u" of "_s
+                     + QString::number(characterLimit) + u" characters"_s);
+    m_planeNotice->setVisible(hasCharacterAboveBasicPlane(statusTemplate.raw()));
+    m_rendering = false;
+}
+
+} // namespace brevito

@@ -1,0 +1,157 @@
+#include "app/PermissionsTab.h"
+#include "app/SettingsWindow.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/shell/AppEnvironment.h"
+#include "core/shell/AppSettings.h"
+#include "platform/sim/SimPlatform.h"
+#include "tests/support/LogCapture.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSlider>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+struct SettingsFixture {
+    LogCapture log;
+    SimPlatform sim;
+    std::unique_ptr<AppEnvironment> environment;
+    std::unique_ptr<SettingsWindow> window;
+
+    SettingsFixture()
+    {
+        environment = std::make_unique<AppEnvironment>(sim.platform());
+        window = std::make_unique<SettingsWindow>(*environment);
+        window->show();
+    }
+    ~SettingsFixture()
+    {
+        window.reset();
+        environment.reset();
+    }
+    AppSettings &settings() const { return environment->settings(); }
+    template <typename T = QWidget>
+    T *find(const QString &name) const
+    {
+        return window->findChild<T *>(name);
+    }
+    bool shown(const QString &name) const { return find(name)->isVisibleTo(window.get()); }
+    QString text(const QString &name) const { return find<QLabel>(name)->text(); }
+};
+
+} // namespace
+
+class SettingsWindowTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void fourTabsAtTheirSize()
+    {
+        SettingsFixture f;
+        QCOMPARE(f.window->size(), QSize(520, 430));
+        QStringList tabs;
+        for (int i = 0; i < f.window->count(); ++i)
+            tabs << f.window->tabText(i);
+        QCOMPARE(tabs, (QStringList{u"General"_s, u"Status"_s, u"Permissions"_s, u"Diagnostics"_s}));
+    }
+
+    void generalControlsStoreAtOnce()
+    {
+        SettingsFixture f;
+        f.find<QSlider>(u"debounce"_s)->setValue(12);
+        QCOMPARE(f.sim.defaults.number(u"debounceSeconds"_s), std::optional(12.0));
+        QCOMPARE(f.text(u"debounceValue"_s), u"12s"_s);
+
+        auto *clearAfter = f.find<QComboBox>(u"clearAfter"_s);
+        QStringList options;
+        for (int i = 0; i < clearAfter->count(); ++i)
+            options << clearAfter->itemText(i);
+        QCOMPARE(options, (QStringList{u"Never"_s, u"Today"_s, u"1 hour"_s, u"4 hours"_s, u"This week"_s}));
+        clearAfter->setCurrentText(u"4 hours"_s);
+        QCOMPARE(f.settings().clearAfter(), u"4 hours"_s);
+
+        auto *pauseGrace = f.find<QComboBox>(u"pauseGrace"_s);
+        pauseGrace->setCurrentIndex(0);
+        QCOMPARE(f.settings().pauseGrace(), 30.0);
+        f.settings().setPauseGrace(42); // not one of the choices
+        QCOMPARE(pauseGrace->currentIndex(), -1);
+
+        f.find<QComboBox>(u"musicSource"_s)->setCurrentIndex(1);
+        QCOMPARE(f.settings().sourceKind(), PresenceSourceKind::spotifyLocal);
+        QCOMPARE(f.text(u"sourceSummary"_s), PresenceSourceKinds::summary(PresenceSourceKind::spotifyLocal));
+    }
+
+    void thePreviewFollowsTheTemplate()
+    {
+        SettingsFixture f;
+        f.window->setCurrentIndex(1);
+        auto *editor = f.find<QPlainTextEdit>(u"template"_s);
+        editor->setPlainText(QString());
+        QCOMPARE(f.settings().statusTemplate().raw(), QString());
+        QCOMPARE(f.text(u"preview"_s), u"\u2014"_s);
+        QCOMPARE(f.text(u"characterCount"_s), u"0 of 280 characters"_s);
+        QVERIFY(!f.shown(u"planeNotice"_s));
+
+        editor->setPlainText(u"\U0001F3B5 {track}"_s);
+        QVERIFY(f.shown(u"planeNotice"_s));
+        editor->setPlainText(u"{track}"_s);
+        QVERIFY(!f.shown(u"planeNotice"_s));
+
+        QTest::mouseClick(f.find<QPushButton>(u"resetTemplate"_s), Qt::LeftButton);
+        QCOMPARE(f.settings().statusTemplate().raw(), StatusTemplate::defaultTemplate());
+        QCOMPARE(editor->toPlainText(), StatusTemplate::defaultTemplate());
+    }
+
+    void maskingOffShowsTheWordsAndWarns()
+    {
+        SettingsFixture f;
+        f.window->setCurrentIndex(1);
+        f.settings().setMaskProfanity(true);
+        const QString masked = f.text(u"example"_s);
+        QVERIFY(!f.shown(u"explicitWarning"_s));
+        f.find<QCheckBox>(u"maskProfanity"_s)->click();
+        QVERIFY(!f.settings().maskProfanity());
+        QVERIFY(f.shown(u"explicitWarning"_s));
+        QCOMPARE(f.text(u"example"_s),
+                 StatusTemplate(StatusTemplate::defaultTemplate())
+                     .render(StatusTemplate::profanityPreviewPresence(), 280, false));
+        QVERIFY(f.text(u"example"_s) != masked);
+    }
+
+    void permissionsFollowTheSourceAndTheAccount()
+    {
+        SettingsFixture f;
+        f.window->setCurrentIndex(2);
+        f.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
+        QCOMPARE(f.text(u"automationRequired"_s), u"Yes"_s);
+        f.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
+        QCOMPARE(f.text(u"automationRequired"_s), u"No"_s);
+        QCOMPARE(f.text(u"connection"_s), u"Not connected"_s);
+        QVERIFY(!f.shown(u"disconnectSpotify"_s));
+
+        QCOMPARE(f.text(u"accessibilityStatus"_s), u"Granted"_s);
+        f.sim.desktop.setTrusted(false);
+        f.window->findChild<PermissionsTab *>()->recheck(); // what the two-second timer does
+        QCOMPARE(f.text(u"accessibilityStatus"_s), u"Not granted"_s);
+        QVERIFY(f.shown(u"openAccessibility"_s));
+    }
+
+    void diagnosticsShowTeamsAndTheSelfTest()
+    {
+        SettingsFixture f;
+        QCOMPARE(f.text(u"installedVersion"_s), u"not installed"_s);
+        QCOMPARE(f.text(u"verifiedVersion"_s), u"never"_s);
+        QCOMPARE(f.text(u"health"_s), u"notRunning"_s);
+        QCOMPARE(f.find<QPushButton>(u"runSelfTest"_s)->text(), u"Run self-test"_s);
+    }
+};
+
+QTEST_MAIN(SettingsWindowTest)
+#include "tst_settingswindow.moc"
