@@ -40,6 +40,7 @@ public:
     void showSetup();
     void showSettings();
     OnboardingWindowController &onboarding() const { return *m_onboarding; }
+    SettingsWindow &settingsWindow() const { return *m_settings; }
 
 private:
     // Waits for the window to be published, then decides about setup.

@@ -329,7 +329,7 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     for (const QString &warning : snapshot.warnings) {
         QLabel *text = caption(u"warning"_s);
         text->setText(warning);
-        m_warningsLayout->addWidget(symbolRow(StateIcons::symbol(u"dialog-information"_s, u"\u24D8"_s, Qt::gray), text));
+        m_warningsLayout->addWidget(symbolRow(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray), text));
     }
     m_warnings->setVisible(!snapshot.warnings.isEmpty());
 

@@ -175,7 +175,7 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
     request->addWidget(text(u"Teams has no API for the custom status message, so this app updates it the way you "
                             u"would: it opens your profile menu and types."_s));
     auto *promise = new QHBoxLayout;
-    promise->addWidget(symbolLabel(StateIcons::symbol(u"security-high"_s, u"\u270B"_s, Qt::gray)));
+    promise->addWidget(symbolLabel(StateIcons::symbol(u"security-high"_s, u"\u261A"_s, Qt::gray)));
     promise->addWidget(text(u"It never reads your messages, and it never takes your keyboard \u2014 updates happen in "
                             u"the background while you keep working."_s,
                             {}, true, 0.9),
@@ -349,10 +349,10 @@ void OnboardingView::render()
         m_spotifyHint->setText(u"The Spotify desktop app isn't installed. Get it from "_s + spotifyWebAddress
                                + u", then come back to this step."_s);
     } else if (workspace.runningApplications(spotify).isEmpty()) {
-        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"dialog-information"_s, u"\u24D8"_s, Qt::gray).pixmap(16, 16));
+        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray).pixmap(16, 16));
         m_spotifyHint->setText(u"Open Spotify and play something, then choose Check Spotify."_s);
     } else {
-        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"security-medium"_s, u"\U0001F512"_s, Qt::gray).pixmap(16, 16));
+        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"security-medium"_s, u"\u2714"_s, Qt::gray).pixmap(16, 16));
         m_spotifyHint->setText(u"macOS will ask for permission to read the currently playing track from Spotify. "
                                u"That's the only prompt this step needs."_s);
     }

@@ -38,7 +38,7 @@ SettingsWindow::SettingsWindow(AppEnvironment &environment, QWidget *parent) : Q
     addTab(scrolling(new StatusFormatTab(environment.settings())),
            StateIcons::symbol(u"format-text-bold"_s, u"\u201C"_s, symbolColour), u"Status"_s);
     addTab(scrolling(new PermissionsTab(environment)),
-           StateIcons::symbol(u"security-medium"_s, u"\U0001F512"_s, symbolColour), u"Permissions"_s);
+           StateIcons::symbol(u"security-medium"_s, u"\u2714"_s, symbolColour), u"Permissions"_s);
     addTab(scrolling(new DiagnosticsTab(environment)),
            StateIcons::symbol(u"utilities-system-monitor"_s, u"\u2695"_s, symbolColour), u"Diagnostics"_s);
 }

@@ -105,7 +105,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     preview->addRow(m_preview);
     m_count = SettingsForm::caption({}, u"characterCount"_s);
     preview->addRow(m_count);
-    m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u24D8"_s, Qt::gray),
+    m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray),
                                   u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "
                                   u"background, so they are replaced (\U0001F3B5 becomes \u266A)."_s,
                                   u"planeNotice"_s, u"palette(mid)"_s);

@@ -8,6 +8,7 @@
 #include "app/DemoDesktop.h"
 #include "app/LinuxDesktop.h"
 #include "app/MenuBarWindow.h"
+#include "app/Screenshots.h"
 #include "app/SimulatedTeamsWindow.h"
 
 #include <QApplication>
@@ -22,17 +23,23 @@ using namespace brevito;
 
 namespace {
 
-// Once the simulated Teams shows a track, does `done` and ends the run; fails
-// after the given real time.
-void whenTrackShows(DemoDesktop &demo, double seconds, std::function<void(const QString &)> done)
+// Once the simulated Teams shows a track: prints it when asked, then ends the
+// run, or hands over to `next`. Fails after the given real time.
+void whenTrackShows(DemoDesktop &demo, double seconds, std::function<void(const QString &)> done,
+                    std::function<void()> next = {})
 {
     auto *timer = new QTimer(qApp);
     const QDeadlineTimer deadline(qint64(seconds * 1000));
-    QObject::connect(timer, &QTimer::timeout, qApp, [&demo, deadline, done] {
+    QObject::connect(timer, &QTimer::timeout, qApp, [&demo, deadline, done, next, timer] {
         const auto status = demo.teams.statusMessage();
         if (status && status->startsWith(u"\u266A"_s) && !demo.teams.anySurfaceOpen()) {
-            done(*status);
-            QCoreApplication::exit(0);
+            timer->stop();
+            if (done)
+                done(*status);
+            if (next)
+                next();
+            else
+                QCoreApplication::exit(0);
         } else if (deadline.hasExpired()) {
             QTextStream(stderr) << "the simulated Teams never showed a track; it shows: "
                                 << status.value_or(u"(nothing)"_s) << Qt::endl;
@@ -84,15 +91,13 @@ int main(int argc, char *argv[])
     SimulatedTeamsWindow teamsWindow(demo);
     teamsWindow.show();
     if (parser.isSet(screenshotsOption)) {
-        const QDir folder(parser.value(screenshotsOption));
-        folder.mkpath(u"."_s);
-        whenTrackShows(demo, 60, [&](const QString &) {
-            teamsWindow.refresh();
-            brevito.window().refresh();
-            brevito.window().show();
-            brevito.window().adjustSize();
-            teamsWindow.grab().save(folder.filePath(u"demo-simulated-teams.png"_s));
-            brevito.window().grab().save(folder.filePath(u"demo-menu-bar.png"_s));
+        // Rendered once the track shows; the run then ends.
+        whenTrackShows(demo, 60, {}, [&] {
+            [](BrevitoApplication &application, SimulatedTeamsWindow &window, QDir folder) -> QCoro::Task<> {
+                auto saved = saveScreenshots(application, window, folder);
+                co_await saved;
+                QCoreApplication::exit(0);
+            }(brevito, teamsWindow, QDir(parser.value(screenshotsOption)));
         });
     }
     return application.exec();

@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QDir>
+
+namespace brevito {
+
+class BrevitoApplication;
+class SimulatedTeamsWindow;
+
+// Renders every window of the demo into PNG files: the Simulated Teams window,
+// the menu-bar window, setup before and after its Spotify check, and each
+// settings tab.
+QCoro::Task<> saveScreenshots(BrevitoApplication &application, SimulatedTeamsWindow &teamsWindow, QDir folder);
+
+} // namespace brevito
