@@ -21,7 +21,7 @@ QString autostartFolder() { return XdgPaths::configHome() + u"/autostart"_s; }
 
 QString entryName() { return AppIdentity::bundleIdentifier() + u".desktop"_s; }
 
-// Quoted as the desktop-entry specification wants an Exec argument.
+// Quoted and escaped the way desktop launchers read an Exec argument.
 QString quotedForExec(const QString &path)
 {
     QString escaped = path;
