@@ -1,6 +1,6 @@
 #include "app/DiagnosticsTab.h"
 
-#include "app/SettingsForm.h"
+#include "app/WidgetParts.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/shell/AppEnvironment.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -40,15 +40,15 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     : QWidget(parent), m_environment(environment)
 {
     auto *layout = new QVBoxLayout(this);
-    QFormLayout *teams = SettingsForm::section(layout, u"Microsoft Teams"_s);
-    m_installed = SettingsForm::caption({}, u"installedVersion"_s);
-    m_verified = SettingsForm::caption({}, u"verifiedVersion"_s);
-    m_health = SettingsForm::caption({}, u"health"_s);
+    QFormLayout *teams = WidgetParts::section(layout, u"Microsoft Teams"_s);
+    m_installed = WidgetParts::caption({}, u"installedVersion"_s);
+    m_verified = WidgetParts::caption({}, u"verifiedVersion"_s);
+    m_health = WidgetParts::caption({}, u"health"_s);
     teams->addRow(u"Installed version"_s, m_installed);
     teams->addRow(u"Last verified version"_s, m_verified);
     teams->addRow(u"Accessibility"_s, m_health);
 
-    QFormLayout *selfTest = SettingsForm::section(layout, u"Selector self-test"_s);
+    QFormLayout *selfTest = WidgetParts::section(layout, u"Selector self-test"_s);
     auto *runRow = new QHBoxLayout;
     m_run = new QPushButton;
     m_run->setObjectName(u"runSelfTest"_s);
@@ -60,7 +60,7 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     runRow->addWidget(m_running);
     runRow->addStretch();
     selfTest->addRow(runRow);
-    selfTest->addRow(SettingsForm::caption(u"Opens and closes your Teams profile menu to check that every control the "
+    selfTest->addRow(WidgetParts::caption(u"Opens and closes your Teams profile menu to check that every control the "
                                            u"automation needs is still where it expects. Nothing is saved."_s));
     m_report = new QLabel;
     m_report->setObjectName(u"selfTestReport"_s);

@@ -1,6 +1,6 @@
 #include "app/GeneralSettingsTab.h"
 
-#include "app/SettingsForm.h"
+#include "app/WidgetParts.h"
 #include "core/shell/AppEnvironment.h"
 #include "core/shell/AppSettings.h"
 #include "core/shell/LoginItemService.h"
@@ -23,7 +23,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
     AppSettings &settings = environment.settings();
     auto *layout = new QVBoxLayout(this);
 
-    QFormLayout *source = SettingsForm::section(layout);
+    QFormLayout *source = WidgetParts::section(layout);
     m_source = new QComboBox;
     m_source->setObjectName(u"musicSource"_s);
     for (const PresenceSourceKind kind : PresenceSourceKinds::allCases())
@@ -33,10 +33,10 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
             settings.setSourceKind(PresenceSourceKind(m_source->itemData(index).toInt()));
     });
     source->addRow(u"Music source"_s, m_source);
-    m_sourceSummary = SettingsForm::caption({}, u"sourceSummary"_s);
+    m_sourceSummary = WidgetParts::caption({}, u"sourceSummary"_s);
     source->addRow(m_sourceSummary);
 
-    QFormLayout *timing = SettingsForm::section(layout, u"Timing"_s);
+    QFormLayout *timing = WidgetParts::section(layout, u"Timing"_s);
     m_pauseGrace = new QComboBox;
     m_pauseGrace->setObjectName(u"pauseGrace"_s);
     for (const auto &choice : AppSettings::pauseGraceChoices())
@@ -46,7 +46,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
             settings.setPauseGrace(m_pauseGrace->itemData(index).toDouble());
     });
     timing->addRow(u"Restore my status after"_s, m_pauseGrace);
-    timing->addRow(SettingsForm::caption(u"How long playback can stay paused before your previous Teams status comes "
+    timing->addRow(WidgetParts::caption(u"How long playback can stay paused before your previous Teams status comes "
                                          u"back. Resuming sooner changes nothing."_s));
     auto *debounceRow = new QHBoxLayout;
     m_debounce = new QSlider(Qt::Horizontal);
@@ -64,9 +64,9 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
     debounceRow->addWidget(m_debounce, 1);
     debounceRow->addWidget(m_debounceValue);
     timing->addRow(u"Wait before updating"_s, debounceRow);
-    timing->addRow(SettingsForm::caption(u"Skipping through tracks makes one Teams update instead of many."_s));
+    timing->addRow(WidgetParts::caption(u"Skipping through tracks makes one Teams update instead of many."_s));
 
-    QFormLayout *teams = SettingsForm::section(layout, u"Teams"_s);
+    QFormLayout *teams = WidgetParts::section(layout, u"Teams"_s);
     m_clearAfter = new QComboBox;
     m_clearAfter->setObjectName(u"clearAfter"_s);
     for (const QString &option : TeamsSelectors::clearAfterOptions()) {
@@ -85,10 +85,10 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
             settings.setShowWhenMessaged(on);
     });
     teams->addRow(m_showWhenMessaged);
-    teams->addRow(SettingsForm::caption(u"Teams does not report this checkbox's state to macOS, so it can only be set "
+    teams->addRow(WidgetParts::caption(u"Teams does not report this checkbox's state to macOS, so it can only be set "
                                         u"when Teams exposes it. If it stays unchecked, tick it once in Teams by hand."_s));
 
-    QFormLayout *login = SettingsForm::section(layout);
+    QFormLayout *login = WidgetParts::section(layout);
     m_loginSection = login->parentWidget();
     m_launchAtLogin = new QCheckBox(u"Launch at login"_s);
     m_launchAtLogin->setObjectName(u"launchAtLogin"_s);
@@ -97,7 +97,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
             m_environment.loginItem().setEnabled(on);
     });
     login->addRow(m_launchAtLogin);
-    m_loginError = SettingsForm::caption({}, u"loginError"_s);
+    m_loginError = WidgetParts::caption({}, u"loginError"_s);
     m_loginError->setStyleSheet(u"color: #d7261e;"_s);
     login->addRow(m_loginError);
     layout->addStretch();

@@ -1,6 +1,7 @@
 #include "app/MenuBarWindow.h"
 
 #include "app/StateIcons.h"
+#include "app/WidgetParts.h"
 #include "core/common/Error.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
@@ -26,26 +27,6 @@ namespace brevito {
 
 namespace {
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
-QLabel *caption(const QString &objectName)
-{
-    auto *label = new QLabel;
-    label->setObjectName(objectName);
-    label->setWordWrap(true);
-    QFont font = label->font();
-    font.setPointSizeF(font.pointSizeF() * 0.85);
-    label->setFont(font);
-    label->setStyleSheet(u"color: palette(mid);"_s);
-    return label;
-}
-
 QPushButton *smallButton(const QString &text, const QString &accessibleName, const QString &objectName)
 {
     auto *button = new QPushButton(text);
@@ -53,21 +34,6 @@ QPushButton *smallButton(const QString &text, const QString &accessibleName, con
     button->setAccessibleName(accessibleName);
     button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     return button;
-}
-
-// A row of a symbol and a caption, as the problem and warning rows are.
-QWidget *symbolRow(const QIcon &icon, QLabel *text)
-{
-    auto *row = new QWidget;
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 4, 0, 0);
-    layout->setSpacing(6);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(icon.pixmap(14, 14));
-    symbol->setAlignment(Qt::AlignTop);
-    layout->addWidget(symbol, 0, Qt::AlignTop);
-    layout->addWidget(text, 1);
-    return row;
 }
 
 } // namespace
@@ -117,7 +83,7 @@ void MenuBarWindow::build()
     sections->setContentsMargins(14, 14, 14, 14);
     sections->setSpacing(0);
 
-    m_notice = caption(u"notice"_s);
+    m_notice = WidgetParts::caption({}, u"notice"_s);
     m_notice->hide();
     sections->addWidget(m_notice);
 
@@ -133,23 +99,23 @@ void MenuBarWindow::build()
     m_severityDot = new QLabel;
     m_severityDot->setObjectName(u"severityDot"_s);
     m_severityDot->setFixedSize(7, 7);
-    m_stateTitle = caption(u"stateTitle"_s);
+    m_stateTitle = WidgetParts::caption({}, u"stateTitle"_s);
     stateRow->addWidget(m_severityDot, 0, Qt::AlignVCenter);
     stateRow->addWidget(m_stateTitle, 1);
     sections->addLayout(stateRow);
     sections->addSpacing(8);
-    sections->addWidget(divider());
+    sections->addWidget(WidgetParts::divider());
     sections->addSpacing(8);
 
     // 3. Configuration problem
-    m_problemText = caption(u"configurationProblem"_s);
+    m_problemText = WidgetParts::caption({}, u"configurationProblem"_s);
     m_problemRow = new QWidget;
     auto *problemLayout = new QVBoxLayout(m_problemRow);
     problemLayout->setContentsMargins(0, 0, 0, 0);
-    problemLayout->addWidget(symbolRow(StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, QColor(0xf0, 0x8c, 0x00)),
-                                       m_problemText));
+    const QIcon gear = StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, QColor(0xf0, 0x8c, 0x00));
+    problemLayout->addWidget(WidgetParts::symbolRow(gear, m_problemText));
     problemLayout->addSpacing(8);
-    problemLayout->addWidget(divider());
+    problemLayout->addWidget(WidgetParts::divider());
     problemLayout->addSpacing(8);
     sections->addWidget(m_problemRow);
 
@@ -158,7 +124,7 @@ void MenuBarWindow::build()
     m_detail->setObjectName(u"detail"_s);
     m_detail->setWordWrap(true);
     sections->addWidget(m_detail);
-    m_previewCaption = caption(u"previewCaption"_s);
+    m_previewCaption = WidgetParts::caption({}, u"previewCaption"_s);
     m_previewCaption->setContentsMargins(0, 6, 0, 0);
     sections->addWidget(m_previewCaption);
     m_preview = new QLabel;
@@ -194,7 +160,7 @@ void MenuBarWindow::build()
     m_warningsLayout->setContentsMargins(0, 0, 0, 0);
     sections->addWidget(m_warnings);
     sections->addSpacing(8);
-    sections->addWidget(divider());
+    sections->addWidget(WidgetParts::divider());
     sections->addSpacing(8);
 
     // 8. Controls
@@ -284,7 +250,7 @@ void MenuBarWindow::build()
     window->setContentsMargins(0, 0, 0, 0);
     window->setSpacing(0);
     window->addWidget(m_scroll);
-    window->addWidget(divider());
+    window->addWidget(WidgetParts::divider());
     window->addWidget(footer);
 }
 
@@ -327,9 +293,9 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
         delete item;
     }
     for (const QString &warning : snapshot.warnings) {
-        QLabel *text = caption(u"warning"_s);
+        QLabel *text = WidgetParts::caption({}, u"warning"_s);
         text->setText(warning);
-        m_warningsLayout->addWidget(symbolRow(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray), text));
+        m_warningsLayout->addWidget(WidgetParts::symbolRow(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray), text));
     }
     m_warnings->setVisible(!snapshot.warnings.isEmpty());
 
@@ -374,8 +340,7 @@ void MenuBarWindow::connectSpotify()
             auto connected = environment.connectSpotify();
             co_await connected;
         } catch (const std::exception &error) {
-            const auto *described = dynamic_cast<const Error *>(&error);
-            failure = described ? described->errorDescription() : QString::fromUtf8(error.what());
+            failure = describe(error);
         }
         if (!self)
             co_return;

@@ -1,6 +1,7 @@
 #include "app/OnboardingView.h"
 
 #include "app/StateIcons.h"
+#include "app/WidgetParts.h"
 #include "core/platform/Workspace.h"
 #include "core/shell/AppEnvironment.h"
 #include "core/shell/AppSettings.h"
@@ -50,14 +51,6 @@ QLabel *symbolLabel(const QIcon &icon)
     return label;
 }
 
-QFrame *divider()
-{
-    auto *line = new QFrame;
-    line->setFrameShape(QFrame::HLine);
-    line->setFrameShadow(QFrame::Sunken);
-    return line;
-}
-
 } // namespace
 
 OnboardingStep::OnboardingStep(int number, const QString &title, QWidget *parent)
@@ -103,7 +96,7 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildHeader());
-    layout->addWidget(divider());
+    layout->addWidget(WidgetParts::divider());
 
     auto *steps = new QWidget;
     auto *stepsLayout = new QVBoxLayout(steps);
@@ -128,7 +121,7 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     layout->addWidget(scroll, 1);
-    layout->addWidget(divider());
+    layout->addWidget(WidgetParts::divider());
     layout->addWidget(buildFooter());
 
     connect(&m_model, &OnboardingModel::hasAccessibilityChanged, this, &OnboardingView::render);

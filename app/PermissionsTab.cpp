@@ -1,6 +1,6 @@
 #include "app/PermissionsTab.h"
 
-#include "app/SettingsForm.h"
+#include "app/WidgetParts.h"
 #include "app/StateIcons.h"
 #include "core/shell/AppEnvironment.h"
 #include "core/shell/AppSettings.h"
@@ -20,7 +20,7 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
 
-    QFormLayout *accessibility = SettingsForm::section(layout, u"Accessibility"_s);
+    QFormLayout *accessibility = WidgetParts::section(layout, u"Accessibility"_s);
     auto *statusRow = new QHBoxLayout;
     m_accessibilityIcon = new QLabel;
     m_accessibilityStatus = new QLabel;
@@ -28,7 +28,7 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     statusRow->addWidget(m_accessibilityIcon);
     statusRow->addWidget(m_accessibilityStatus, 1);
     accessibility->addRow(u"Status"_s, statusRow);
-    accessibility->addRow(SettingsForm::caption(
+    accessibility->addRow(WidgetParts::caption(
         u"Required. Brevito uses the macOS Accessibility API to open your Teams profile menu and type your status, "
         u"exactly as you would. It never reads your messages."_s));
     m_openAccessibility = new QPushButton(u"Open Accessibility settings\u2026"_s);
@@ -39,17 +39,17 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     });
     accessibility->addRow(m_openAccessibility);
 
-    QFormLayout *automation = SettingsForm::section(layout, u"Automation"_s);
-    automation->addRow(SettingsForm::caption(
+    QFormLayout *automation = WidgetParts::section(layout, u"Automation"_s);
+    automation->addRow(WidgetParts::caption(
         u"Only needed for the Local Spotify source, which reads the Spotify app on this Mac. macOS will ask the first "
         u"time it is used. The Spotify Web API source does not need it."_s));
-    m_automationRequired = SettingsForm::caption({}, u"automationRequired"_s);
+    m_automationRequired = WidgetParts::caption({}, u"automationRequired"_s);
     automation->addRow(u"Currently required"_s, m_automationRequired);
 
-    QFormLayout *account = SettingsForm::section(layout, u"Spotify account"_s);
-    m_connection = SettingsForm::caption({}, u"connection"_s);
+    QFormLayout *account = WidgetParts::section(layout, u"Spotify account"_s);
+    m_connection = WidgetParts::caption({}, u"connection"_s);
     account->addRow(u"Connection"_s, m_connection);
-    account->addRow(SettingsForm::caption(
+    account->addRow(WidgetParts::caption(
         u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS Keychain "
         u"\u2014 never in files or logs."_s));
     m_disconnect = new QPushButton(u"Disconnect Spotify"_s);

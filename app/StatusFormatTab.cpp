@@ -1,6 +1,6 @@
 #include "app/StatusFormatTab.h"
 
-#include "app/SettingsForm.h"
+#include "app/WidgetParts.h"
 #include "app/StateIcons.h"
 #include "core/common/UnicodeText.h"
 #include "core/shell/AppSettings.h"
@@ -19,17 +19,9 @@ namespace {
 
 QWidget *symbolCaption(const QIcon &icon, const QString &text, const QString &objectName, const QString &colour)
 {
-    auto *row = new QWidget;
-    row->setObjectName(objectName);
-    auto *layout = new QHBoxLayout(row);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *symbol = new QLabel;
-    symbol->setPixmap(icon.pixmap(14, 14));
-    layout->addWidget(symbol, 0, Qt::AlignTop);
-    QLabel *label = SettingsForm::caption(text);
+    QLabel *label = WidgetParts::caption(text);
     label->setStyleSheet(u"color: "_s + colour + u";"_s);
-    layout->addWidget(label, 1);
-    return row;
+    return WidgetParts::symbolRow(icon, label, objectName);
 }
 
 bool hasCharacterAboveBasicPlane(const QString &text)
@@ -47,7 +39,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
 {
     auto *layout = new QVBoxLayout(this);
 
-    QFormLayout *templateSection = SettingsForm::section(layout, u"Template"_s);
+    QFormLayout *templateSection = WidgetParts::section(layout, u"Template"_s);
     m_template = new QPlainTextEdit;
     m_template->setObjectName(u"template"_s);
     m_template->setFont(QFont(u"monospace"_s));
@@ -68,12 +60,12 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     resetRow->addStretch();
     templateSection->addRow(resetRow);
 
-    QFormLayout *placeholders = SettingsForm::section(layout, u"Placeholders"_s);
+    QFormLayout *placeholders = WidgetParts::section(layout, u"Placeholders"_s);
     for (const auto placeholder : StatusTemplate::allPlaceholders())
         placeholders->addRow(StatusTemplate::rawValue(placeholder),
-                             SettingsForm::caption(StatusTemplate::explanation(placeholder)));
+                             WidgetParts::caption(StatusTemplate::explanation(placeholder)));
 
-    QFormLayout *language = SettingsForm::section(layout, u"Language"_s);
+    QFormLayout *language = WidgetParts::section(layout, u"Language"_s);
     m_mask = new QCheckBox(u"Mask strong language"_s);
     m_mask->setObjectName(u"maskProfanity"_s);
     connect(m_mask, &QCheckBox::toggled, this, [this](bool on) {
@@ -81,7 +73,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
             m_settings.setMaskProfanity(on);
     });
     language->addRow(m_mask);
-    language->addRow(SettingsForm::caption(
+    language->addRow(WidgetParts::caption(
         u"Track and artist names go straight onto a status your whole organisation can see. With this on, common "
         u"profanity keeps its first and last letter and the rest becomes asterisks. Your own template text is never "
         u"changed."_s));
@@ -94,7 +86,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
                                       u"explicitWarning"_s, u"#f08c00"_s);
     language->addRow(m_explicitWarning);
 
-    QFormLayout *preview = SettingsForm::section(layout, u"Preview"_s);
+    QFormLayout *preview = WidgetParts::section(layout, u"Preview"_s);
     m_preview = new QLabel;
     m_preview->setObjectName(u"preview"_s);
     m_preview->setFont(QFont(u"monospace"_s));
@@ -103,7 +95,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     m_preview->setContentsMargins(8, 8, 8, 8);
     m_preview->setStyleSheet(u"background: rgba(142,142,147,0.16); border-radius: 6px;"_s);
     preview->addRow(m_preview);
-    m_count = SettingsForm::caption({}, u"characterCount"_s);
+    m_count = WidgetParts::caption({}, u"characterCount"_s);
     preview->addRow(m_count);
     m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray),
                                   u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "

@@ -21,4 +21,13 @@ private:
     QByteArray m_what;
 };
 
+// The user-facing description of any failure: a typed error's own, else what
+// the exception says.
+inline QString describe(const std::exception &error)
+{
+    if (const auto *described = dynamic_cast<const Error *>(&error))
+        return described->errorDescription();
+    return QString::fromUtf8(error.what());
+}
+
 } // namespace brevito

@@ -112,15 +112,23 @@ QCoro::Task<> AppEnvironment::performStartupChecks()
         co_return;
     m_hasRunStartupChecks = true;
     QPointer<AppEnvironment> self(this);
-    const KeychainStore keychain = spotifyKeychain(m_platform);
-    auto probed = runOffThread(m_background, [keychain] { return SpotifyAuth::hasStoredCredentials(keychain); });
-    const bool hasWebAPICredentials = co_await probed;
+    auto repaired = repairSourceKind();
+    co_await repaired;
     if (!self)
         co_return;
-    m_settings->repairSourceKind(hasWebAPICredentials);
     refreshSpotifyConnection();
     auto selfTest = m_coordinator->runSelfTestIfNeeded(false);
     co_await selfTest;
+}
+
+QCoro::Task<> AppEnvironment::repairSourceKind()
+{
+    QPointer<AppEnvironment> self(this);
+    const KeychainStore keychain = spotifyKeychain(m_platform);
+    auto probed = runOffThread(m_background, [keychain] { return SpotifyAuth::hasStoredCredentials(keychain); });
+    const bool hasWebAPICredentials = co_await probed;
+    if (self)
+        m_settings->repairSourceKind(hasWebAPICredentials);
 }
 
 QCoro::Task<> AppEnvironment::connectSpotify()

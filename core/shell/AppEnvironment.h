@@ -51,6 +51,9 @@ public:
     void refreshSpotifyConnection();
     // Only the first call does anything.
     QCoro::Task<> performStartupChecks();
+    // Asks the secret store, off the main thread, whether Web API tokens are
+    // kept, and repairs the stored source choice by the answer.
+    QCoro::Task<> repairSourceKind();
     // Fails with the sign-in's error.
     QCoro::Task<> connectSpotify();
     void disconnectSpotify();

@@ -9,7 +9,6 @@
 #include "core/shell/AppEnvironment.h"
 #include "core/shell/AppSettings.h"
 #include "core/shell/Log.h"
-#include "core/spotify/SpotifyAuth.h"
 #include "core/spotify/SpotifyAutomation.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -94,13 +93,10 @@ QCoro::Task<> OnboardingModel::checkSource()
     const Platform platform = m_environment.platform();
     AppEnvironment *environment = &m_environment;
 
-    const KeychainStore keychain(platform.secureItems, SpotifyAuth::keychainService());
-    auto probed = runOffThread(*QThreadPool::globalInstance(),
-                               [keychain] { return SpotifyAuth::hasStoredCredentials(keychain); });
-    const bool hasWebAPICredentials = co_await probed;
+    auto repaired = environment->repairSourceKind();
+    co_await repaired;
     if (!self)
         co_return;
-    environment->settings().repairSourceKind(hasWebAPICredentials);
 
     const QString spotify = SpotifyLocalSource::bundleIdentifier();
     if (!platform.workspace.urlForApplication(spotify)) {
@@ -153,8 +149,7 @@ QCoro::Task<> OnboardingModel::checkSource()
         setSourceCheck(SourceCheck::notChecked());
         co_return;
     } catch (const std::exception &error) {
-        const auto *described = dynamic_cast<const Error *>(&error);
-        setSourceCheck(SourceCheck::failed(described ? described->errorDescription() : QString::fromUtf8(error.what())));
+        setSourceCheck(SourceCheck::failed(describe(error)));
         co_return;
     }
     if (automationDenied) {

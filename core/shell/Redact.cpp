@@ -28,9 +28,7 @@ QString error(const std::exception &error)
     if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
         target && target->kind() == PresenceTargetError::Kind::verificationFailed)
         return u"verificationFailed(expected: %1, actual: %2)"_s.arg(status(target->expected()), status(target->actual()));
-    if (const auto *described = dynamic_cast<const Error *>(&error))
-        return described->errorDescription();
-    return QString::fromUtf8(error.what());
+    return describe(error);
 }
 
 } // namespace brevito::Redact

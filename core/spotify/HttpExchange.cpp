@@ -1,6 +1,7 @@
 #include "core/spotify/HttpExchange.h"
 
 #include "core/common/Cancelled.h"
+#include "core/presence/PresenceSourceError.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
@@ -48,7 +49,7 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
-            throw TransportFailure{reply->errorString()};
+            throw PresenceSourceError::network(reply->errorString());
         co_return HttpResponse{};
     }
     HttpResponse response;

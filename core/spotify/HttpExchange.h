@@ -20,13 +20,8 @@ struct HttpResponse {
     QByteArray retryAfter;
 };
 
-// A transport failure: nothing usable came back.
-struct TransportFailure {
-    QString description;
-};
-
-// Sends one request on the calling thread's event loop. Fails with
-// TransportFailure, or with Cancelled once the stop is requested.
+// Sends one request on the calling thread's event loop. A transport failure
+// fails with PresenceSourceError::network; a requested stop with Cancelled.
 class HttpExchange {
 public:
     static constexpr qint64 maximumBodyBytes = 1024 * 1024;

@@ -252,13 +252,8 @@ QCoro::Task<SpotifyAuth::Tokens> SpotifyAuth::requestTokens(QList<std::pair<QStr
     QNetworkRequest request(SpotifyHosts::endpoint(m_configuration.accountsHost, u"/api/token"_s));
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     request.setTransferTimeout(30000);
-    HttpResponse response;
-    try {
-        auto sent = HttpExchange::send(m_session, request, "POST", HttpExchange::formEncoded(fields), {});
-        response = co_await sent;
-    } catch (const TransportFailure &failure) {
-        throw PresenceSourceError::network(failure.description);
-    }
+    auto sent = HttpExchange::send(m_session, request, "POST", HttpExchange::formEncoded(fields), {});
+    const HttpResponse response = co_await sent;
     if (response.status == 0)
         throw AuthError::tokenExchangeFailed(u"malformed response"_s);
 

@@ -73,13 +73,8 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::perform(QString a
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setTransferTimeout(15000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    HttpResponse response;
-    try {
-        auto sent = HttpExchange::send(m_session, request, "GET", {}, stop);
-        response = co_await sent;
-    } catch (const TransportFailure &failure) {
-        throw PresenceSourceError::network(failure.description);
-    }
+    auto sent = HttpExchange::send(m_session, request, "GET", {}, stop);
+    const HttpResponse response = co_await sent;
     co_return judge(response);
 }
 

@@ -40,10 +40,7 @@ struct SetupFixture {
     }
     ~SetupFixture()
     {
-        if (environment->coordinator().isEnabled()) {
-            environment->coordinator().setEnabled(false);
-            CoordinatorFixture::runUntil([this] { return !environment->coordinator().isBusy(); });
-        }
+        CoordinatorFixture::switchOff(environment->coordinator());
         QThreadPool::globalInstance()->waitForDone();
     }
 

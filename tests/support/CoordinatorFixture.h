@@ -50,6 +50,14 @@ struct CoordinatorFixture : TeamsFixture {
         return runUntil([this] { return !coordinator->isBusy(); }) && !coordinator->isEnabled();
     }
 
+    // Switches syncing off, if on, and waits until the coordinator is idle.
+    static bool switchOff(PresenceCoordinator &coordinator)
+    {
+        if (coordinator.isEnabled())
+            coordinator.setEnabled(false);
+        return runUntil([&coordinator] { return !coordinator.isBusy(); });
+    }
+
     bool reached(const AppState &state) { return runUntil([&] { return states.contains(state); }); }
 
     double now() const { return secondsBetween(VirtualClock::defaultStart(), sim.clock.now()); }

@@ -51,10 +51,8 @@ struct EnvironmentFixture {
     }
     ~EnvironmentFixture()
     {
-        if (environment && environment->coordinator().isEnabled()) {
-            environment->coordinator().setEnabled(false);
-            CoordinatorFixture::runUntil([this] { return !environment->coordinator().isBusy(); });
-        }
+        if (environment)
+            CoordinatorFixture::switchOff(environment->coordinator());
         environment.reset();
     }
 };

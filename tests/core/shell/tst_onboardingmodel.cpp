@@ -38,10 +38,7 @@ struct OnboardingFixture {
     ~OnboardingFixture()
     {
         model.reset();
-        if (environment->coordinator().isEnabled()) {
-            environment->coordinator().setEnabled(false);
-            CoordinatorFixture::runUntil([this] { return !environment->coordinator().isBusy(); });
-        }
+        CoordinatorFixture::switchOff(environment->coordinator());
         environment.reset();
         QThreadPool::globalInstance()->waitForDone();
     }

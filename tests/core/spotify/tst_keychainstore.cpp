@@ -1,29 +1,14 @@
 #include "core/spotify/KeychainStore.h"
 #include "platform/sim/InMemorySecureItems.h"
+#include "tests/support/JsonNote.h"
 
 #include <QTest>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-struct Note {
-    QString text;
-
-    QJsonObject toJson() const { return {{u"text"_s, text}}; }
-    static std::optional<Note> fromJson(const QJsonObject &object)
-    {
-        if (!object.value(u"text"_s).isString())
-            return std::nullopt;
-        return Note{object.value(u"text"_s).toString()};
-    }
-    friend bool operator==(const Note &, const Note &) = default;
-};
-
+using Note = JsonNote;
 using Op = InMemorySecureItems::Operation;
-
-} // namespace
 
 class KeychainStoreTest : public QObject {
     Q_OBJECT

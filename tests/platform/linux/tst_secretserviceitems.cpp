@@ -1,5 +1,6 @@
 #include "core/spotify/KeychainStore.h"
 #include "platform/linux/SecretServiceItems.h"
+#include "tests/support/JsonNote.h"
 #include "tests/support/PrivateSecretService.h"
 
 #include <QTest>
@@ -8,22 +9,7 @@
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
 
-namespace {
-
-struct Note {
-    QString text;
-
-    QJsonObject toJson() const { return {{u"text"_s, text}}; }
-    static std::optional<Note> fromJson(const QJsonObject &object)
-    {
-        if (!object.value(u"text"_s).isString())
-            return std::nullopt;
-        return Note{object.value(u"text"_s).toString()};
-    }
-    friend bool operator==(const Note &, const Note &) = default;
-};
-
-} // namespace
+using Note = JsonNote;
 
 // Talks to a real gnome-keyring-daemon on a private session bus. The bus is
 // this process's session bus for its whole run, as libsecret keeps the first

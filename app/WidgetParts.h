@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QFormLayout>
+#include <QFrame>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QLabel>
+
+namespace brevito::WidgetParts {
+
+// A grouped section of a settings tab, with an optional header.
+inline QFormLayout *section(QLayout *tab, const QString &header = {})
+{
+    auto *group = new QGroupBox(header);
+    auto *form = new QFormLayout(group);
+    form->setFieldGrowthPolicy(QFormLayout::AllNonFixedFieldsGrow);
+    tab->addWidget(group);
+    return form;
+}
+
+// A small text in the secondary colour, as under a control.
+inline QLabel *caption(const QString &text, const QString &objectName = {})
+{
+    auto *label = new QLabel(text);
+    label->setObjectName(objectName);
+    label->setWordWrap(true);
+    QFont font = label->font();
+    font.setPointSizeF(font.pointSizeF() * 0.85);
+    label->setFont(font);
+    label->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    return label;
+}
+
+inline QFrame *divider()
+{
+    auto *line = new QFrame;
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    return line;
+}
+
+// A symbol before a text, both at the top of the row.
+inline QWidget *symbolRow(const QIcon &icon, QLabel *text, const QString &objectName = {})
+{
+    auto *row = new QWidget;
+    row->setObjectName(objectName);
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 4, 0, 0);
+    layout->setSpacing(6);
+    auto *symbol = new QLabel;
+    symbol->setPixmap(icon.pixmap(14, 14));
+    layout->addWidget(symbol, 0, Qt::AlignTop);
+    layout->addWidget(text, 1);
+    return row;
+}
+
+} // namespace brevito::WidgetParts
