@@ -67,7 +67,9 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
         return u"AppEnvironment constructed (syncEnabled="_s + (m_settings->syncEnabled() ? u"true"_s : u"false"_s)
             + u")"_s;
     });
-    loadSavedTokens();
+    // Begun from the event loop, so that whoever subscribes right after
+    // construction still hears the connection flag it ends with.
+    QMetaObject::invokeMethod(this, [this] { loadSavedTokens(); }, Qt::QueuedConnection);
 
     m_coordinator->setEnabled(m_settings->syncEnabled());
     connect(m_coordinator.get(), &PresenceCoordinator::isEnabledChanged, m_settings,
