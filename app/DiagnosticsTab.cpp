@@ -2,7 +2,7 @@
 
 #include "app/WidgetParts.h"
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/shell/AppEnvironment.h"
+#include "core/app/AppEnvironment.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsVersionTracker.h"

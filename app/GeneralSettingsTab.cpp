@@ -1,9 +1,9 @@
 #include "app/GeneralSettingsTab.h"
 
 #include "app/WidgetParts.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
-#include "core/shell/LoginItemService.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
+#include "core/app/LoginItemService.h"
 #include "core/teams/TeamsSelectors.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/LinuxDesktop.h"
 
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/TeamsProcesses.h"
 #include "platform/linux/MprisPlayer.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/Platform.h"
-#include "core/shell/QtLogBackend.h"
+#include "core/log/QtLogBackend.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/MprisAutomationConsent.h"
 #include "platform/linux/MprisPlayerWorkspace.h"

@@ -5,9 +5,9 @@
 #include "core/common/Error.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
-#include "core/shell/LoginItemService.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
+#include "core/app/LoginItemService.h"
 #include "core/teams/TeamsAccessibility.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/shell/OnboardingModel.h"
+#include "core/app/OnboardingModel.h"
 
 #include <QWidget>
 #include <functional>

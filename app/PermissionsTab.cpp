@@ -2,8 +2,8 @@
 
 #include "app/WidgetParts.h"
 #include "app/StateIcons.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
 #include "core/teams/TeamsAccessibility.h"
 
 #include <QHBoxLayout>

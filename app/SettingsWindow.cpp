@@ -5,7 +5,7 @@
 #include "app/PermissionsTab.h"
 #include "app/StateIcons.h"
 #include "app/StatusFormatTab.h"
-#include "core/shell/AppEnvironment.h"
+#include "core/app/AppEnvironment.h"
 
 #include <QScrollArea>
 

@@ -3,7 +3,7 @@
 #include "app/WidgetParts.h"
 #include "app/StateIcons.h"
 #include "core/common/UnicodeText.h"
-#include "core/shell/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include <QCheckBox>
 #include <QHBoxLayout>

@@ -14,6 +14,9 @@ public:
         : m_description(std::move(description)), m_what(m_description.toUtf8()) {}
 
     const QString &errorDescription() const { return m_description; }
+    // The description as a log line may quote it: failures that carry the
+    // user's status text shorten that text here.
+    virtual QString logDescription() const { return m_description; }
     const char *what() const noexcept override { return m_what.constData(); }
 
 private:

@@ -1,5 +1,7 @@
 #include "core/presence/PresenceTargetError.h"
 
+#include "core/log/Redact.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
@@ -7,6 +9,13 @@ namespace brevito {
 PresenceTargetError::PresenceTargetError(Payload payload)
     : Error(describe(payload)), m_payload(std::move(payload))
 {
+}
+
+QString PresenceTargetError::logDescription() const
+{
+    if (kind() != Kind::verificationFailed)
+        return errorDescription();
+    return u"verificationFailed(expected: %1, actual: %2)"_s.arg(Redact::status(expected()), Redact::status(actual()));
 }
 
 PresenceTargetError PresenceTargetError::notReady(const TargetAvailability &availability)

@@ -25,6 +25,8 @@ public:
     const QString &actual() const { return m_payload.second; }                        // verificationFailed
     const QString &requested() const { return m_payload.first; }                      // clearDurationUnavailable
 
+    QString logDescription() const override;
+
     friend bool operator==(const PresenceTargetError &a, const PresenceTargetError &b) { return a.m_payload == b.m_payload; }
 
 private:

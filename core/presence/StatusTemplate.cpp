@@ -2,8 +2,8 @@
 
 #include "core/common/UnicodeText.h"
 #include "core/presence/ProfanityFilter.h"
+#include "core/presence/StatusMessage.h"
 #include "core/presence/UnicodeSanitizer.h"
-#include "core/teams/TeamsSelectors.h"
 
 #include <QRegularExpression>
 #include <array>
@@ -174,7 +174,7 @@ QString StatusTemplate::render(const TrackPresence &presence, qsizetype limit, b
 
 bool StatusTemplate::wouldMaskProfanity(const TrackPresence &presence) const
 {
-    return render(presence, TeamsSelectors::statusCharacterLimit, false) != render(presence, TeamsSelectors::statusCharacterLimit, true);
+    return render(presence, StatusMessage::characterLimit, false) != render(presence, StatusMessage::characterLimit, true);
 }
 
 } // namespace brevito

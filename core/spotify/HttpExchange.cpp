@@ -61,14 +61,4 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
     co_return response;
 }
 
-QByteArray HttpExchange::formEncoded(const QList<std::pair<QString, QString>> &fields)
-{
-    // What a query allows stays as it is, but for the separators and the plus sign.
-    static const QByteArray keptAsIs = "!$'()*,;:@/?";
-    QByteArrayList pairs;
-    for (const auto &[name, value] : fields)
-        pairs.append(QUrl::toPercentEncoding(name, keptAsIs) + '=' + QUrl::toPercentEncoding(value, keptAsIs));
-    return pairs.join('&');
-}
-
 } // namespace brevito

@@ -28,10 +28,6 @@ public:
 
     static QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QNetworkRequest request,
                                           QByteArray verb, QByteArray body, std::stop_token stop);
-    // Name-value pairs percent-encoded as a URL query: a space becomes %20,
-    // ":" and "/" stay; "&", "=" and "+" are encoded so that no value can
-    // split a pair or turn into a space at the server.
-    static QByteArray formEncoded(const QList<std::pair<QString, QString>> &fields);
 };
 
 } // namespace brevito

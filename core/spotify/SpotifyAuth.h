@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/platform/TimePoint.h"
+#include "core/oauth/OAuthClient.h"
+#include "core/oauth/OAuthTokens.h"
 #include "core/spotify/KeychainStore.h"
 #include "core/spotify/SpotifyAuthError.h"
 #include "core/spotify/SpotifyHosts.h"
@@ -40,20 +41,12 @@ public:
 
         static QStringList defaultScopes();
         static QUrl defaultRedirectURI();
+
+        // The same client as the protocol sees it.
+        OAuthClient client() const;
     };
 
-    struct Tokens {
-        QString accessToken;
-        QString refreshToken;
-        TimePoint expiresAt;
-        QString scope;
-
-        // Not valid for another minute.
-        bool isExpired(TimePoint now) const;
-        QJsonObject toJson() const;
-        static std::optional<Tokens> fromJson(const QJsonObject &object);
-        friend bool operator==(const Tokens &, const Tokens &) = default;
-    };
+    using Tokens = OAuthTokens;
 
     SpotifyAuth(Configuration configuration, KeychainStore keychain, QNetworkAccessManager &session, Clock &clock,
                 Workspace &workspace);
@@ -75,10 +68,8 @@ public:
 
 private:
     std::optional<Tokens> cached() const;
-    QCoro::Task<Tokens> requestTokens(QList<std::pair<QString, QString>> fields,
-                                      std::optional<QString> fallbackRefreshToken);
+    QCoro::Task<Tokens> requestTokens(QByteArray body, std::optional<QString> previousRefreshToken);
     void persist(const Tokens &tokens);
-    QUrl authorizeURL(const QString &state, const QString &challenge) const;
 
     const Configuration m_configuration;
     const KeychainStore m_keychain;

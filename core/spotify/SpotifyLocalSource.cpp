@@ -7,7 +7,7 @@
 #include "core/platform/ScriptHost.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/spotify/SpotifyScriptRunner.h"
 
 #include <mutex>

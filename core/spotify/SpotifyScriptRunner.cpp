@@ -1,6 +1,6 @@
 #include "core/spotify/SpotifyScriptRunner.h"
 
-#include "core/shell/AppIdentity.h"
+#include "core/log/AppIdentity.h"
 
 #include <QThread>
 

@@ -3,7 +3,7 @@
 #include "core/common/JsonFields.h"
 #include "core/platform/Clock.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/spotify/HttpExchange.h"
 #include "core/spotify/SpotifyAuth.h"
 #include "core/spotify/SpotifyHosts.h"

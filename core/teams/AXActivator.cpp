@@ -1,7 +1,7 @@
 #include "core/teams/AXActivator.h"
 
 #include "core/platform/Clock.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/AXPoll.h"
 
 #include <array>

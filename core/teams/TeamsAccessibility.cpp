@@ -5,7 +5,7 @@
 #include "core/platform/ProcessTable.h"
 #include "core/platform/ScriptHost.h"
 #include "core/platform/Workspace.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/AXKeyboard.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibilityError.h"

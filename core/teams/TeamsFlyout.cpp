@@ -3,7 +3,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceTargetError.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsAccessibilityError.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/presence/StatusMessage.h"
 #include "core/teams/AXSelector.h"
 
 #include <QStringList>
@@ -24,7 +25,7 @@ const AXSelector &doneButton();
 AXSelector clearAfterOption(const QString &label);
 
 // The most characters Teams accepts in a status message.
-constexpr int statusCharacterLimit = 280;
+constexpr int statusCharacterLimit = StatusMessage::characterLimit;
 // The items of Teams' clear-after menu, in menu order.
 const QStringList &clearAfterOptions();
 // Lower-case fragments of window titles that show a sign-in screen.

@@ -1,7 +1,7 @@
 #include "core/teams/TeamsSelfTest.h"
 
 #include "core/platform/Clock.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/AXActivator.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibility.h"

@@ -1,6 +1,6 @@
 #include "platform/linux/JsonFileDefaults.h"
 
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "platform/linux/XdgPaths.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "platform/linux/MprisScriptHost.h"
 
 #include "core/platform/Workspace.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsProcesses.h"
 

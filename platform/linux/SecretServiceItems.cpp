@@ -1,6 +1,6 @@
 #include "platform/linux/SecretServiceItems.h"
 
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 
 #include <libsecret/secret.h>
 

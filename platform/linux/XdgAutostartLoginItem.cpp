@@ -1,7 +1,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
 #include "core/platform/Workspace.h"
-#include "core/shell/AppIdentity.h"
+#include "core/log/AppIdentity.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/XdgPaths.h"
 

@@ -3,7 +3,7 @@
 #include "core/platform/ProcessTable.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsProcesses.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "platform/linux/DesktopEntry.h"
 
 #include <QDir>

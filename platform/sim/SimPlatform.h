@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/Platform.h"
-#include "core/shell/QtLogBackend.h"
+#include "core/log/QtLogBackend.h"
 #include "platform/sim/InMemoryDefaults.h"
 #include "platform/sim/InMemorySecureItems.h"
 #include "platform/sim/SimAccessibility.h"

@@ -1,7 +1,7 @@
 #include "app/BrevitoApplication.h"
 #include "app/OnboardingWindowController.h"
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/shell/AppEnvironment.h"
+#include "core/app/AppEnvironment.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"

@@ -2,8 +2,8 @@
 // with a fake media player and a temporary configuration folder.
 #include "app/LinuxDesktop.h"
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeMprisPlayer.h"
 #include "tests/support/PrivateSessionBus.h"

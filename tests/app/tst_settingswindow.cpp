@@ -1,8 +1,8 @@
 #include "app/PermissionsTab.h"
 #include "app/SettingsWindow.h"
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/LogCapture.h"
 

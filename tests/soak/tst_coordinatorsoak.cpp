@@ -8,7 +8,7 @@
 // BRV_SOAK_SEED to replay it (and BRV_SOAK_TICKS to change the length).
 #include "core/presence/PresenceSourceError.h"
 #include "core/presence/UnicodeSanitizer.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "tests/support/CoordinatorFixture.h"
 
 #include <QDir>

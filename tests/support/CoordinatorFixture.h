@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/shell/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "tests/support/ScriptedSource.h"
 #include "tests/support/TeamsFixture.h"
 

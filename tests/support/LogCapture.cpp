@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 
 namespace brevito {
 

@@ -1,6 +1,6 @@
 #include "core/coordinator/PollInterval.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/TeamsUI.h"
 #include "tests/support/TeamsLockHolder.h"
 #include "tests/support/CoordinatorFixture.h"

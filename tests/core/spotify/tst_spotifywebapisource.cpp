@@ -1,6 +1,6 @@
 #include "core/common/Cancelled.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/spotify/SpotifyWebAPISource.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpotifyWebFixture.h"

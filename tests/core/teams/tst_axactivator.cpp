@@ -1,4 +1,4 @@
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 #include "core/teams/AXActivator.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/LogCapture.h"

@@ -1,4 +1,4 @@
-#include "core/shell/OnboardingModel.h"
+#include "core/app/OnboardingModel.h"
 
 #include "core/common/Cancelled.h"
 #include "core/common/OffThread.h"
@@ -6,9 +6,9 @@
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSource.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
-#include "core/shell/Log.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
+#include "core/log/Log.h"
 #include "core/spotify/SpotifyAutomation.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsAccessibility.h"

@@ -1,8 +1,8 @@
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 
 #include "core/platform/DefaultsDomain.h"
-#include "core/shell/AppIdentity.h"
-#include "core/shell/QtLogBackend.h"
+#include "core/log/AppIdentity.h"
+#include "core/log/QtLogBackend.h"
 
 #include <atomic>
 #include <mutex>

@@ -1,4 +1,4 @@
-#include "core/shell/QtLogBackend.h"
+#include "core/log/QtLogBackend.h"
 
 #include <cstdio>
 

@@ -1,5 +1,5 @@
 #include "core/common/Observe.h"
-#include "core/shell/AppSettings.h"
+#include "core/settings/AppSettings.h"
 #include "platform/sim/InMemoryDefaults.h"
 #include "tests/support/LogCapture.h"
 

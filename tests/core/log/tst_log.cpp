@@ -1,5 +1,5 @@
-#include "core/shell/Log.h"
-#include "core/shell/Redact.h"
+#include "core/log/Log.h"
+#include "core/log/Redact.h"
 #include "platform/sim/InMemoryDefaults.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,7 +1,7 @@
-#include "core/shell/AppSettings.h"
+#include "core/settings/AppSettings.h"
 
 #include "core/platform/DefaultsDomain.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 
 #include <limits>
 

@@ -1,7 +1,7 @@
-#include "core/shell/LoginItemService.h"
+#include "core/app/LoginItemService.h"
 
 #include "core/platform/LoginItemRegistry.h"
-#include "core/shell/Log.h"
+#include "core/log/Log.h"
 
 using namespace Qt::Literals::StringLiterals;
 

@@ -1,4 +1,4 @@
-#include "core/shell/AppConfiguration.h"
+#include "core/app/AppConfiguration.h"
 
 #include <QFile>
 #include <QXmlStreamReader>

@@ -1,8 +1,8 @@
 // The setup's Spotify check and polling against the simulated Spotify and Teams.
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/shell/AppEnvironment.h"
-#include "core/shell/AppSettings.h"
-#include "core/shell/OnboardingModel.h"
+#include "core/app/AppEnvironment.h"
+#include "core/settings/AppSettings.h"
+#include "core/app/OnboardingModel.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSpotify.h"

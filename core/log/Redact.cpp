@@ -1,7 +1,7 @@
-#include "core/shell/Redact.h"
+#include "core/log/Redact.h"
 
 #include "core/common/UnicodeText.h"
-#include "core/presence/PresenceTargetError.h"
+#include "core/common/Error.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -25,10 +25,9 @@ QString secret(const std::optional<QString> &text)
 
 QString error(const std::exception &error)
 {
-    if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
-        target && target->kind() == PresenceTargetError::Kind::verificationFailed)
-        return u"verificationFailed(expected: %1, actual: %2)"_s.arg(status(target->expected()), status(target->actual()));
-    return describe(error);
+    if (const auto *typed = dynamic_cast<const Error *>(&error))
+        return typed->logDescription();
+    return QString::fromUtf8(error.what());
 }
 
 } // namespace brevito::Redact

@@ -1,5 +1,5 @@
-#include "core/shell/LoginItemService.h"
-#include "core/shell/OnboardingPolicy.h"
+#include "core/app/LoginItemService.h"
+#include "core/app/OnboardingPolicy.h"
 #include "platform/sim/SimLoginItems.h"
 #include "tests/support/LogCapture.h"
 

@@ -1,4 +1,4 @@
-#include "core/shell/OnboardingPolicy.h"
+#include "core/app/OnboardingPolicy.h"
 
 using namespace Qt::Literals::StringLiterals;
 

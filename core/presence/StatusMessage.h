@@ -1,0 +1,8 @@
+#pragma once
+
+namespace brevito::StatusMessage {
+
+// The most user-perceived characters a Teams status message holds.
+inline constexpr int characterLimit = 280;
+
+} // namespace brevito::StatusMessage
