@@ -62,7 +62,7 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     selfTest->addRow(runRow);
     selfTest->addRow(WidgetParts::caption(u"Opens and closes your Teams profile menu to check that every control the "
                                            u"automation needs is still where it expects. Nothing is saved."_s));
-    m_report = new QLabel;
+    m_report = WidgetParts::plainLabel();
     m_report->setObjectName(u"selfTestReport"_s);
     QFont monospace(u"monospace"_s);
     monospace.setPointSizeF(monospace.pointSizeF() * 0.85);

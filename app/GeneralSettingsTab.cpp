@@ -54,7 +54,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
     m_debounce->setRange(0, 30);
     m_debounce->setSingleStep(1);
     m_debounce->setPageStep(1);
-    m_debounceValue = new QLabel;
+    m_debounceValue = WidgetParts::plainLabel();
     m_debounceValue->setObjectName(u"debounceValue"_s);
     m_debounceValue->setFixedWidth(34);
     connect(m_debounce, &QSlider::valueChanged, this, [this, &settings](int seconds) {

@@ -88,7 +88,7 @@ void MenuBarWindow::build()
     sections->addWidget(m_notice);
 
     // 1. Header
-    auto *name = new QLabel(u"Brevito"_s);
+    auto *name = WidgetParts::plainLabel(u"Brevito"_s);
     QFont headline = name->font();
     headline.setBold(true);
     name->setFont(headline);
@@ -96,7 +96,7 @@ void MenuBarWindow::build()
     auto *stateRow = new QHBoxLayout;
     stateRow->setContentsMargins(0, 2, 0, 0);
     stateRow->setSpacing(5);
-    m_severityDot = new QLabel;
+    m_severityDot = WidgetParts::plainLabel();
     m_severityDot->setObjectName(u"severityDot"_s);
     m_severityDot->setFixedSize(7, 7);
     m_stateTitle = WidgetParts::caption({}, u"stateTitle"_s);
@@ -120,21 +120,21 @@ void MenuBarWindow::build()
     sections->addWidget(m_problemRow);
 
     // 4. Details and preview
-    m_detail = new QLabel;
+    m_detail = WidgetParts::plainLabel();
     m_detail->setObjectName(u"detail"_s);
     m_detail->setWordWrap(true);
     sections->addWidget(m_detail);
     m_previewCaption = WidgetParts::caption({}, u"previewCaption"_s);
     m_previewCaption->setContentsMargins(0, 6, 0, 0);
     sections->addWidget(m_previewCaption);
-    m_preview = new QLabel;
+    m_preview = WidgetParts::plainLabel();
     m_preview->setObjectName(u"preview"_s);
     m_preview->setFont(QFont(u"monospace"_s));
     m_preview->setWordWrap(true);
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_preview->setContentsMargins(0, 3, 0, 0);
     sections->addWidget(m_preview);
-    m_pausedLine = new QLabel;
+    m_pausedLine = WidgetParts::plainLabel();
     m_pausedLine->setObjectName(u"pausedLine"_s);
     m_pausedLine->setContentsMargins(0, 4, 0, 0);
     sections->addWidget(m_pausedLine);
@@ -173,7 +173,7 @@ void MenuBarWindow::build()
     sections->addWidget(m_syncSwitch);
     sections->addSpacing(10);
     auto *sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(new QLabel(u"Source"_s));
+    sourceRow->addWidget(WidgetParts::plainLabel(u"Source"_s));
     m_sourcePicker = new QComboBox;
     m_sourcePicker->setObjectName(u"sourcePicker"_s);
     for (const PresenceSourceKind kind : PresenceSourceKinds::allCases())
@@ -204,7 +204,7 @@ void MenuBarWindow::build()
     buttons->addWidget(m_connectProgress);
     buttons->addStretch();
     connection->addLayout(buttons);
-    m_connectionErrorLabel = new QLabel;
+    m_connectionErrorLabel = WidgetParts::plainLabel();
     m_connectionErrorLabel->setObjectName(u"connectionError"_s);
     m_connectionErrorLabel->setWordWrap(true);
     m_connectionErrorLabel->setStyleSheet(u"color: #d7261e;"_s);

@@ -30,7 +30,7 @@ const QString spotifyWebAddress = u"https://www.spotify.com/download"_s;
 
 QLabel *text(const QString &content, const QString &objectName = {}, bool secondary = true, double scale = 1.0)
 {
-    auto *label = new QLabel(content);
+    auto *label = WidgetParts::plainLabel(content);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     if (secondary)
@@ -45,7 +45,7 @@ QLabel *text(const QString &content, const QString &objectName = {}, bool second
 
 QLabel *symbolLabel(const QIcon &icon)
 {
-    auto *label = new QLabel;
+    auto *label = WidgetParts::plainLabel();
     label->setPixmap(icon.pixmap(16, 16));
     label->setAlignment(Qt::AlignTop);
     return label;
@@ -59,13 +59,13 @@ OnboardingStep::OnboardingStep(int number, const QString &title, QWidget *parent
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(14);
-    m_badge = new QLabel;
+    m_badge = WidgetParts::plainLabel();
     m_badge->setFixedSize(24, 24);
     m_badge->setAlignment(Qt::AlignCenter);
     row->addWidget(m_badge, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
-    auto *heading = new QLabel(title);
+    auto *heading = WidgetParts::plainLabel(title);
     QFont headline = heading->font();
     headline.setBold(true);
     heading->setFont(headline);
@@ -138,7 +138,7 @@ QWidget *OnboardingView::buildHeader()
     auto *row = new QHBoxLayout(header);
     row->setContentsMargins(24, 24, 24, 24);
     row->setSpacing(14);
-    auto *icon = new QLabel;
+    auto *icon = WidgetParts::plainLabel();
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
     icon->setPixmap(StateIcons::symbol(u"audio-x-generic"_s, u"\u266A"_s, QColor(0x0a, 0x84, 0xff)).pixmap(26, 26));
@@ -146,7 +146,7 @@ QWidget *OnboardingView::buildHeader()
     row->addWidget(icon);
     auto *column = new QVBoxLayout;
     column->setSpacing(3);
-    auto *name = new QLabel(u"Brevito"_s);
+    auto *name = WidgetParts::plainLabel(u"Brevito"_s);
     QFont title = name->font();
     title.setPointSizeF(title.pointSizeF() * 1.6);
     title.setWeight(QFont::DemiBold);
@@ -184,8 +184,10 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
         TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
     });
     request->addWidget(allow);
-    request->addWidget(text(u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s,
-                            {}, true, 0.9));
+    auto *switchOn =
+        text(u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s, {}, true, 0.9);
+    switchOn->setTextFormat(Qt::RichText); // our own text, for the bold name
+    request->addWidget(switchOn);
     step->content()->addWidget(m_accessibilityRequest);
 }
 
@@ -197,7 +199,7 @@ void OnboardingView::buildSpotifyStep(OnboardingStep *step)
                                      {}, true, 0.9));
     auto *hint = new QHBoxLayout;
     hint->setSpacing(6);
-    m_spotifyHintIcon = new QLabel;
+    m_spotifyHintIcon = WidgetParts::plainLabel();
     m_spotifyHintIcon->setAlignment(Qt::AlignTop);
     m_spotifyHint = text({}, u"spotifyHint"_s, true, 0.9);
     hint->addWidget(m_spotifyHintIcon, 0, Qt::AlignTop);
@@ -245,7 +247,7 @@ void OnboardingView::buildSpotifyStep(OnboardingStep *step)
     preview->setContentsMargins(10, 10, 10, 10);
     preview->setSpacing(3);
     preview->addWidget(text(u"Your Teams status will read"_s, {}, true, 0.9));
-    m_previewText = new QLabel;
+    m_previewText = WidgetParts::plainLabel();
     m_previewText->setObjectName(u"previewText"_s);
     m_previewText->setFont(QFont(u"monospace"_s));
     m_previewText->setTextInteractionFlags(Qt::TextSelectableByMouse);

@@ -22,8 +22,8 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
 
     QFormLayout *accessibility = WidgetParts::section(layout, u"Accessibility"_s);
     auto *statusRow = new QHBoxLayout;
-    m_accessibilityIcon = new QLabel;
-    m_accessibilityStatus = new QLabel;
+    m_accessibilityIcon = WidgetParts::plainLabel();
+    m_accessibilityStatus = WidgetParts::plainLabel();
     m_accessibilityStatus->setObjectName(u"accessibilityStatus"_s);
     statusRow->addWidget(m_accessibilityIcon);
     statusRow->addWidget(m_accessibilityStatus, 1);

@@ -1,6 +1,7 @@
 #include "app/SimulatedTeamsWindow.h"
 
 #include "app/DemoDesktop.h"
+#include "app/WidgetParts.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -22,8 +23,8 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
 
     auto *teams = new QGroupBox(u"Microsoft Teams (simulated)"_s);
     auto *teamsLayout = new QVBoxLayout(teams);
-    teamsLayout->addWidget(new QLabel(u"Status message"_s));
-    m_status = new QLabel;
+    teamsLayout->addWidget(WidgetParts::plainLabel(u"Status message"_s));
+    m_status = WidgetParts::plainLabel();
     m_status->setObjectName(u"teamsStatus"_s);
     m_status->setWordWrap(true);
     QFont large = m_status->font();
@@ -31,7 +32,7 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
     m_status->setFont(large);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     teamsLayout->addWidget(m_status);
-    m_menu = new QLabel;
+    m_menu = WidgetParts::plainLabel();
     m_menu->setObjectName(u"profileMenu"_s);
     teamsLayout->addWidget(m_menu);
     auto *editRow = new QHBoxLayout;
@@ -52,7 +53,7 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
 
     auto *spotify = new QGroupBox(u"Spotify (simulated)"_s);
     auto *spotifyLayout = new QVBoxLayout(spotify);
-    m_playing = new QLabel;
+    m_playing = WidgetParts::plainLabel();
     m_playing->setObjectName(u"nowPlaying"_s);
     spotifyLayout->addWidget(m_playing);
     auto *controls = new QHBoxLayout;
@@ -72,7 +73,7 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
     spotifyLayout->addLayout(controls);
     layout->addWidget(spotify);
 
-    auto *timings = new QLabel(DemoDesktop::timingsText());
+    auto *timings = WidgetParts::plainLabel(DemoDesktop::timingsText());
     timings->setWordWrap(true);
     timings->setStyleSheet(u"color: palette(mid);"_s);
     layout->addWidget(timings);

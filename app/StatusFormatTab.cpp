@@ -77,7 +77,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
         u"Track and artist names go straight onto a status your whole organisation can see. With this on, common "
         u"profanity keeps its first and last letter and the rest becomes asterisks. Your own template text is never "
         u"changed."_s));
-    m_example = new QLabel;
+    m_example = WidgetParts::plainLabel();
     m_example->setObjectName(u"example"_s);
     m_example->setFont(QFont(u"monospace"_s));
     language->addRow(u"Example"_s, m_example);
@@ -87,7 +87,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     language->addRow(m_explicitWarning);
 
     QFormLayout *preview = WidgetParts::section(layout, u"Preview"_s);
-    m_preview = new QLabel;
+    m_preview = WidgetParts::plainLabel();
     m_preview->setObjectName(u"preview"_s);
     m_preview->setFont(QFont(u"monospace"_s));
     m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);

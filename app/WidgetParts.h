@@ -9,6 +9,15 @@
 
 namespace brevito::WidgetParts {
 
+// Every label shows its text as it is: titles, statuses and errors come from
+// outside, and rich text would let them fetch files or reshape the window.
+inline QLabel *plainLabel(const QString &text = {})
+{
+    auto *label = new QLabel(text);
+    label->setTextFormat(Qt::PlainText);
+    return label;
+}
+
 // A grouped section of a settings tab, with an optional header.
 inline QFormLayout *section(QLayout *tab, const QString &header = {})
 {
@@ -22,7 +31,7 @@ inline QFormLayout *section(QLayout *tab, const QString &header = {})
 // A small text in the secondary colour, as under a control.
 inline QLabel *caption(const QString &text, const QString &objectName = {})
 {
-    auto *label = new QLabel(text);
+    auto *label = plainLabel(text);
     label->setObjectName(objectName);
     label->setWordWrap(true);
     QFont font = label->font();
@@ -48,7 +57,7 @@ inline QWidget *symbolRow(const QIcon &icon, QLabel *text, const QString &object
     auto *layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 4, 0, 0);
     layout->setSpacing(6);
-    auto *symbol = new QLabel;
+    auto *symbol = plainLabel();
     symbol->setPixmap(icon.pixmap(14, 14));
     layout->addWidget(symbol, 0, Qt::AlignTop);
     layout->addWidget(text, 1);

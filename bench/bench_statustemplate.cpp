@@ -27,6 +27,19 @@ void albumOverflowingTheLimit(benchmark::State &state)
 }
 BENCHMARK(albumOverflowingTheLimit);
 
+// A title made of 32,000 regional indicators after an emoji: linear, not quadratic.
+void longRunOfRegionalIndicators(benchmark::State &state)
+{
+    const StatusTemplate statusTemplate;
+    QString title = u"\U0001F3A7"_s;
+    for (int i = 0; i < 32'000; ++i)
+        title += QChar::fromUcs4(0x1F1E6 + i % 26);
+    const TrackPresence presence{title, {u"Artist"_s}, {}, true, {}};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(statusTemplate.render(presence, 280, false));
+}
+BENCHMARK(longRunOfRegionalIndicators);
+
 } // namespace
 
 BENCHMARK_MAIN();

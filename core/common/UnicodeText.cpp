@@ -59,29 +59,11 @@ QString trimmed(QStringView text, Predicate isTrimmed)
 
 bool isRegionalIndicator(char32_t scalar) { return scalar >= 0x1F1E6 && scalar <= 0x1F1FF; }
 
-// Regional indicators run up to `at`, counted back from it.
-int indicatorsBefore(QStringView text, qsizetype at)
-{
-    char32_t scalar;
-    int run = 0;
-    for (qsizetype end = at; end > 0;) {
-        end = previousScalarStart(text, end, scalar);
-        if (!isRegionalIndicator(scalar))
-            break;
-        ++run;
-    }
-    return run;
-}
-
 bool indicatorAt(QStringView text, qsizetype at)
 {
     char32_t scalar;
     return at < text.size() && (nextScalarEnd(text, at, scalar), isRegionalIndicator(scalar));
 }
-
-// Inside a run of regional indicators, characters end after every second one.
-bool insideIndicatorRun(QStringView text, qsizetype at) { return indicatorAt(text, at) && indicatorsBefore(text, at) > 0; }
-bool endsAFlag(QStringView text, qsizetype at) { return indicatorsBefore(text, at) % 2 == 0; }
 
 } // namespace
 
@@ -90,12 +72,42 @@ CharacterBoundaries::CharacterBoundaries(QStringView text)
 {
 }
 
+int CharacterBoundaries::indicatorsBefore(qsizetype at)
+{
+    // Indicators lie outside the Basic Multilingual Plane, two units each.
+    const auto indicatorEndsAt = [this](qsizetype end) {
+        char32_t scalar;
+        ++m_steps;
+        return end >= 2 && previousScalarStart(m_text, end, scalar) == end - 2 && isRegionalIndicator(scalar);
+    };
+    if (m_runStart <= at && at <= m_runEnd)
+        return int((at - m_runStart) / 2);
+    // Walk back to the start of the run, or to the part of it already known.
+    qsizetype start = at;
+    while (indicatorEndsAt(start)) {
+        start -= 2;
+        if (start == m_runEnd) {
+            start = m_runStart;
+            break;
+        }
+    }
+    m_runStart = start;
+    m_runEnd = at;
+    return int((at - start) / 2);
+}
+
+bool CharacterBoundaries::insideIndicatorRun(qsizetype at)
+{
+    return indicatorAt(m_text, at) && indicatorsBefore(at) > 0;
+}
+
 // The end of a flag inside an indicator run between the last boundary and `before`, or -1.
-qsizetype CharacterBoundaries::missedFlagEnd(qsizetype before) const
+qsizetype CharacterBoundaries::missedFlagEnd(qsizetype before)
 {
     char32_t scalar;
     for (qsizetype at = nextScalarEnd(m_text, m_last, scalar); at < before; at = nextScalarEnd(m_text, at, scalar)) {
-        if (insideIndicatorRun(m_text, at) && endsAFlag(m_text, at))
+        ++m_steps;
+        if (insideIndicatorRun(at) && endsAFlag(at))
             return at;
     }
     return -1;
@@ -111,7 +123,7 @@ qsizetype CharacterBoundaries::next()
             m_pending = candidate;
             return m_last = missed;
         }
-        if (insideIndicatorRun(m_text, candidate) && !endsAFlag(m_text, candidate))
+        if (insideIndicatorRun(candidate) && !endsAFlag(candidate))
             continue;
         return m_last = candidate;
     }

@@ -23,14 +23,26 @@ public:
     explicit CharacterBoundaries(QStringView text);
     // The end of the next character, or -1 after the last.
     qsizetype next();
+    // Positions looked at beyond Qt's own segmentation: a whole text costs a
+    // small multiple of its length, however its indicators run.
+    qint64 steps() const { return m_steps; }
 
 private:
-    qsizetype missedFlagEnd(qsizetype before) const;
+    qsizetype missedFlagEnd(qsizetype before);
+    // Regional indicators that run up to `at`, counted back from it.
+    int indicatorsBefore(qsizetype at);
+    // Inside a run of regional indicators, characters end after every second one.
+    bool insideIndicatorRun(qsizetype at);
+    bool endsAFlag(qsizetype at) { return indicatorsBefore(at) % 2 == 0; }
 
     QStringView m_text;
     QTextBoundaryFinder m_finder;
     qsizetype m_last = 0;
     qsizetype m_pending = -1;
+    // The last run of indicators walked: [m_runStart, m_runEnd) holds only indicators.
+    qsizetype m_runStart = 0;
+    qsizetype m_runEnd = 0;
+    qint64 m_steps = 0;
 };
 
 // Calls visit(QStringView character) in order; stops early when it returns false.

@@ -39,6 +39,11 @@ const Logger &keychain();
 const Logger &app();
 const Logger &selfTest();
 
+// A log line is one line, whatever the values it quotes hold: control, line
+// break and bidi characters become escapes ("\n", "\u{202E}"). Every line
+// written goes through this.
+QString escapeControls(const QString &text);
+
 // The backend must outlive every later log call; nullptr restores the default.
 void setBackend(LogBackend *backend);
 LogBackend &backend();

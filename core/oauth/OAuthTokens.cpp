@@ -10,8 +10,9 @@ namespace {
 
 // Seconds between the Unix epoch and 1 January 2001, the stored dates' origin.
 constexpr double referenceDateOffset = 978307200;
-// Stored dates beyond this many seconds from the origin are not dates.
-constexpr double furthestStoredDate = 1e11;
+// Stored dates further than this from the Unix epoch are not dates: half of
+// what the clock's time points hold, so no arithmetic on them can overflow.
+constexpr double furthestDate = std::chrono::duration<double>(TimePoint::duration::max()).count() / 2;
 
 } // namespace
 
@@ -34,7 +35,7 @@ std::optional<OAuthTokens> OAuthTokens::fromJson(const QJsonObject &object)
         if (!object.value(key).isString())
             return std::nullopt;
     }
-    if (!expiresAt.isDouble() || !(std::abs(expiresAt.toDouble()) < furthestStoredDate))
+    if (!expiresAt.isDouble() || !(std::abs(expiresAt.toDouble() + referenceDateOffset) < furthestDate))
         return std::nullopt;
     return OAuthTokens{object.value(u"accessToken"_s).toString(), object.value(u"refreshToken"_s).toString(),
                        addSeconds(TimePoint(), expiresAt.toDouble() + referenceDateOffset),

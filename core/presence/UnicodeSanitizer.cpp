@@ -19,6 +19,21 @@ bool hasAstralScalar(QStringView character)
     return false;
 }
 
+// Characters that steer or hide text instead of showing any: control codes
+// (but the tab, and the line breaks that become blanks), bidi and zero-width
+// controls, the byte-order mark and the interlinear and object specials. Each
+// is a character of its own, but for the joiners, which only stand alone when
+// nothing precedes them to join.
+bool isInvisibleControl(char32_t scalar)
+{
+    if (scalar == U'\t' || UnicodeText::isLineBreak(scalar))
+        return false;
+    return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || scalar == 0x061C
+        || (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E)
+        || (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF || (scalar >= 0xFFF9 && scalar <= 0xFFFC)
+        || scalar == 0xFFFE || scalar == 0xFFFF;
+}
+
 } // namespace
 
 const QHash<QString, QString> &astralSubstitutions()
@@ -53,7 +68,7 @@ Result sanitize(const QString &text)
         } else if (it != table.cend()) {
             output = *it;
             ++result.substituted;
-        } else if (hasAstralScalar(character)) {
+        } else if (hasAstralScalar(character) || isInvisibleControl(character.front().unicode())) {
             ++result.dropped;
             return true;
         }

@@ -6,7 +6,9 @@
 namespace brevito::UnicodeSanitizer {
 
 // Teams drops characters outside the Basic Multilingual Plane when they are
-// typed into it, so the text is reduced to plane-0 characters beforehand.
+// typed into it, so the text is reduced to plane-0 characters beforehand;
+// control, bidi and zero-width characters, which would steer the editor or
+// hide text, are dropped as well.
 struct Result {
     QString text;
     int substituted = 0;

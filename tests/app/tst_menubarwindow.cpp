@@ -106,6 +106,31 @@ private Q_SLOTS:
         QVERIFY(f.shown(u"preview"_s));
     }
 
+    // Titles, statuses and errors come from players, Teams and web pages: a
+    // label that read them as rich text would load "/dev/zero" for an <img>.
+    void outsideTextIsShownAsItIs()
+    {
+        WindowFixture f;
+        const QString html = u"<img src=\"/dev/zero\"><b>x</b>"_s;
+        MenuBarSnapshot snapshot = f.snapshot(AppState::spotifyUnreachable(html));
+        snapshot.detail = html;
+        snapshot.renderedStatus = html;
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"detail"_s), html);
+        QCOMPARE(f.text(u"preview"_s), html);
+
+        TrackPresence paused = dreams;
+        paused.trackName = html;
+        paused.isPlaying = false;
+        snapshot.presence = paused;
+        snapshot.renderedStatus.reset();
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"pausedLine"_s), u"Paused \u2014 "_s + html);
+
+        for (const QLabel *label : f.window->findChildren<QLabel *>())
+            QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + u": "_s + label->text()));
+    }
+
     void theConnectionRowIsForTheWebAPIOnly()
     {
         WindowFixture f;

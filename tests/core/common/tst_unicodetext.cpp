@@ -24,6 +24,9 @@ private Q_SLOTS:
         QTest::newRow("flag after headphones") << (u"\U0001F3A7"_s + germany)
                                                << QStringList{u"\U0001F3A7"_s, germany};
         QTest::newRow("two flags") << (germany + france) << QStringList{germany, france};
+        QTest::newRow("flags after an emoji, then a letter")
+            << (u"\U0001F3A7"_s + germany + france + germany + u"x"_s)
+            << QStringList{u"\U0001F3A7"_s, germany, france, germany, u"x"_s};
         QTest::newRow("flag and a lone indicator") << (u"\u266A"_s + germany + u"\U0001F1EB"_s)
                                                    << QStringList{u"\u266A"_s, germany, u"\U0001F1EB"_s};
     }
@@ -42,6 +45,34 @@ private Q_SLOTS:
         // Cutting after the first character never leaves half of one.
         QCOMPARE(UnicodeText::firstCharacters(text, 1), characters.first());
         QCOMPARE(UnicodeText::firstCharacters(text, 2), characters.mid(0, 2).join(QString()));
+    }
+
+    // A title can be tens of thousands of indicators long; each position is
+    // looked at a bounded number of times, never once per earlier indicator.
+    void longIndicatorRunsCostLinearWork_data()
+    {
+        QTest::addColumn<QString>("prefix");
+        QTest::newRow("alone") << QString();
+        QTest::newRow("after an emoji") << u"\U0001F3A7"_s;
+        QTest::newRow("after a letter") << u"a"_s;
+    }
+    void longIndicatorRunsCostLinearWork()
+    {
+        QFETCH(QString, prefix);
+        QString text = prefix;
+        for (int i = 0; i < 32'000; ++i)
+            text += QChar::fromUcs4(0x1F1E6 + i % 26);
+        UnicodeText::CharacterBoundaries boundaries(text);
+        qsizetype count = 0;
+        qsizetype last = 0;
+        for (qsizetype end = boundaries.next(); end != -1; end = boundaries.next()) {
+            if (count > 0 || prefix.isEmpty())
+                QCOMPARE(end - last, 4); // every character past the prefix is one flag
+            last = end;
+            ++count;
+        }
+        QCOMPARE(count, 16'000 + (prefix.isEmpty() ? 0 : 1));
+        QVERIFY2(boundaries.steps() <= 4 * text.size(), QByteArray::number(boundaries.steps()));
     }
 };
 

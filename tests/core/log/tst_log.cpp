@@ -97,6 +97,33 @@ private Q_SLOTS:
         QCOMPARE(capture.standardErrorLines(), (QList<QByteArray>{"[brv] tick \xE2\x99\xAA\n"}));
     }
 
+    // Outside text quoted in a line (a token server's description, a D-Bus
+    // error, a player's title) cannot start a forged line or reorder one.
+    void outsideTextCannotForgeLines_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("plain") << u"Bad code \u266A"_s << u"Bad code \u266A"_s;
+        QTest::newRow("line breaks") << u"x\n[brv] forged\r\n"_s << u"x\\n[brv] forged\\r\\n"_s;
+        QTest::newRow("tab and escape") << u"a\tb\u001B[31m"_s << u"a\\tb\\u{001B}[31m"_s;
+        QTest::newRow("separators and C1") << u"a\u2028b\u2029c\u0085d"_s << u"a\\u{2028}b\\u{2029}c\\u{0085}d"_s;
+        QTest::newRow("bidi override") << u"\u202Eevil"_s << u"\\u{202E}evil"_s;
+        QTest::newRow("emoji stay") << u"\U0001F3A7 ok"_s << u"\U0001F3A7 ok"_s;
+    }
+    void outsideTextCannotForgeLines()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, logged);
+        LogCapture capture;
+        Log::oauth().error(u"token endpoint returned 400: "_s + value);
+        Log::setDebugEnabled(true);
+        Log::debug(Log::spotify(), [&]() -> QString { return value; });
+        Log::setDebugEnabled(false);
+        QCOMPARE(capture.texts(u"oauth"_s), QStringList{u"token endpoint returned 400: "_s + logged});
+        QCOMPARE(capture.texts(u"spotify"_s), QStringList{u"[debug] "_s + logged});
+        QCOMPARE(capture.standardErrorLines(), (QList<QByteArray>{"[brv] " + logged.toUtf8() + "\n"}));
+    }
+
     void redactStatus_data()
     {
         QTest::addColumn<std::optional<QString>>("text");

@@ -129,6 +129,29 @@ private Q_SLOTS:
         QCOMPARE(OAuthProtocol::tokensFrom(full, now, u"old"_s, {u"x"_s})->scope, u"z"_s);
     }
 
+    void storedExpiryStaysInTheClocksRange_data()
+    {
+        QTest::addColumn<double>("expiresAt"); // seconds since 1 January 2001
+        QTest::addColumn<bool>("decodes");
+        QTest::newRow("2026") << 789'000'000.0 << true;
+        QTest::newRow("before 2001") << -100'000'000.0 << true;
+        QTest::newRow("2100") << 3'124'000'000.0 << true;
+        QTest::newRow("past what nanoseconds hold") << 9e9 << false;
+        QTest::newRow("far past it") << 9.9e10 << false;
+        QTest::newRow("far before") << -9e10 << false;
+    }
+    void storedExpiryStaysInTheClocksRange()
+    {
+        QFETCH(double, expiresAt);
+        QFETCH(bool, decodes);
+        const QJsonObject stored{
+            {u"accessToken"_s, u"a"_s}, {u"refreshToken"_s, u"r"_s}, {u"expiresAt"_s, expiresAt}, {u"scope"_s, u"s"_s}};
+        const auto tokens = OAuthTokens::fromJson(stored);
+        QCOMPARE(tokens.has_value(), decodes);
+        if (tokens)
+            QCOMPARE(tokens->toJson(), stored); // and back, to the second
+    }
+
     void readsTokenErrors_data()
     {
         QTest::addColumn<QByteArray>("body");
