@@ -4,12 +4,10 @@
 #include "core/log/Log.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsProcesses.h"
+#include "platform/linux/MprisValues.h"
 
-#include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusObjectPath>
-#include <QDBusVariant>
 #include <QDBusReply>
 
 using namespace Qt::Literals::StringLiterals;
@@ -27,47 +25,19 @@ constexpr int eventNotHandled = -1708;
 
 ScriptResult answer(const QString &text) { return {ScriptResult::Kind::value, text, std::nullopt, {}, 0}; }
 
+// Longer fields are cut: no status shows more, and a player may send megabytes.
+constexpr qsizetype longestField = 4096;
+
 // A field of the one-line answer: tabs and line breaks would split it.
 QString field(QString text)
 {
+    if (text.size() > longestField)
+        text.truncate(text.at(longestField - 1).isHighSurrogate() ? longestField - 1 : longestField);
     for (QChar &c : text) {
         if (c == u'\t' || c == u'\n' || c == u'\r')
             c = u' ';
     }
     return text;
-}
-
-QVariant unwrapped(const QVariant &value)
-{
-    if (value.canConvert<QDBusVariant>() && value.userType() == qMetaTypeId<QDBusVariant>())
-        return value.value<QDBusVariant>().variant();
-    return value;
-}
-
-QVariantMap asMap(const QVariant &value)
-{
-    const QVariant plain = unwrapped(value);
-    if (plain.userType() == qMetaTypeId<QDBusArgument>()) {
-        QVariantMap map;
-        plain.value<QDBusArgument>() >> map;
-        return map;
-    }
-    return plain.toMap();
-}
-
-QString text(const QVariant &value)
-{
-    const QVariant plain = unwrapped(value);
-    if (plain.userType() == qMetaTypeId<QDBusObjectPath>())
-        return plain.value<QDBusObjectPath>().path();
-    if (plain.userType() == qMetaTypeId<QDBusArgument>()) {
-        QStringList list;
-        plain.value<QDBusArgument>() >> list;
-        return list.join(u", ");
-    }
-    if (plain.userType() == QMetaType::QStringList)
-        return plain.toStringList().join(u", ");
-    return plain.toString();
 }
 
 // "/com/spotify/track/abc" → "com:spotify:track:abc": the last piece is the track id.
@@ -77,8 +47,6 @@ QString colonSeparated(const QString &trackID)
     id.replace(u'/', u':');
     return id.startsWith(u':') ? id.mid(1) : id;
 }
-
-qint64 microseconds(const QVariant &value) { return unwrapped(value).toLongLong(); }
 
 } // namespace
 
@@ -130,22 +98,33 @@ ScriptResult MprisScriptHost::playerStatus()
         return fromBusError(QDBusError(reply));
     if (reply.arguments().isEmpty())
         return ScriptResult::error(std::nullopt, u"the player sent no properties"_s);
-    const QVariantMap properties = asMap(reply.arguments().constFirst());
+    try {
+        return answer(statusLine(reply.arguments().constFirst()));
+    } catch (const MprisValues::MalformedValue &error) {
+        Log::spotify().error(u"the player %1 sent a malformed status: %2"_s.arg(m_playerBusName, error.errorDescription()));
+        return ScriptResult::error(std::nullopt, u"The player sent a malformed status: "_s + error.errorDescription());
+    }
+}
 
-    const QString status = text(properties.value(u"PlaybackStatus"_s));
+QString MprisScriptHost::statusLine(const QVariant &reply)
+{
+    using namespace MprisValues;
+    const QVariantMap properties = dictionary(reply, u"the player's properties"_s);
+    const QString status = text(properties.value(u"PlaybackStatus"_s), u"PlaybackStatus"_s);
     if (status == u"Stopped")
-        return answer(u"STOPPED"_s);
-    const QVariantMap metadata = asMap(properties.value(u"Metadata"_s));
+        return u"STOPPED"_s;
+    const QVariantMap metadata = dictionary(properties.value(u"Metadata"_s), u"Metadata"_s);
+    const auto entry = [&](const QString &key) { return field(text(metadata.value(key), key)); };
     const QStringList fields{
         status == u"Playing" ? u"playing"_s : status == u"Paused" ? u"paused"_s : field(status),
-        field(text(metadata.value(u"xesam:title"_s))),
-        field(text(metadata.value(u"xesam:artist"_s))),
-        field(text(metadata.value(u"xesam:album"_s))),
-        field(colonSeparated(text(metadata.value(u"mpris:trackid"_s)))),
-        QString::number(microseconds(metadata.value(u"mpris:length"_s)) / 1000),
-        QString::number(microseconds(properties.value(u"Position"_s)) / 1e6, 'f', 3),
+        entry(u"xesam:title"_s),
+        entry(u"xesam:artist"_s),
+        entry(u"xesam:album"_s),
+        colonSeparated(entry(u"mpris:trackid"_s)),
+        QString::number(integer(metadata.value(u"mpris:length"_s), u"mpris:length"_s) / 1000),
+        QString::number(double(integer(properties.value(u"Position"_s), u"Position"_s)) / 1e6, 'f', 3),
     };
-    return answer(fields.join(u'\t'));
+    return fields.join(u'\t');
 }
 
 ScriptResult MprisScriptHost::reopenTeams()

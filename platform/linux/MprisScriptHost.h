@@ -27,6 +27,8 @@ public:
 
 private:
     ScriptResult playerStatus();
+    // The status script's one-line answer from the properties a player sent.
+    static QString statusLine(const QVariant &properties);
     ScriptResult reopenTeams();
 
     QDBusConnection m_bus;

@@ -7,9 +7,14 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/FakeMprisPlayer.h"
+#include "tests/support/HostileMprisPlayer.h"
+#include "tests/support/LogCapture.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QDBusArgument>
 #include <QDBusObjectPath>
+#include <QDBusSignature>
+#include <QDBusVariant>
 #include <QTest>
 
 using namespace brevito;
@@ -36,6 +41,31 @@ struct BusFixture {
 
     ~BusFixture() { QDBusConnection::disconnectFromBus(u"client"_s); }
 };
+
+QVariant stringMap()
+{
+    QDBusArgument map;
+    map.beginMap(QMetaType::fromType<QString>(), QMetaType::fromType<QString>());
+    map.beginMapEntry();
+    map << u"xesam:title"_s << u"Dreams"_s;
+    map.endMapEntry();
+    map.endMap();
+    return QVariant::fromValue(map);
+}
+
+// In a dictionary of variants: a variant that holds another variant.
+QVariant nested(const QVariant &value)
+{
+    return QVariant::fromValue(QDBusVariant(QVariant::fromValue(QDBusVariant(value))));
+}
+
+// Properties of a playing player with one metadata entry set to `value`.
+QVariant playingWith(const QString &key, const QVariant &value)
+{
+    QVariantMap metadata{{u"xesam:title"_s, u"Dreams"_s}};
+    metadata.insert(key, value);
+    return QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, metadata}, {u"Position"_s, qlonglong(0)}};
+}
 
 QString answerOf(const ScriptResult &result)
 {
@@ -103,6 +133,94 @@ private Q_SLOTS:
         QCOMPARE(hung.errorNumber, -1712);
         player.recover();
         QVERIFY(answerOf(f.host.run(SpotifyLocalSource::scriptSource())).startsWith(u"playing\tDreams"_s));
+    }
+
+    // Any program can take a player's name and answer with values of any shape.
+    void aMalformedStatusIsAFailedRead_data()
+    {
+        QTest::addColumn<QVariant>("properties");
+        QTest::addColumn<QString>("complaint");
+        QTest::newRow("properties are a text") << QVariant(u"Playing"_s)
+                                               << u"the player's properties is of type \"s\", not a{sv}"_s;
+        QTest::newRow("properties map texts") << stringMap()
+                                              << u"the player's properties is of type \"a{ss}\", not a{sv}"_s;
+        QTest::newRow("status a number") << QVariant(QVariantMap{{u"PlaybackStatus"_s, 1}})
+                                         << u"PlaybackStatus is of type \"i\", not a text"_s;
+        QTest::newRow("metadata a number")
+            << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, 5}})
+            << u"Metadata is of type \"i\", not a{sv}"_s;
+        QTest::newRow("metadata a list")
+            << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, QStringList{u"a"_s}}})
+            << u"Metadata is of type \"as\", not a{sv}"_s;
+        QTest::newRow("metadata maps texts")
+            << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, stringMap()}})
+            << u"Metadata is of type \"a{ss}\", not a{sv}"_s;
+        QTest::newRow("metadata in a variant in a variant")
+            << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, nested(QVariantMap())}})
+            << u"Metadata is of type \"v\", not a{sv}"_s;
+        QTest::newRow("title a number") << playingWith(u"xesam:title"_s, 7)
+                                        << u"xesam:title is of type \"i\", not a text"_s;
+        QTest::newRow("title a signature")
+            << playingWith(u"xesam:title"_s, QVariant::fromValue(QDBusSignature(u"s"_s)))
+            << u"xesam:title is of type \"g\", not a text"_s;
+        QTest::newRow("title in a variant in a variant") << playingWith(u"xesam:title"_s, nested(u"x"_s))
+                                                         << u"xesam:title is of type \"v\", not a text"_s;
+        QTest::newRow("artist a dictionary") << playingWith(u"xesam:artist"_s, QVariantMap{{u"a"_s, 1}})
+                                             << u"xesam:artist is of type \"a{sv}\", not a text"_s;
+        QTest::newRow("length a text") << playingWith(u"mpris:length"_s, u"long"_s)
+                                       << u"mpris:length is of type \"s\", not a number"_s;
+        QTest::newRow("length not a number") << playingWith(u"mpris:length"_s, qQNaN())
+                                             << u"mpris:length is of type \"d\", not a number"_s;
+        QTest::newRow("length a list of numbers") << playingWith(u"mpris:length"_s, QVariant::fromValue(QList<int>{1}))
+                                                  << u"mpris:length is of type \"ai\", not a number"_s;
+    }
+    void aMalformedStatusIsAFailedRead()
+    {
+        QFETCH(QVariant, properties);
+        QFETCH(QString, complaint);
+        BusFixture f;
+        LogCapture log;
+        HostileMprisPlayer player(f.bus.address(), playerName);
+        QVERIFY(player.isOnBus());
+        player.answer(properties);
+        const ScriptResult result = f.host.run(SpotifyLocalSource::scriptSource());
+        QCOMPARE(result.kind, ScriptResult::Kind::error);
+        QCOMPARE(result.errorMessage, u"The player sent a malformed status: "_s + complaint);
+        QCOMPARE(log.texts(u"spotify"_s), QStringList{u"the player %1 sent a malformed status: %2"_s.arg(playerName, complaint)});
+
+        // The next well-formed answer reads as ever.
+        player.answer(playingWith(u"xesam:album"_s, u"Rumours"_s));
+        QCOMPARE(answerOf(f.host.run(SpotifyLocalSource::scriptSource())), u"playing\tDreams\t\tRumours\t\t0\t0.000"_s);
+    }
+
+    // What MPRIS allows, at sizes no status needs, and numbers of other widths.
+    void largeAndUnusualValuesRead_data()
+    {
+        QTest::addColumn<QVariant>("properties");
+        QTest::addColumn<QString>("answer");
+        QStringList crowd;
+        for (int i = 0; i < 20'000; ++i)
+            crowd << u"Artist %1"_s.arg(i);
+        QTest::newRow("huge title") << playingWith(u"xesam:title"_s, QString(200'000, u'x'))
+                                    << u"playing\t"_s + QString(4096, u'x') + u"\t\t\t\t0\t0.000"_s;
+        QTest::newRow("huge artist list") << playingWith(u"xesam:artist"_s, crowd)
+                                          << u"playing\tDreams\t"_s + crowd.join(u", "_s).left(4096) + u"\t\t\t0\t0.000"_s;
+        QTest::newRow("length unsigned, past qint64") << playingWith(u"mpris:length"_s, qulonglong(-1))
+                                                      << u"playing\tDreams\t\t\t\t9223372036854775\t0.000"_s;
+        QTest::newRow("length as a double") << playingWith(u"mpris:length"_s, 2.5e8)
+                                            << u"playing\tDreams\t\t\t\t250000\t0.000"_s;
+        QTest::newRow("track id an object path")
+            << playingWith(u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/org/mpv/track/1"_s)))
+            << u"playing\tDreams\t\t\torg:mpv:track:1\t0\t0.000"_s;
+    }
+    void largeAndUnusualValuesRead()
+    {
+        QFETCH(QVariant, properties);
+        BusFixture f;
+        HostileMprisPlayer player(f.bus.address(), playerName);
+        QVERIFY(player.isOnBus());
+        player.answer(properties);
+        QTEST(answerOf(f.host.run(SpotifyLocalSource::scriptSource())), "answer");
     }
 
     void busErrors_data()
