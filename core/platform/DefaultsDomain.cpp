@@ -29,6 +29,13 @@ std::optional<QString> DefaultsDomain::string(const QString &key) const { return
 std::optional<bool> DefaultsDomain::boolean(const QString &key) const { return as<bool>(lookup(key)); }
 std::optional<double> DefaultsDomain::number(const QString &key) const { return as<double>(lookup(key)); }
 
+std::optional<double> DefaultsDomain::registeredNumber(const QString &key) const
+{
+    std::lock_guard guard(m_registeredLock);
+    const auto it = m_registered.constFind(key);
+    return it == m_registered.cend() ? std::nullopt : as<double>(*it);
+}
+
 void DefaultsDomain::registerDefaults(const QHash<QString, DefaultsValue> &values)
 {
     std::lock_guard guard(m_registeredLock);

@@ -23,6 +23,8 @@ public:
     std::optional<QString> string(const QString &key) const;
     std::optional<bool> boolean(const QString &key) const;
     std::optional<double> number(const QString &key) const;
+    // The registered value alone.
+    std::optional<double> registeredNumber(const QString &key) const;
 
     void setString(const QString &key, const QString &value) { store(key, value); }
     void setBool(const QString &key, bool value) { store(key, value); }

@@ -3,6 +3,7 @@
 #include "core/platform/DefaultsDomain.h"
 #include "core/log/Log.h"
 
+#include <cmath>
 #include <limits>
 
 using namespace Qt::Literals::StringLiterals;
@@ -26,6 +27,9 @@ const auto maskProfanity = u"maskProfanity"_s;
 } // namespace Key
 
 constexpr double frontmostDeferCap = 30;
+constexpr double longestDebounce = 3600;
+constexpr double shortestPollInterval = 0.5;
+constexpr double longestPollInterval = 3600;
 const auto neverClear = u"Never"_s;
 
 DefaultsDomain &registered(DefaultsDomain &defaults)
@@ -42,6 +46,19 @@ DefaultsDomain &registered(DefaultsDomain &defaults)
         {Key::maskProfanity, true},
     });
     return defaults;
+}
+
+// A stored number of another type, or outside what the setting can mean (not
+// finite, or out of its range), reads as the registered value.
+double number(const DefaultsDomain &defaults, const QString &key, double lowest, double highest)
+{
+    const auto value = defaults.number(key);
+    if (value && std::isfinite(*value) && *value >= lowest && *value <= highest)
+        return *value;
+    const double fallback = defaults.registeredNumber(key).value_or(lowest);
+    Log::app().error(u"the stored "_s % key % u" is not a number from "_s % QString::number(lowest) % u" to "_s
+                     % QString::number(highest) % u"; using "_s % QString::number(fallback));
+    return fallback;
 }
 
 } // namespace
@@ -64,9 +81,9 @@ AppSettings::AppSettings(DefaultsDomain &defaults, QObject *parent)
                        ? PresenceSourceKind::spotifyWebAPI
                        : PresenceSourceKind::spotifyLocal)
     , m_statusTemplate(m_defaults.string(Key::statusTemplate).value_or(StatusTemplate::defaultTemplate()))
-    , m_pauseGrace(m_defaults.number(Key::pauseGrace).value_or(0))
-    , m_debounce(m_defaults.number(Key::debounce).value_or(0))
-    , m_pollInterval(m_defaults.number(Key::pollInterval).value_or(0))
+    , m_pauseGrace(number(m_defaults, Key::pauseGrace, 0, std::numeric_limits<double>::max()))
+    , m_debounce(number(m_defaults, Key::debounce, 0, longestDebounce))
+    , m_pollInterval(number(m_defaults, Key::pollInterval, shortestPollInterval, longestPollInterval))
     , m_syncEnabled(m_defaults.boolean(Key::syncEnabled).value_or(false))
     , m_clearAfter(m_defaults.string(Key::clearAfter).value_or(neverClear))
     , m_showWhenMessaged(m_defaults.boolean(Key::showWhenMessaged).value_or(false))

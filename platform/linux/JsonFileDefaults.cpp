@@ -9,13 +9,21 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cerrno>
 #include <cmath>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
 namespace {
+
+// No preferences file is anywhere near this large.
+constexpr qint64 largestFile = 1024 * 1024;
 
 // JSON has no infinity or NaN; such doubles are kept as {"double": "inf"}.
 const auto nonFiniteKey = u"double"_s;
@@ -63,13 +71,30 @@ QString JsonFileDefaults::standardPath()
 
 void JsonFileDefaults::load()
 {
-    QFile file(m_filePath);
-    if (!file.exists())
+    // Without blocking on a FIFO, and reading only what a regular file of
+    // preferences can hold, so that no link to a device stalls the start.
+    const int fd = ::open(QFile::encodeName(m_filePath).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno != ENOENT)
+            setAside(u"it cannot be read ("_s % QString::fromLocal8Bit(std::strerror(errno)) % u")"_s);
         return;
-    if (!file.open(QIODevice::ReadOnly))
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        return setAside(u"it is not a regular file"_s);
+    }
+    if (status.st_size > largestFile) {
+        ::close(fd);
+        return setAside(u"it is larger than "_s % QString::number(largestFile) % u" bytes"_s);
+    }
+    QFile file;
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
         return setAside(u"it cannot be read ("_s % file.errorString() % u")"_s);
+    }
     QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(file.read(largestFile + 1), &error);
     file.close();
     if (error.error != QJsonParseError::NoError)
         return setAside(u"it is not valid JSON ("_s % error.errorString() % u" at offset "_s
@@ -130,7 +155,9 @@ void JsonFileDefaults::save() const
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
     QSaveFile file(m_filePath);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0 || !file.commit())
+    // The file holds the user's own status text: theirs alone to read.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || file.write(QJsonDocument(object).toJson()) < 0 || !file.commit())
         Log::app().error(u"could not save the defaults to "_s % m_filePath % u": "_s % file.errorString());
 }
 

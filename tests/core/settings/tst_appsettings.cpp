@@ -10,6 +10,8 @@
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
 
+Q_DECLARE_METATYPE(brevito::DefaultsValue)
+
 class AppSettingsTest : public QObject {
     Q_OBJECT
 
@@ -53,6 +55,49 @@ private Q_SLOTS:
         QCOMPARE(settings.clearAfter(), u"1 hour"_s);
         QCOMPARE(settings.showWhenMessaged(), false);
         QCOMPARE(settings.syncConfiguration(), (SyncEngine::Configuration{10, std::numeric_limits<double>::max(), 30}));
+    }
+
+    // A hand-edited or damaged file must not stop polling or make it spin.
+    void storedNumbersOutOfRangeReadAsTheirDefaults_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<DefaultsValue>("stored");
+        QTest::addColumn<double>("expected");
+        const double nan = std::numeric_limits<double>::quiet_NaN();
+        const double inf = std::numeric_limits<double>::infinity();
+        QTest::newRow("poll interval NaN") << u"pollIntervalSeconds"_s << DefaultsValue(nan) << 3.0;
+        QTest::newRow("poll interval infinite") << u"pollIntervalSeconds"_s << DefaultsValue(inf) << 3.0;
+        QTest::newRow("poll interval zero") << u"pollIntervalSeconds"_s << DefaultsValue(0.0) << 3.0;
+        QTest::newRow("poll interval a text") << u"pollIntervalSeconds"_s << DefaultsValue(u"7"_s) << 3.0;
+        QTest::newRow("poll interval in range") << u"pollIntervalSeconds"_s << DefaultsValue(7.0) << 7.0;
+        QTest::newRow("debounce negative") << u"debounceSeconds"_s << DefaultsValue(-1.0) << 5.0;
+        QTest::newRow("debounce NaN") << u"debounceSeconds"_s << DefaultsValue(nan) << 5.0;
+        QTest::newRow("debounce a flag") << u"debounceSeconds"_s << DefaultsValue(true) << 5.0;
+        QTest::newRow("pause grace infinite") << u"pauseGraceSeconds"_s << DefaultsValue(inf) << 300.0;
+        QTest::newRow("pause grace never") << u"pauseGraceSeconds"_s << DefaultsValue(std::numeric_limits<double>::max())
+                                           << std::numeric_limits<double>::max();
+    }
+    void storedNumbersOutOfRangeReadAsTheirDefaults()
+    {
+        QFETCH(QString, key);
+        QFETCH(DefaultsValue, stored);
+        QFETCH(double, expected);
+        InMemoryDefaults defaults;
+        std::visit([&](const auto &value) {
+            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+                defaults.setString(key, value);
+            else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>)
+                defaults.setBool(key, value);
+            else
+                defaults.setDouble(key, value);
+        }, stored);
+        LogCapture log;
+        const AppSettings settings(defaults);
+        const double read = key == u"pollIntervalSeconds" ? settings.pollInterval()
+                            : key == u"debounceSeconds"   ? settings.debounce()
+                                                          : settings.pauseGrace();
+        QCOMPARE(read, expected);
+        QCOMPARE(log.texts(u"app"_s).size(), std::holds_alternative<double>(stored) && read == std::get<double>(stored) ? 0 : 1);
     }
 
     void unknownSourceReadsAsLocal()

@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <limits>
+#include <sys/stat.h>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -111,6 +112,54 @@ private Q_SLOTS:
 
         defaults.setBool(u"syncEnabled"_s, true);
         QCOMPARE(JsonFileDefaults(path).boolean(u"syncEnabled"_s), true);
+    }
+
+    // A link to a device, a FIFO or a huge file would stall the start or eat
+    // memory: only a regular file of a sane size is read.
+    void onlyARegularFileIsRead_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("link to /dev/zero") << u"zero"_s << u"it is not a regular file"_s;
+        QTest::newRow("FIFO") << u"fifo"_s << u"it is not a regular file"_s;
+        QTest::newRow("folder") << u"folder"_s << u"it is not a regular file"_s;
+        QTest::newRow("too large") << u"large"_s << u"it is larger than 1048576 bytes"_s;
+    }
+    void onlyARegularFileIsRead()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"defaults.json"_s);
+        if (kind == u"zero")
+            QVERIFY(QFile::link(u"/dev/zero"_s, path));
+        else if (kind == u"fifo")
+            QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == u"folder")
+            QVERIFY(QDir().mkdir(path));
+        else
+            writeFile(path, "{\"debounceSeconds\": 2" + QByteArray(1024 * 1024, ' ') + "}");
+        LogCapture log;
+        JsonFileDefaults defaults(path);
+        QCOMPARE(defaults.number(u"debounceSeconds"_s), std::nullopt);
+        const QStringList lines = log.texts(u"app"_s);
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().contains(reason), qPrintable(lines.first()));
+        defaults.setDouble(u"debounceSeconds"_s, 4);
+        QCOMPARE(JsonFileDefaults(path).number(u"debounceSeconds"_s), 4.0);
+    }
+
+    void theFileIsTheUsersAlone()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"defaults.json"_s);
+        writeFile(path, "{}");
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
+                                                | QFileDevice::ReadOther));
+        JsonFileDefaults defaults(path);
+        defaults.setString(u"statusTemplate"_s, u"{track}"_s);
+        QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser),
+                 QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
     void unsupportedValuesAreSkippedWithANote()
