@@ -21,15 +21,6 @@ QString autostartFolder() { return XdgPaths::configHome() + u"/autostart"_s; }
 
 QString entryName() { return AppIdentity::bundleIdentifier() + u".desktop"_s; }
 
-// Quoted and escaped the way desktop launchers read an Exec argument.
-QString quotedForExec(const QString &path)
-{
-    QString escaped = path;
-    for (const QString &special : {u"\\"_s, u"\""_s, u"`"_s, u"$"_s})
-        escaped.replace(special, u"\\"_s + special);
-    return u"\""_s + escaped.replace(u"%"_s, u"%%"_s) + u"\""_s;
-}
-
 } // namespace
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(Workspace &workspace, QString program)
@@ -67,7 +58,7 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
         return file.errorString();
     file.write((u"[Desktop Entry]\nType=Application\nName=Brevito\n"
                u"Comment=Shows what you are listening to as your Teams status\n"
-               u"Exec="_s + quotedForExec(m_program) + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s)
+               u"Exec="_s + DesktopEntry::execValue({m_program}) + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s)
                    .toUtf8());
     if (!file.commit())
         return file.errorString();
