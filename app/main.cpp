@@ -10,6 +10,7 @@
 #include "app/MenuBarWindow.h"
 #include "app/Screenshots.h"
 #include "app/SimulatedTeamsWindow.h"
+#include "platform/linux/CoreDumps.h"
 
 #include <QApplication>
 #include <QDir>
@@ -53,6 +54,9 @@ void whenTrackShows(DemoDesktop &demo, double seconds, std::function<void(const 
 
 int main(int argc, char *argv[])
 {
+    // Before any secret is loaded.
+    if (!CoreDumps::forbid())
+        QTextStream(stderr) << "brevito: could not switch off core dumps" << Qt::endl;
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Brevito"_s);
     QApplication::setApplicationVersion(QStringLiteral(BREVITO_VERSION));
