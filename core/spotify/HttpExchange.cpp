@@ -1,6 +1,7 @@
 #include "core/spotify/HttpExchange.h"
 
 #include "core/common/Cancelled.h"
+#include "core/platform/Clock.h"
 #include "core/presence/PresenceSourceError.h"
 
 #include <QCoro/QCoroNetworkReply>
@@ -12,8 +13,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
+namespace {
+
+// Aborts the reply once the clock has passed the deadline, unless stopped first.
+QCoro::Task<> abortAtDeadline(QPointer<QNetworkReply> reply, Clock &clock, TimePoint deadline, std::stop_token stop,
+                              bool &expired)
+{
+    auto waited = clock.waitForDeadline(deadline, stop);
+    if (co_await waited && reply) {
+        expired = true;
+        reply->abort();
+    }
+}
+
+} // namespace
+
 QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNetworkRequest request,
-                                             QByteArray verb, QByteArray body, std::stop_token stop)
+                                             QByteArray verb, QByteArray body, std::stop_token stop, Clock &clock,
+                                             double timeLimit)
 {
     if (stop.stop_requested())
         throw Cancelled();
@@ -23,13 +40,20 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
         if (reply)
             reply->deleteLater();
     });
+    // Read as it comes, so that no more than the cap is ever kept.
+    QByteArray received;
     bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &tooLarge] {
-        if (reply->bytesAvailable() > maximumBodyBytes) {
+    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &received, &tooLarge] {
+        received += reply->read(maximumBodyBytes + 1 - received.size());
+        if (received.size() > maximumBodyBytes) {
             tooLarge = true;
+            received.clear();
             reply->abort();
         }
     });
+    bool expired = false;
+    std::stop_source watchdogStop;
+    auto watchdog = abortAtDeadline(reply, clock, addSeconds(clock.now(), timeLimit), watchdogStop.get_token(), expired);
     {
         const std::stop_callback cancel(stop, [reply] {
             if (QNetworkReply *target = reply)
@@ -43,8 +67,13 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
             co_await finished;
         }
     }
+    // The watchdog ends here, so it never outlives the clock it waits on.
+    watchdogStop.request_stop();
+    co_await watchdog;
     if (!reply || stop.stop_requested())
         throw Cancelled();
+    if (expired)
+        throw PresenceSourceError::network(u"no complete answer within %1 seconds"_s.arg(timeLimit));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
@@ -55,8 +84,12 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
     HttpResponse response;
     response.status = status.toInt();
     response.bodyTooLarge = tooLarge;
-    if (!tooLarge)
-        response.body = reply->readAll();
+    if (!tooLarge) {
+        received += reply->read(maximumBodyBytes + 1 - received.size());
+        response.bodyTooLarge = received.size() > maximumBodyBytes;
+        if (!response.bodyTooLarge)
+            response.body = std::move(received);
+    }
     response.retryAfter = reply->rawHeader("Retry-After");
     co_return response;
 }

@@ -9,6 +9,8 @@
 
 namespace brevito {
 
+class Clock;
+
 // What came back from one HTTP request.
 struct HttpResponse {
     // 0 when the answer was not HTTP.
@@ -20,14 +22,17 @@ struct HttpResponse {
     QByteArray retryAfter;
 };
 
-// Sends one request on the calling thread's event loop. A transport failure
-// fails with PresenceSourceError::network; a requested stop with Cancelled.
+// Sends one request on the calling thread's event loop. A transport failure,
+// or an exchange still running when the time limit on the clock has passed
+// (however the bytes trickle in), fails with PresenceSourceError::network; a
+// requested stop with Cancelled.
 class HttpExchange {
 public:
     static constexpr qint64 maximumBodyBytes = 1024 * 1024;
 
     static QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QNetworkRequest request,
-                                          QByteArray verb, QByteArray body, std::stop_token stop);
+                                          QByteArray verb, QByteArray body, std::stop_token stop, Clock &clock,
+                                          double timeLimit);
 };
 
 } // namespace brevito

@@ -130,7 +130,7 @@ QCoro::Task<SpotifyAuth::Tokens> SpotifyAuth::requestTokens(QByteArray body,
     QNetworkRequest request(m_configuration.client().tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     request.setTransferTimeout(30000);
-    auto sent = HttpExchange::send(m_session, request, "POST", std::move(body), {});
+    auto sent = HttpExchange::send(m_session, request, "POST", std::move(body), {}, m_clock, 30);
     const HttpResponse response = co_await sent;
     if (response.status == 0)
         throw AuthError::tokenExchangeFailed(u"malformed response"_s);

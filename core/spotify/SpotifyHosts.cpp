@@ -1,5 +1,6 @@
 #include "core/spotify/SpotifyHosts.h"
 
+#include <QHostAddress>
 #include <QtGlobal>
 
 using namespace Qt::Literals::StringLiterals;
@@ -8,10 +9,20 @@ namespace brevito {
 
 namespace {
 
+// Tokens travel to these hosts: in the clear only to this machine.
+bool isSafe(const QUrl &url)
+{
+    if (url.scheme() == u"https")
+        return true;
+    const QHostAddress address(url.host());
+    return url.scheme() == u"http" && (url.host() == u"localhost" || address.isLoopback());
+}
+
 QUrl overridden(const char *variable, const QUrl &standard)
 {
     const QUrl fromEnvironment(qEnvironmentVariable(variable), QUrl::StrictMode);
-    return fromEnvironment.isValid() && !fromEnvironment.host().isEmpty() ? fromEnvironment : standard;
+    return fromEnvironment.isValid() && !fromEnvironment.host().isEmpty() && isSafe(fromEnvironment) ? fromEnvironment
+                                                                                                   : standard;
 }
 
 } // namespace

@@ -73,7 +73,7 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::perform(QString a
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setTransferTimeout(15000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    auto sent = HttpExchange::send(m_session, request, "GET", {}, stop);
+    auto sent = HttpExchange::send(m_session, request, "GET", {}, stop, m_clock, 15);
     const HttpResponse response = co_await sent;
     co_return judge(response);
 }

@@ -391,6 +391,12 @@ private Q_SLOTS:
         QTest::newRow("unset") << QByteArray() << QUrl(u"https://accounts.spotify.com"_s);
         QTest::newRow("local server") << QByteArray("http://127.0.0.1:4567") << QUrl(u"http://127.0.0.1:4567"_s);
         QTest::newRow("not a URL") << QByteArray("::nonsense") << QUrl(u"https://accounts.spotify.com"_s);
+        QTest::newRow("localhost") << QByteArray("http://localhost:4567") << QUrl(u"http://localhost:4567"_s);
+        QTest::newRow("IPv6 loopback") << QByteArray("http://[::1]:4567") << QUrl(u"http://[::1]:4567"_s);
+        QTest::newRow("other HTTPS host") << QByteArray("https://auth.example") << QUrl(u"https://auth.example"_s);
+        QTest::newRow("plain HTTP elsewhere") << QByteArray("http://auth.example") << QUrl(u"https://accounts.spotify.com"_s);
+        QTest::newRow("plain HTTP to a LAN") << QByteArray("http://192.168.1.5:80") << QUrl(u"https://accounts.spotify.com"_s);
+        QTest::newRow("another scheme") << QByteArray("ftp://127.0.0.1") << QUrl(u"https://accounts.spotify.com"_s);
     }
 
     void hostsComeFromTheEnvironment()
