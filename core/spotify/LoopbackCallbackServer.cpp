@@ -11,17 +11,17 @@ namespace brevito {
 
 namespace {
 
-constexpr const char *answeredProperty = "brevitoAnswered";
-
-void answer(QTcpSocket *connection, const QByteArray &statusLine, const QByteArray &contentType, const QString &body)
+// The chunk without a UTF-8 sequence that the chunk's end cut short.
+QByteArray withoutCutSequence(const QByteArray &chunk)
 {
-    const QByteArray bytes = body.toUtf8();
-    connection->write("HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType
-                      + "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n"
-                      + bytes);
-    connection->setProperty(answeredProperty, true);
-    // Closes once everything is sent.
-    connection->disconnectFromHost();
+    for (qsizetype back = 1; back <= 3 && back <= chunk.size(); ++back) {
+        const auto byte = static_cast<unsigned char>(chunk[chunk.size() - back]);
+        if ((byte & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back for the lead
+        const qsizetype length = byte >= 0xF0 ? 4 : byte >= 0xE0 ? 3 : byte >= 0xC0 ? 2 : 1;
+        return length > back ? chunk.chopped(back) : chunk;
+    }
+    return chunk;
 }
 
 QString page(const QString &message)
@@ -56,6 +56,7 @@ void LoopbackCallbackServer::start()
         throw SpotifyAuthError::portUnavailable(m_port);
     }
     connect(listener, &QTcpServer::newConnection, this, &LoopbackCallbackServer::accept);
+    connect(listener, &QTcpServer::acceptError, this, &LoopbackCallbackServer::acceptFailed);
     m_listener = listener;
 }
 
@@ -63,7 +64,24 @@ void LoopbackCallbackServer::accept()
 {
     while (QTcpSocket *connection = m_listener ? m_listener->nextPendingConnection() : nullptr) {
         connection->setParent(this);
-        m_connections.append(connection);
+        dropIdleConnections();
+        const auto open = [this] {
+            return std::count_if(m_connections.cbegin(), m_connections.cend(),
+                                 [](const Connection &c) { return c.socket && !c.answered; });
+        };
+        // The longest waiting makes way, so a real redirect always gets in.
+        for (const Connection &oldest : std::as_const(m_connections)) {
+            if (open() < maximumOpenConnections)
+                break;
+            if (oldest.socket && !oldest.answered)
+                drop(oldest.socket);
+        }
+        m_connections.append({connection, m_clock.now()});
+        connect(connection, &QTcpSocket::disconnected, this, [this, connection] {
+            forget(connection);
+            if (std::exchange(m_acceptingPaused, false) && m_listener)
+                m_listener->resumeAccepting();
+        });
         // Only the first chunk is ever read; the request must fit in it.
         auto firstChunk = std::make_shared<QMetaObject::Connection>();
         *firstChunk = connect(connection, &QTcpSocket::readyRead, this, [this, connection, firstChunk] {
@@ -73,12 +91,71 @@ void LoopbackCallbackServer::accept()
     }
 }
 
+void LoopbackCallbackServer::acceptFailed()
+{
+    // Out of descriptors: the listener would report the waiting connection
+    // again and again. Wait for one of ours to close, and free one now.
+    if (!m_listener)
+        return;
+    m_listener->pauseAccepting();
+    m_acceptingPaused = true;
+    const auto oldest = std::find_if(m_connections.cbegin(), m_connections.cend(),
+                                     [](const Connection &c) { return c.socket && !c.answered; });
+    if (oldest != m_connections.cend()) {
+        drop(oldest->socket);
+        return;
+    }
+    // None of ours to free: try again once the event loop has turned.
+    QMetaObject::invokeMethod(this, [this] {
+        if (std::exchange(m_acceptingPaused, false) && m_listener)
+            m_listener->resumeAccepting();
+    }, Qt::QueuedConnection);
+}
+
+void LoopbackCallbackServer::dropIdleConnections()
+{
+    const TimePoint now = m_clock.now();
+    const auto connections = m_connections;
+    for (const Connection &connection : connections) {
+        if (connection.socket && !connection.answered && secondsBetween(connection.openedAt, now) >= idleLimit)
+            drop(connection.socket);
+    }
+}
+
+void LoopbackCallbackServer::drop(QTcpSocket *connection)
+{
+    forget(connection);
+    connection->abort();
+}
+
+void LoopbackCallbackServer::forget(QTcpSocket *connection)
+{
+    m_connections.removeIf([connection](const Connection &c) { return !c.socket || c.socket == connection; });
+    if (connection->parent() == this)
+        connection->deleteLater();
+}
+
+void LoopbackCallbackServer::answer(QTcpSocket *connection, const QByteArray &statusLine,
+                                    const QByteArray &contentType, const QString &body)
+{
+    const QByteArray bytes = body.toUtf8();
+    connection->write("HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType
+                      + "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n"
+                      + bytes);
+    for (Connection &known : m_connections) {
+        if (known.socket == connection)
+            known.answered = true;
+    }
+    // Closes once everything is sent; the socket goes with the connection.
+    connection->disconnectFromHost();
+}
+
 void LoopbackCallbackServer::handle(QTcpSocket *connection, const QByteArray &chunk)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = decoder(chunk);
+    const QString text = decoder(withoutCutSequence(chunk));
     if (chunk.isEmpty() || decoder.hasError()) {
-        connection->abort();
+        drop(connection);
         return;
     }
     const QStringList lines = text.split(u"\r\n"_s, Qt::SkipEmptyParts);
@@ -125,11 +202,16 @@ QCoro::Task<LoopbackCallbackServer::Parameters> LoopbackCallbackServer::waitForC
                                                                                      std::stop_token stop)
 {
     if (!m_outcome) {
-        expireAt(this, m_clock, addSeconds(m_clock.now(), timeout), m_timerStop.get_token());
-        const std::stop_callback cancelled(stop, [this] {
-            QMetaObject::invokeMethod(this, [this] { finish(SpotifyAuthError::cancelled()); }, Qt::QueuedConnection);
-        });
-        co_await qCoro(this, &LoopbackCallbackServer::finished);
+        auto expiry = expireAt(this, m_clock, addSeconds(m_clock.now(), timeout), m_timerStop.get_token());
+        {
+            const std::stop_callback cancelled(stop, [this] {
+                QMetaObject::invokeMethod(this, [this] { finish(SpotifyAuthError::cancelled()); }, Qt::QueuedConnection);
+            });
+            co_await qCoro(this, &LoopbackCallbackServer::finished);
+        }
+        // The time limit's wait ends before this one, so it never outlives the clock.
+        m_timerStop.request_stop();
+        co_await expiry;
     }
     if (const auto *error = std::get_if<SpotifyAuthError>(&*m_outcome))
         throw *error;
@@ -139,19 +221,22 @@ QCoro::Task<LoopbackCallbackServer::Parameters> LoopbackCallbackServer::waitForC
 void LoopbackCallbackServer::stop()
 {
     const auto connections = std::exchange(m_connections, {});
-    for (const auto &connection : connections) {
-        if (!connection)
+    for (const Connection &connection : connections) {
+        QTcpSocket *socket = connection.socket;
+        if (!socket)
             continue;
-        if (!connection->property(answeredProperty).toBool()) {
-            connection->abort();
+        disconnect(socket, nullptr, this, nullptr);
+        if (!connection.answered) {
+            socket->abort();
+            socket->deleteLater();
             continue;
         }
         // An answer on its way is let through: the browser still shows its page.
-        connection->setParent(nullptr);
-        if (connection->state() == QAbstractSocket::UnconnectedState)
-            connection->deleteLater();
+        socket->setParent(nullptr);
+        if (socket->state() == QAbstractSocket::UnconnectedState)
+            socket->deleteLater();
         else
-            connect(connection, &QTcpSocket::disconnected, connection, &QObject::deleteLater);
+            connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
     }
     if (m_listener) {
         m_listener->close();

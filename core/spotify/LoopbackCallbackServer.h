@@ -26,6 +26,10 @@ class LoopbackCallbackServer : public QObject {
 public:
     using Parameters = QMap<QString, QString>;
     static constexpr qint64 maximumRequestBytes = 16384;
+    // Any web page can open connections here: at most this many stay open,
+    // the oldest making way, and none that has sent nothing for this long.
+    static constexpr int maximumOpenConnections = 32;
+    static constexpr double idleLimit = 10;
 
     LoopbackCallbackServer(Clock &clock, quint16 port, const QString &path, QObject *parent = nullptr);
     ~LoopbackCallbackServer() override;
@@ -42,7 +46,7 @@ public:
     // that came before the wait began is kept for it.
     QCoro::Task<Parameters> waitForCallback(double timeout, std::stop_token stop);
     // Closes every connection and the listener. A wait still running ends by
-    // its time limit or its stop.
+    // its time limit or its stop. Answers on their way are let through.
     void stop();
 
 Q_SIGNALS:
@@ -51,8 +55,21 @@ Q_SIGNALS:
 private:
     using Outcome = std::variant<Parameters, SpotifyAuthError>;
 
+    struct Connection {
+        QPointer<QTcpSocket> socket;
+        TimePoint openedAt;
+        bool answered = false;
+    };
+
     void accept();
+    void acceptFailed();
     void handle(QTcpSocket *connection, const QByteArray &chunk);
+    void answer(QTcpSocket *connection, const QByteArray &statusLine, const QByteArray &contentType,
+                const QString &body);
+    // Ends a connection that was never answered, freeing its descriptor.
+    void drop(QTcpSocket *connection);
+    void dropIdleConnections();
+    void forget(QTcpSocket *connection);
     void finish(Outcome outcome);
     static QCoro::Task<> expireAt(QPointer<LoopbackCallbackServer> server, Clock &clock, TimePoint deadline,
                                   std::stop_token stop);
@@ -61,7 +78,8 @@ private:
     const quint16 m_port;
     const QString m_path;
     QTcpServer *m_listener = nullptr;
-    QList<QPointer<QTcpSocket>> m_connections;
+    QList<Connection> m_connections;
+    bool m_acceptingPaused = false;
     std::optional<Outcome> m_outcome;
     std::stop_source m_timerStop;
 };

@@ -3,6 +3,7 @@
 #include "tests/support/RawHttpClient.h"
 
 #include <QNetworkInterface>
+#include <QTcpSocket>
 #include <QTest>
 
 using namespace brevito;
@@ -202,6 +203,78 @@ private Q_SLOTS:
             QSKIP("this machine has no address besides the loopback one");
         auto answer = sendRaw(s.server.listeningPort(), "GET /callback?code=x HTTP/1.1\r\n\r\n", outside);
         QCOMPARE(awaitAnswer(answer), QByteArray("refused"));
+    }
+
+    // Any web page can open connections to the port while the sign-in waits.
+    void answeredConnectionsAreClosedAndFreed()
+    {
+        Server s;
+        for (int i = 0; i < 20; ++i)
+            QCOMPARE(parseAnswer(s.send("GET /favicon.ico HTTP/1.1\r\n\r\n")).statusLine, QByteArray("404 Not Found"));
+        QTRY_COMPARE(s.server.findChildren<QTcpSocket *>().size(), 0);
+    }
+
+    void openConnectionsAreBoundedAndTheRedirectStillGetsIn()
+    {
+        Server s;
+        Waiter waiter;
+        waiter.run(s.server, 180);
+        const int extra = 8;
+        std::vector<std::future<QByteArray>> idle;
+        for (int i = 0; i < LoopbackCallbackServer::maximumOpenConnections + extra; ++i)
+            idle.push_back(sendRaw(s.server.listeningPort(), {}));
+        const auto closed = [&] {
+            return std::count_if(idle.begin(), idle.end(), [](std::future<QByteArray> &f) {
+                return f.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+            });
+        };
+        QTRY_COMPARE(closed(), extra);
+        QVERIFY(s.server.findChildren<QTcpSocket *>().size() <= LoopbackCallbackServer::maximumOpenConnections);
+
+        QCOMPARE(parseAnswer(s.send("GET /callback?code=real HTTP/1.1\r\n\r\n")).statusLine, QByteArray("200 OK"));
+        QTRY_VERIFY(waiter.done());
+        QCOMPARE(waiter.parameters, std::optional(Parameters{{u"code"_s, u"real"_s}}));
+        s.server.stop();
+        for (auto &connection : idle)
+            QCOMPARE(awaitAnswer(connection), QByteArray());
+    }
+
+    void aConnectionIdleTooLongIsClosed()
+    {
+        Server s;
+        auto idle = sendRaw(s.server.listeningPort(), {});
+        QTRY_COMPARE(s.server.findChildren<QTcpSocket *>().size(), 1);
+        s.clock.advance(LoopbackCallbackServer::idleLimit);
+        QCOMPARE(parseAnswer(s.send("GET /callback?code=x HTTP/1.1\r\n\r\n")).statusLine, QByteArray("200 OK"));
+        QCOMPARE(awaitAnswer(idle), QByteArray());
+    }
+
+    void aFirstChunkCutInsideACharacterIsAnswered()
+    {
+        Server s;
+        Waiter waiter;
+        waiter.run(s.server, 180);
+        QCOMPARE(parseAnswer(s.send("GET /callback?code=abc&title=\xE2\x99")).statusLine, QByteArray("200 OK"));
+        QTRY_VERIFY(waiter.done());
+        QCOMPARE(waiter.parameters, std::optional(Parameters{{u"code"_s, u"abc"_s}, {u"title"_s, QString()}}));
+    }
+
+    // The time limit's wait has ended by the time the wait returns, so the
+    // clock may go with the server (ASan sees it otherwise).
+    void theTimeLimitDoesNotOutliveTheClock()
+    {
+        auto clock = std::make_unique<VirtualClock>();
+        auto server = std::make_unique<LoopbackCallbackServer>(*clock, 0, u"/callback"_s);
+        server->start();
+        Waiter waiter;
+        waiter.run(*server, 180);
+        auto answer = sendRaw(server->listeningPort(), "GET /callback?code=x HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY(waiter.done());
+        server.reset();
+        clock.reset();
+        awaitAnswer(answer);
+        QCoreApplication::processEvents();
+        QCOMPARE(waiter.parameters, std::optional(Parameters{{u"code"_s, u"x"_s}}));
     }
 
     void anEmptyPathMeansTheRoot()
