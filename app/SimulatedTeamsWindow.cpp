@@ -63,8 +63,9 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
              {u"Skip"_s, [this] { m_demo.spotify.next(); }},
          }) {
         auto *button = new QPushButton(text);
-        connect(button, &QPushButton::clicked, this, [this, action] {
-            action();
+        // A structured binding is captured through a copy: older compilers refuse it directly.
+        connect(button, &QPushButton::clicked, this, [this, run = action] {
+            run();
             refresh();
         });
         controls->addWidget(button);

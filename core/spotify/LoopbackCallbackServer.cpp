@@ -42,6 +42,7 @@ LoopbackCallbackServer::LoopbackCallbackServer(Clock &clock, quint16 port, const
 LoopbackCallbackServer::~LoopbackCallbackServer()
 {
     m_timerStop.request_stop();
+    m_acceptStop.request_stop();
     stop();
 }
 
@@ -105,11 +106,16 @@ void LoopbackCallbackServer::acceptFailed()
         drop(oldest->socket);
         return;
     }
-    // None of ours to free: try again once the event loop has turned.
-    QMetaObject::invokeMethod(this, [this] {
-        if (std::exchange(m_acceptingPaused, false) && m_listener)
-            m_listener->resumeAccepting();
-    }, Qt::QueuedConnection);
+    // None of ours to free: try again in a second.
+    resumeAcceptingAt(this, m_clock, addSeconds(m_clock.now(), 1), m_acceptStop.get_token());
+}
+
+QCoro::Task<> LoopbackCallbackServer::resumeAcceptingAt(QPointer<LoopbackCallbackServer> server, Clock &clock,
+                                                        TimePoint when, std::stop_token stop)
+{
+    auto waited = clock.waitForDeadline(when, stop);
+    if (co_await waited && server && std::exchange(server->m_acceptingPaused, false) && server->m_listener)
+        server->m_listener->resumeAccepting();
 }
 
 void LoopbackCallbackServer::dropIdleConnections()
@@ -150,33 +156,38 @@ void LoopbackCallbackServer::answer(QTcpSocket *connection, const QByteArray &st
     connection->disconnectFromHost();
 }
 
-void LoopbackCallbackServer::handle(QTcpSocket *connection, const QByteArray &chunk)
+std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const QByteArray &chunk, const QString &path)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(withoutCutSequence(chunk));
-    if (chunk.isEmpty() || decoder.hasError()) {
-        drop(connection);
-        return;
-    }
+    if (chunk.isEmpty() || decoder.hasError())
+        return std::nullopt;
     const QStringList lines = text.split(u"\r\n"_s, Qt::SkipEmptyParts);
     const QStringList requestLine = lines.isEmpty() ? QStringList() : lines.first().split(u' ', Qt::SkipEmptyParts);
-    if (requestLine.size() < 2) {
-        answer(connection, "400 Bad Request", "text/plain; charset=utf-8", u"Malformed request."_s);
-        return;
-    }
+    if (requestLine.size() < 2)
+        return Reply{"400 Bad Request", "text/plain; charset=utf-8", u"Malformed request."_s, std::nullopt};
     const QUrl url(u"http://127.0.0.1"_s + requestLine.at(1), QUrl::StrictMode);
-    if (!url.isValid() || url.path() != m_path) {
-        answer(connection, "404 Not Found", "text/plain; charset=utf-8", u"Not found."_s);
-        return;
-    }
+    if (!url.isValid() || url.path() != path)
+        return Reply{"404 Not Found", "text/plain; charset=utf-8", u"Not found."_s, std::nullopt};
     Parameters parameters;
     for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         parameters.insert(name, value);
-    answer(connection, "200 OK", "text/html; charset=utf-8",
-           page(parameters.contains(u"code"_s)
-                    ? u"Spotify connected. You can close this tab and return to Brevito."_s
-                    : u"Sign-in was not completed. You can close this tab and try again."_s));
-    finish(std::move(parameters));
+    const QString message = parameters.contains(u"code"_s)
+        ? u"Spotify connected. You can close this tab and return to Brevito."_s
+        : u"Sign-in was not completed. You can close this tab and try again."_s;
+    return Reply{"200 OK", "text/html; charset=utf-8", page(message), std::move(parameters)};
+}
+
+void LoopbackCallbackServer::handle(QTcpSocket *connection, const QByteArray &chunk)
+{
+    auto reply = judge(chunk, m_path);
+    if (!reply) {
+        drop(connection);
+        return;
+    }
+    answer(connection, reply->statusLine, reply->contentType, reply->body);
+    if (reply->callback)
+        finish(std::move(*reply->callback));
 }
 
 void LoopbackCallbackServer::finish(Outcome outcome)

@@ -39,6 +39,16 @@ public:
     // The port actually listened on: the given one, or the system's pick for 0.
     quint16 listeningPort() const;
 
+    // What to answer to the first chunk of a request, and the callback it
+    // carries when it is for `path`; nothing when it is to be closed unanswered.
+    struct Reply {
+        QByteArray statusLine;
+        QByteArray contentType;
+        QString body;
+        std::optional<Parameters> callback;
+    };
+    static std::optional<Reply> judge(const QByteArray &chunk, const QString &path);
+
     // Fails with portUnavailable when the port cannot be listened on.
     void start();
     // The callback's query, name to value; fails with timedOut once the clock
@@ -71,6 +81,8 @@ private:
     void dropIdleConnections();
     void forget(QTcpSocket *connection);
     void finish(Outcome outcome);
+    static QCoro::Task<> resumeAcceptingAt(QPointer<LoopbackCallbackServer> server, Clock &clock, TimePoint when,
+                                           std::stop_token stop);
     static QCoro::Task<> expireAt(QPointer<LoopbackCallbackServer> server, Clock &clock, TimePoint deadline,
                                   std::stop_token stop);
 
@@ -82,6 +94,7 @@ private:
     bool m_acceptingPaused = false;
     std::optional<Outcome> m_outcome;
     std::stop_source m_timerStop;
+    std::stop_source m_acceptStop;
 };
 
 } // namespace brevito

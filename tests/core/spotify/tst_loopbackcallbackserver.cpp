@@ -4,6 +4,7 @@
 
 #include <QNetworkInterface>
 #include <QTcpSocket>
+
 #include <QTest>
 
 using namespace brevito;
