@@ -92,12 +92,7 @@ void SimTeams::quit()
     m_compose.clear();
     m_allSelected = false;
     m_app.reset();
-    m_windowNodes.clear();
-    m_webArea.reset();
-    m_profileButton.reset();
-    m_popupLayer.reset();
-    m_dialog.reset();
-    m_popupGroup.reset();
+    forgetPage();
     m_helper.reset();
 }
 

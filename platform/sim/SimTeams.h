@@ -152,6 +152,8 @@ private:
     void dressAll(SimNode &root) const;
     void refresh();
 
+    // Lets go of every element of the page.
+    void forgetPage();
     void buildWindows();
     std::shared_ptr<SimNode> buildMainWindow(const Window &window);
     void showMenuContent();

@@ -94,6 +94,16 @@ void SimTeams::refresh()
         dressAll(*m_popupLayer);
 }
 
+void SimTeams::forgetPage()
+{
+    m_windowNodes.clear();
+    m_webArea.reset();
+    m_profileButton.reset();
+    m_popupLayer.reset();
+    m_dialog.reset();
+    m_popupGroup.reset();
+}
+
 void SimTeams::buildWindows()
 {
     m_open.clear();
@@ -102,12 +112,7 @@ void SimTeams::buildWindows()
     m_editorLayer.reset();
     m_clearAfterMenu.reset();
     m_app->children.clear();
-    m_windowNodes.clear();
-    m_webArea.reset();
-    m_profileButton.reset();
-    m_popupLayer.reset();
-    m_dialog.reset();
-    m_popupGroup.reset();
+    forgetPage();
     for (int i = 0; i < m_windows.size(); ++i) {
         auto window = i == 0 ? buildMainWindow(m_windows[i]) : node(u"AXWindow"_s);
         window->actions = {u"AXRaise"_s};

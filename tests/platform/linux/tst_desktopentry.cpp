@@ -34,6 +34,15 @@ QStringList readByGLib(const QString &path)
     return arguments;
 }
 
+QString writeEntry(const QTemporaryDir &dir, const QString &contents)
+{
+    const QString path = dir.filePath(u"entry.desktop"_s);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(contents.toUtf8()) < 0)
+        qFatal("cannot write %s", qPrintable(path));
+    return path;
+}
+
 } // namespace
 
 class DesktopEntryTest : public QObject {
@@ -62,13 +71,8 @@ private Q_SLOTS:
     {
         QFETCH(QString, program);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"entry.desktop"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((u"[Desktop Entry]\nType=Application\nName=Brevito\nExec="_s
-                    + DesktopEntry::execValue({program, u"--flag"_s}) + u"\nHidden=false\n"_s)
-                       .toUtf8());
-        file.close();
+        const QString path = writeEntry(dir, u"[Desktop Entry]\nType=Application\nName=Brevito\nExec="_s
+                                                 + DesktopEntry::execValue({program, u"--flag"_s}) + u"\nHidden=false\n"_s);
 
         const QStringList expected{program, u"--flag"_s};
         QCOMPARE(readByGLib(path), expected);
@@ -95,12 +99,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, exec);
         QTemporaryDir dir;
-        const QString path = dir.filePath(u"other.desktop"_s);
-        QFile file(path);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write((u"[Desktop Entry]\nExec="_s + exec + u"\n"_s).toUtf8());
-        file.close();
-        QTEST(DesktopEntry::load(path)->command(), "command");
+        QTEST(DesktopEntry::load(writeEntry(dir, u"[Desktop Entry]\nExec="_s + exec + u"\n"_s))->command(), "command");
     }
 };
 
