@@ -394,31 +394,38 @@ void TeamsAXTarget::commit(const QString &text)
     throw PresenceTargetError::verificationFailed(text, unreadable);
 }
 
+TeamsAXTarget::MenuStatus TeamsAXTarget::menuStatus()
+{
+    // The readout may still be filling in: its text, or the "set status" item,
+    // tells what Teams shows.
+    MenuStatus shown;
+    AXPoll::wait(m_accessibility.platform().clock, readoutWait, pollInterval, [&] {
+        const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
+        shown.readoutShown = readout.has_value();
+        shown.text = readout ? readoutLine(*readout) : std::nullopt;
+        shown.setStatusShown = !shown.text && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
+        return shown.text || shown.setStatusShown;
+    });
+    if (!shown.text && !shown.setStatusShown)
+        shown.statusControlsShown = m_flyout.findElement(TeamsSelectors::editStatusButton()).has_value()
+            || m_flyout.findElement(TeamsSelectors::deleteStatusButton()).has_value();
+    shown.menuShown = shown.text || shown.setStatusShown || shown.readoutShown || m_flyout.isMenuShown();
+    return shown;
+}
+
 std::optional<QString> TeamsAXTarget::read()
 {
     m_accessibility.ensureHealthy(recoveryTimeout);
     m_flyout.openProfileMenu();
-    const auto &readoutSelector = TeamsSelectors::statusReadout();
     const quint64 busyMark = AXElement::busyReplies();
-    // The readout may still be filling in: its text, or the "set status" item,
-    // tells what Teams shows; a readout still blank after the wait shows nothing.
-    std::optional<QString> status;
-    bool readoutShown = false;
-    bool noMessage = false;
-    AXPoll::wait(m_accessibility.platform().clock, readoutWait, pollInterval, [&] {
-        const auto readout = m_flyout.findElement(readoutSelector);
-        readoutShown = readout.has_value();
-        status = readout ? readoutLine(*readout) : std::nullopt;
-        noMessage = !status && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
-        return status || noMessage;
-    });
-    const bool menuShown = status || noMessage || readoutShown || m_flyout.isMenuShown();
+    const MenuStatus shown = menuStatus();
     m_flyout.closeFlyout();
-    // With neither readout nor "set status" item the status is unknown, and
-    // taking it for "no message" would later wipe the user's own status.
-    if (status || noMessage || readoutShown)
-        return status;
-    TeamsFlyout::reportMissing(readoutSelector, u"reading the status"_s, busyMark, menuShown);
+    // A readout still blank after the wait shows nothing; with neither readout
+    // nor "set status" item the status is unknown, and taking it for "no
+    // message" would later wipe the user's own status.
+    if (shown.text || shown.setStatusShown || shown.readoutShown)
+        return shown.text;
+    TeamsFlyout::reportMissing(TeamsSelectors::statusReadout(), u"reading the status"_s, busyMark, shown.menuShown);
 }
 
 void TeamsAXTarget::clear()
@@ -429,16 +436,16 @@ void TeamsAXTarget::clear()
     const quint64 busyMark = AXElement::busyReplies();
     const auto button = m_flyout.findElement(deleteButton);
     if (!button) {
-        // Nothing to delete, unless the readout still shows a status (then the
-        // button has changed) or Teams did not answer: calling either a
-        // success would leave the text in place.
-        const bool statusShown = readbackStatus().has_value();
+        // Nothing to delete only when the menu says there is no status: one
+        // still shown (the button has changed), a readout that tells nothing
+        // or a Teams that did not answer would leave the text in place.
+        const MenuStatus shown = menuStatus();
         const bool busy = AXElement::busyReplies() != busyMark;
-        const bool menuShown = m_flyout.isMenuShown();
         m_flyout.closeFlyout();
-        if (!statusShown && !busy && menuShown)
+        const bool saysNoStatus = shown.setStatusShown || (shown.readoutShown && !shown.statusControlsShown);
+        if (!shown.text && saysNoStatus && !busy)
             return;
-        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s, busyMark, menuShown);
+        TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s, busyMark, shown.menuShown);
     }
     m_flyout.requirePid();
     const auto outcome = m_flyout.activate(

@@ -56,6 +56,17 @@ private:
     void applyClearAfter();
     void commit(const QString &text);
     std::optional<QString> readbackStatus();
+    // What the open profile menu tells of the status, once its readout has had
+    // time to fill in.
+    struct MenuStatus {
+        std::optional<QString> text;
+        bool setStatusShown = false;
+        bool readoutShown = false;
+        // The edit or delete control: Teams holds a status, whatever the readout shows.
+        bool statusControlsShown = false;
+        bool menuShown = false;
+    };
+    MenuStatus menuStatus();
     void warn(const QString &warning);
 
     TeamsAccessibility &m_accessibility;

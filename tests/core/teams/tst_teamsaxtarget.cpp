@@ -562,6 +562,40 @@ private Q_SLOTS:
         QVERIFY(recoveryLines(f.log).isEmpty());
     }
 
+    // The delete control changed and the readout is slow to fill in: only the
+    // "set status" item, or a readout that stays blank with no edit or delete
+    // control, says there is nothing to delete.
+    void aSlowReadoutIsNotAnEmptyStatus_data()
+    {
+        QTest::addColumn<bool>("showsPlaceholder");
+        QTest::addColumn<bool>("deleteMissing");
+        QTest::newRow("blank, delete renamed") << false << false;
+        QTest::newRow("placeholder, delete renamed") << true << false;
+        QTest::newRow("blank, delete missing") << false << true;
+    }
+    void aSlowReadoutIsNotAnEmptyStatus()
+    {
+        QFETCH(bool, showsPlaceholder);
+        QFETCH(bool, deleteMissing);
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Busy"_s);
+        if (deleteMissing)
+            f.teams.setControlMissing(Control::deleteStatusButton, true);
+        else
+            f.teams.setControlRenamed(Control::deleteStatusButton, true);
+        f.teams.setReadoutFillDelay(0.5, showsPlaceholder);
+        const auto error = targetError([&] { f.target.clearStatus(); });
+        QCOMPARE(error, PresenceTargetError::elementNotFound(u"deleteStatusButton"_s, u"clearing the status"_s));
+        QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
+        QVERIFY(!f.log.texts(u"teams"_s).contains(u"status cleared"_s));
+        QVERIFY(!f.teams.anySurfaceOpen());
+
+        // With no status, Teams offers to set one: nothing to delete.
+        f.teams.setStatusMessage(std::nullopt);
+        f.target.clearStatus();
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
     void abandonedFlyoutIsClosedUnlessTeamsIsBusy()
     {
         TeamsFixture f;
