@@ -118,6 +118,8 @@ public:
     {
         m_sources = {f.source, std::make_shared<ScriptedSource>(f.sim.clock, PresenceSourceKind::spotifyWebAPI)};
     }
+    // The fixture outlives the world: nothing of it may call back into a world that has gone.
+    ~World() { f.teams.setActivationHook({}); }
 
     QString failure;
     int ticks = 0;
@@ -135,13 +137,14 @@ public:
     }
 
     // The app is started (again): a new coordinator over the same stores, syncing as before.
-    void startApp(QObject *context)
+    void startApp()
     {
         auto &c = f.create();
         if (m_currentSource != 0)
             c.setSource(m_sources[m_currentSource]);
         midOperation.install(c);
-        QObject::connect(&c, &PresenceCoordinator::tickFinished, context, [this] { afterTick(); });
+        // Ends with the world.
+        QObject::connect(&c, &PresenceCoordinator::tickFinished, &m_ticks, [this] { afterTick(); });
         c.setEnabled(true);
     }
 
@@ -453,6 +456,7 @@ private:
     CoordinatorFixture &f;
     QRandomGenerator rng;
     quint32 m_seed;
+    QObject m_ticks;
     QList<std::shared_ptr<ScriptedSource>> m_sources;
     int m_currentSource = 0;
     bool m_relaunchApp = false;
@@ -489,6 +493,9 @@ private Q_SLOTS:
             : QRandomGenerator::system()->generate();
         const int wantedTicks =
             qEnvironmentVariableIsSet("BRV_SOAK_TICKS") ? qEnvironmentVariableIntValue("BRV_SOAK_TICKS") : 10000;
+        // Real time the run may take; long runs set more.
+        const int budgetMs =
+            qEnvironmentVariableIsSet("BRV_SOAK_BUDGET_MS") ? qEnvironmentVariableIntValue("BRV_SOAK_BUDGET_MS") : 55000;
         std::printf("soak seed %u\n", seed);
         const qsizetype threadsBefore = threadCount();
         QElapsedTimer clock;
@@ -499,7 +506,7 @@ private Q_SLOTS:
             f.teams.setEscapeFocusesMainWindow(true);
             f.teams.setStatusMessage(std::nullopt);
             World world(f, seed);
-            world.startApp(this);
+            world.startApp();
             QElapsedTimer sinceTick;
             sinceTick.start();
             int ticksSeen = 0;
@@ -519,7 +526,7 @@ private Q_SLOTS:
                     if (world.relaunchDue()) {
                         f.coordinator.reset();
                         world.relaunched();
-                        world.startApp(this);
+                        world.startApp();
                     } else if (!c.isEnabled()) {
                         // Broken selectors switch sync off; the user switches it on again.
                         ++world.reenabled;
@@ -527,7 +534,7 @@ private Q_SLOTS:
                     }
                     return false;
                 },
-                55000);
+                budgetMs);
             if (!world.failure.isEmpty()) {
                 const auto entries = f.log.entries();
                 const qsizetype shown = qEnvironmentVariableIsSet("BRV_SOAK_LOG") ? entries.size() : 60;
@@ -535,7 +542,7 @@ private Q_SLOTS:
                     std::printf("  %s: %s\n", qPrintable(entries[i].category), qPrintable(entries[i].text));
             }
             QVERIFY2(world.failure.isEmpty(), qPrintable(world.failure));
-            QVERIFY2(finished, qPrintable(u"only %1 ticks in 55 s (seed %2)"_s.arg(world.ticks).arg(seed)));
+            QVERIFY2(finished, qPrintable(u"only %1 ticks in %2 s (seed %3)"_s.arg(world.ticks).arg(budgetMs / 1000.0).arg(seed)));
             // No more switching in mid-operation; let any switch already posted land first.
             f.teams.setActivationHook({});
             QCoreApplication::processEvents();
