@@ -71,7 +71,9 @@ void LoopbackCallbackServer::accept()
                                  [](const Connection &c) { return c.socket && !c.answered; });
         };
         // The longest waiting makes way, so a real redirect always gets in.
-        for (const Connection &oldest : std::as_const(m_connections)) {
+        // Over a copy: dropping one takes it off the list.
+        const auto waiting = m_connections;
+        for (const Connection &oldest : waiting) {
             if (open() < maximumOpenConnections)
                 break;
             if (oldest.socket && !oldest.answered)
