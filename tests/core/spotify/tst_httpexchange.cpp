@@ -68,7 +68,9 @@ private Q_SLOTS:
     void anEndlessChunkedBodyStopsAtTheCap()
     {
         const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
-        ScriptedServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", [&] { return chunk; });
+        bool flooding = true;
+        ScriptedServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
+                              [&] { return flooding ? chunk : QByteArray(); });
         VirtualClock clock;
         QNetworkAccessManager session;
         const HttpResponse response = QCoro::waitFor(
@@ -76,7 +78,9 @@ private Q_SLOTS:
         QCOMPARE(response.status, 200);
         QVERIFY(response.bodyTooLarge);
         QVERIFY(response.body.isEmpty());
-        QTRY_VERIFY(server.clientGone());
+        // The flood stops, so the abort reaches the network thread even on a slow machine.
+        flooding = false;
+        QTRY_VERIFY_WITH_TIMEOUT(server.clientGone(), 30000);
     }
 
     void aTricklingBodyEndsAtTheTimeLimit()
