@@ -20,6 +20,7 @@
 #include "core/teams/TeamsVersionTracker.h"
 
 #include <QPointer>
+#include <QTimer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -56,6 +57,8 @@ PresenceCoordinator::PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<
 {
     m_restoreStore.load(m_engineState);
     m_unconfirmedWrite = UnconfirmedWrite::load(m_platform.defaults);
+    m_unconfirmedRestore = UnconfirmedRestore::load(m_platform.defaults);
+    forgetCaptureIfUnowned();
     if (m_engineState.lastWrittenByApp)
         Log::coordinator().info(u"resuming ownership of a status written before relaunch: %1"_s.arg(
             Redact::status(m_engineState.lastWrittenByApp)));
@@ -69,6 +72,11 @@ PresenceCoordinator::PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<
 
     // A flyout left open by an earlier run; given up at once when Teams is busy.
     m_pool.start([&target] { target.closeAbandonedFlyout(); });
+    // A give-back an earlier run still owes is finished even when syncing stays off.
+    QTimer::singleShot(0, this, [this] {
+        if (!m_isEnabled && owesGiveBack())
+            giveBackAfterDisabling();
+    });
 }
 
 PresenceCoordinator::~PresenceCoordinator()
@@ -174,6 +182,7 @@ void PresenceCoordinator::resumeAfterManualOverride()
     m_engineState.savedUserStatus = statusNotKnown();
     m_engineState.lastWrittenByApp.reset();
     setUnconfirmedWrite(std::nullopt);
+    setUnconfirmedRestore(std::nullopt);
     m_restoreStore.clear();
     Log::coordinator().info(u"user resumed automatic status updates"_s);
     refreshSoon();
@@ -199,6 +208,8 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
         Q_EMIT tickFinished();
         if (stop.stop_requested())
             co_return;
+        if (m_selfTestOwed && !m_isSelfTesting)
+            runSelfTestIfNeeded(*std::exchange(m_selfTestOwed, std::nullopt));
         const double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
                                                   m_platform.clock.now());
         auto slept = m_platform.clock.sleepAsync(interval, stop);
@@ -258,8 +269,8 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
     const auto interaction = teamsInteraction();
     // Settled only when Teams may be touched; until then the engine decides
     // without it, and only a write or restore (which read Teams first) can act.
-    if (m_unconfirmedWrite && interaction == SyncEngine::TeamsInteraction::available) {
-        auto settled = settleUnconfirmedWrite();
+    if ((m_unconfirmedWrite || m_unconfirmedRestore) && interaction == SyncEngine::TeamsInteraction::available) {
+        auto settled = settleUnconfirmed();
         const bool read = co_await settled;
         if (!read || stale())
             co_return;
@@ -323,18 +334,20 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
         co_return;
     }
 
+    // Stored before Teams is touched: after a quit in mid-write, the next run
+    // still knows whose text Teams may show.
+    setUnconfirmedWrite(UnconfirmedWrite{TeamsAXTarget::deliveredForm(text), current});
     try {
         auto applied = runOffThread(m_pool, [&target, text] { target.apply(text); });
         co_await applied;
     } catch (const std::exception &error) {
-        if (self) {
-            setUnconfirmedWrite(UnconfirmedWrite{TeamsAXTarget::deliveredForm(text), current});
+        if (self)
             handleTargetFailure(error);
-        }
         co_return;
     }
     if (!self)
         co_return;
+    setUnconfirmedWrite(std::nullopt);
     // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
     const QString written = m_target.lastAppliedStatus().value_or(text);
     SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
@@ -352,7 +365,7 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::readTeamsStatus()
     return runOffThread(m_pool, [&target = m_target] { return target.readCurrentStatus(); });
 }
 
-QCoro::Task<bool> PresenceCoordinator::settleUnconfirmedWrite()
+QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
 {
     QPointer<PresenceCoordinator> self(this);
     std::optional<QString> current;
@@ -366,23 +379,40 @@ QCoro::Task<bool> PresenceCoordinator::settleUnconfirmedWrite()
     }
     if (!self)
         co_return false;
-    settleWith(current);
+    // Ownership after a Teams launch is left to the write or give-back that reads next.
+    settleUnconfirmedWith(current);
     co_return true;
 }
 
-// What a fresh reading of Teams tells about a write of unknown effect and
-// about ownership after a Teams launch. Any other text than the app's is left
-// to the caller, as the user's own edit.
+// What a fresh reading of Teams tells about a write or give-back of unknown
+// effect. Any other text than the app's is left to the caller, as the user's
+// own edit.
+void PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &shown)
+{
+    if (const auto unconfirmed = m_unconfirmedWrite) {
+        setUnconfirmedWrite(std::nullopt);
+        if (shown == unconfirmed->delivered) {
+            Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
+            SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous, m_platform.clock.now());
+            m_restoreStore.save(m_engineState);
+        }
+    }
+    if (const auto restore = m_unconfirmedRestore) {
+        setUnconfirmedRestore(std::nullopt);
+        if (shown == restore->delivered) {
+            Log::coordinator().info(u"Teams took back the user's status, though the give-back was not confirmed"_s);
+            m_engineState.lastWrittenByApp.reset();
+            m_engineState.idleSince.reset();
+            m_engineState.savedUserStatus = statusNotKnown();
+            m_restoreStore.clear();
+        }
+    }
+    forgetCaptureIfUnowned();
+}
+
 void PresenceCoordinator::settleWith(const std::optional<QString> &shown)
 {
-    const auto unconfirmed = m_unconfirmedWrite;
-    if (unconfirmed)
-        setUnconfirmedWrite(std::nullopt);
-    if (unconfirmed && shown == unconfirmed->delivered) {
-        Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
-        SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous, m_platform.clock.now());
-        m_restoreStore.save(m_engineState);
-    }
+    settleUnconfirmedWith(shown);
     if (std::exchange(m_ownershipUnsettled, false) && m_engineState.lastWrittenByApp && !shown) {
         // The relaunched Teams has not shown the account's status (yet): write afresh, still owing the user theirs.
         Log::coordinator().info(u"Teams shows no status since its launch; the next write goes ahead"_s);
@@ -391,10 +421,32 @@ void PresenceCoordinator::settleWith(const std::optional<QString> &shown)
     }
 }
 
+void PresenceCoordinator::forgetCaptureIfUnowned()
+{
+    const auto &state = m_engineState;
+    if (!state.savedUserStatus || state.lastWrittenByApp || m_unconfirmedWrite || state.manualOverrideDetected)
+        return;
+    Log::coordinator().info(u"the app no longer owns a status; forgetting the user's status captured for it"_s);
+    m_engineState.savedUserStatus = statusNotKnown();
+    m_restoreStore.save(m_engineState);
+}
+
+bool PresenceCoordinator::owesGiveBack() const
+{
+    return (m_engineState.lastWrittenByApp && !m_engineState.manualOverrideDetected) || m_unconfirmedWrite
+        || m_unconfirmedRestore;
+}
+
 void PresenceCoordinator::setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write)
 {
     m_unconfirmedWrite = write;
     UnconfirmedWrite::store(m_platform.defaults, write);
+}
+
+void PresenceCoordinator::setUnconfirmedRestore(const std::optional<UnconfirmedRestore> &restore)
+{
+    m_unconfirmedRestore = restore;
+    UnconfirmedRestore::store(m_platform.defaults, restore);
 }
 
 void PresenceCoordinator::noteManualEdit(const std::optional<QString> &shown)
@@ -454,8 +506,11 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
     TeamsAXTarget &target = m_target;
+    const bool clears = !text || text->isEmpty();
+    // Like a write: Teams may take it although the app cannot confirm it.
+    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(TeamsAXTarget::deliveredForm(*text))});
     try {
-        if (text && !text->isEmpty()) {
+        if (!clears) {
             auto applied = runOffThread(m_pool, [&target, status = *text] { target.apply(status); });
             co_await applied;
             Log::coordinator().info(u"restored the previous Teams status"_s);
@@ -471,6 +526,7 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
     }
     if (!self)
         co_return false;
+    setUnconfirmedRestore(std::nullopt);
     m_consecutiveTeamsFailures = 0;
     finishRestore();
     co_return true;
@@ -492,7 +548,7 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
     if (!self)
         co_return;
 
-    if (m_engineState.lastWrittenByApp || m_unconfirmedWrite) {
+    if (m_engineState.lastWrittenByApp || m_unconfirmedWrite || m_unconfirmedRestore) {
         std::optional<QString> current;
         bool read = true;
         try {
@@ -503,9 +559,15 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
         }
         if (!self)
             co_return;
-        if (read)
-            settleWith(current);
-        const auto action = read ? SyncEngine::disableAction(m_engineState, current) : SyncEngine::Action::doNothing();
+        auto action = SyncEngine::Action::doNothing();
+        if (read) {
+            settleUnconfirmedWith(current);
+            // A relaunched Teams that shows nothing yet still has the app's text in the account.
+            const bool blankSinceLaunch = std::exchange(m_ownershipUnsettled, false) && !current;
+            action = blankSinceLaunch && m_engineState.lastWrittenByApp
+                ? SyncEngine::giveBackAction(m_engineState)
+                : SyncEngine::disableAction(m_engineState, current);
+        }
         if (action.kind == SyncEngine::Action::Kind::restore) {
             auto givenBack = giveStatusBack(action.text);
             const bool restored = co_await givenBack;
@@ -605,6 +667,9 @@ void PresenceCoordinator::onApplicationLaunched(const RunningApplication &applic
     if (m_isEnabled) {
         setState(AppState::of(AppState::Kind::recovering));
         refreshSoon();
+    } else if (owesGiveBack()) {
+        // With syncing off nothing else would finish it.
+        giveBackAfterDisabling();
     }
 }
 
@@ -621,12 +686,19 @@ QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
 
     std::optional<SelectorSelfTestReport> report;
     std::optional<QString> failure;
+    bool busy = false;
     try {
         auto tested = runOffThread(m_pool, [platform = m_platform] {
             TeamsAccessibility session(platform, TeamsSelectors::profileButton());
             return TeamsSelfTest(session).runIfIdle();
         });
         report = co_await tested;
+        busy = !report;
+    } catch (const PresenceTargetError &error) {
+        // Teams too busy to answer has shown nothing about its interface.
+        busy = error.kind() == PresenceTargetError::Kind::notReady;
+        if (!busy)
+            failure = Redact::error(error);
     } catch (const std::exception &error) {
         failure = Redact::error(error);
     }
@@ -637,8 +709,9 @@ QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
         Log::selfTest().error(u"self-test could not run: %1"_s.arg(*failure));
         co_return;
     }
-    if (!report) {
+    if (busy) {
         Log::selfTest().info(u"Teams is busy; skipping the self-test for now"_s);
+        m_selfTestOwed = force || m_selfTestOwed.value_or(false);
         co_return;
     }
     setLastSelfTest(report);

@@ -2,6 +2,7 @@
 
 #include "core/common/AsyncMutex.h"
 #include "core/coordinator/AppState.h"
+#include "core/coordinator/UnconfirmedRestore.h"
 #include "core/coordinator/UnconfirmedWrite.h"
 #include "core/platform/Platform.h"
 #include "core/presence/PresenceSource.h"
@@ -61,6 +62,7 @@ public:
     int consecutiveTeamsFailures() const { return m_consecutiveTeamsFailures; }
     // Whether a tick, a give-back or a self-test is in progress or waiting its turn.
     bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting; }
+    bool isSelfTesting() const { return m_isSelfTesting; }
 
 Q_SIGNALS:
     void stateChanged(const brevito::AppState &state);
@@ -80,12 +82,19 @@ private:
     QCoro::Task<> performWrite(QString text);
     QCoro::Task<> performRestore(std::optional<QString> text, SyncEngine::State beforeStep);
     QCoro::Task<bool> giveStatusBack(std::optional<QString> text);
-    // Reads Teams to settle a write of unknown effect; false when the read failed (and was handled).
-    QCoro::Task<bool> settleUnconfirmedWrite();
+    // Reads Teams to settle a write or give-back of unknown effect; false when the read failed (and was handled).
+    QCoro::Task<bool> settleUnconfirmed();
     // The status Teams shows now, read on the pool.
     QCoro::Task<std::optional<QString>> readTeamsStatus();
+    void settleUnconfirmedWith(const std::optional<QString> &shown);
+    // Also settles ownership after a Teams launch: for a read that a write or give-back follows.
     void settleWith(const std::optional<QString> &shown);
     void setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write);
+    void setUnconfirmedRestore(const std::optional<UnconfirmedRestore> &restore);
+    // The user's status captured for an ownership that has ended is no longer theirs to get back.
+    void forgetCaptureIfUnowned();
+    // Whether the user's own status may still be owed back, or a write or give-back is unsettled.
+    bool owesGiveBack() const;
     void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
     QCoro::Task<> giveBackAfterDisabling();
@@ -128,11 +137,14 @@ private:
     int m_consecutiveTeamsFailures = 0;
     int m_consecutiveSelectorFailures = 0;
     bool m_isSelfTesting = false;
+    // A self-test that Teams was too busy for runs again after the next tick (with its force flag).
+    std::optional<bool> m_selfTestOwed;
     // Why the coordinator switched itself off; shown once the give-back is done.
     std::optional<AppState> m_pauseReason;
 
     // Settled by the next read of Teams; stored as it changes.
     std::optional<UnconfirmedWrite> m_unconfirmedWrite;
+    std::optional<UnconfirmedRestore> m_unconfirmedRestore;
     // Teams was launched while the app owned a status, which the new Teams
     // may not show yet; settled by the next read of Teams.
     bool m_ownershipUnsettled = false;

@@ -126,6 +126,11 @@ SyncEngine::Action SyncEngine::disableAction(const State &state, const std::opti
         return Action::doNothing();
     if (*currentTeamsStatus != *state.lastWrittenByApp)
         return Action::doNothing();
+    return giveBackAction(state);
+}
+
+SyncEngine::Action SyncEngine::giveBackAction(const State &state)
+{
     return Action::restore(capturedText(state.savedUserStatus));
 }
 

@@ -68,6 +68,8 @@ public:
     static void recordWrite(State &state, const QString &status, const std::optional<QString> &previousTeamsStatus,
                             TimePoint at);
     static Action disableAction(const State &state, const std::optional<QString> &currentTeamsStatus);
+    // Gives back what the state captured as the user's status.
+    static Action giveBackAction(const State &state);
 
     Configuration configuration = Configuration::defaultConfiguration();
 

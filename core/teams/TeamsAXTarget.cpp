@@ -40,6 +40,14 @@ std::optional<QString> readoutLine(const AXElement &readout)
     return line;
 }
 
+// Teams has not filled the readout in: no value yet, or only its placeholder.
+// (A value of blanks is filled in, and shows no message.)
+bool readoutUnfilled(const AXElement &readout)
+{
+    const auto value = readout.value();
+    return !value || value->isEmpty() || value == readout.placeholder();
+}
+
 qint64 millisecondsSince(Clock &clock, TimePoint start)
 {
     return static_cast<qint64>(std::floor(secondsBetween(start, clock.now()) * 1000));
@@ -402,6 +410,7 @@ TeamsAXTarget::MenuStatus TeamsAXTarget::menuStatus()
     AXPoll::wait(m_accessibility.platform().clock, readoutWait, pollInterval, [&] {
         const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
         shown.readoutShown = readout.has_value();
+        shown.readoutUnfilled = readout && readoutUnfilled(*readout);
         shown.text = readout ? readoutLine(*readout) : std::nullopt;
         shown.setStatusShown = !shown.text && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
         return shown.text || shown.setStatusShown;
@@ -420,9 +429,13 @@ std::optional<QString> TeamsAXTarget::read()
     const quint64 busyMark = AXElement::busyReplies();
     const MenuStatus shown = menuStatus();
     m_flyout.closeFlyout();
-    // A readout still blank after the wait shows nothing; with neither readout
-    // nor "set status" item the status is unknown, and taking it for "no
-    // message" would later wipe the user's own status.
+    // With neither readout nor "set status" item the status is unknown, and
+    // taking it for "no message" would later wipe the user's own status; so
+    // would a readout not yet filled in beside the controls of a status.
+    if (shown.readoutUnfilled && shown.statusControlsShown) {
+        Log::teams().error(u"the status readout was not filled in, though Teams holds a status"_s);
+        throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the status readout is blank"_s));
+    }
     if (shown.text || shown.setStatusShown || shown.readoutShown)
         return shown.text;
     TeamsFlyout::reportMissing(TeamsSelectors::statusReadout(), u"reading the status"_s, busyMark, shown.menuShown);

@@ -62,6 +62,7 @@ private:
         std::optional<QString> text;
         bool setStatusShown = false;
         bool readoutShown = false;
+        bool readoutUnfilled = false;
         // The edit or delete control: Teams holds a status, whatever the readout shows.
         bool statusControlsShown = false;
         bool menuShown = false;

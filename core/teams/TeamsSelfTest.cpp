@@ -2,7 +2,9 @@
 
 #include "core/platform/Clock.h"
 #include "core/log/Log.h"
+#include "core/presence/PresenceTargetError.h"
 #include "core/teams/AXActivator.h"
+#include "core/teams/AXElement.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsAccessibilityError.h"
@@ -65,11 +67,19 @@ SelectorSelfTestReport TeamsSelfTest::test()
         if (const auto button = find(TeamsSelectors::profileButton()))
             AXActivator::activate(*button, keyboard, platform.clock, activationTimeout, label, flyoutShown);
     };
+    // A control that Teams was too busy to show proves nothing about its selector.
+    const quint64 busyMark = AXElement::busyReplies();
+    const auto busy = [&] { return !report.passed() && AXElement::busyReplies() != busyMark; };
     const auto cleanUp = [&] {
+        const bool inconclusive = busy();
         keyboard.send(AXKeyboard::Key::escape);
         if (find(TeamsSelectors::composeBox()))
             AXPoll::wait(platform.clock, 1.5, pollInterval, [&] { return !find(TeamsSelectors::composeBox()); });
         keyboard.send(AXKeyboard::Key::escape);
+        if (inconclusive) {
+            Log::selfTest().info(u"Teams was too busy to answer; the self-test proves nothing"_s);
+            throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"Teams is busy"_s));
+        }
         return report;
     };
 
@@ -115,14 +125,17 @@ SelectorSelfTestReport TeamsSelfTest::test()
         record(selector, editorOpen, selector.name == TeamsSelectors::characterCounter().name);
     record(TeamsSelectors::showWhenMessagedCheckbox(), editorOpen, true);
 
-    const QString version = report.teamsVersion.value_or(u"unknown"_s);
-    const auto failures = report.failures();
-    if (failures.isEmpty()) {
-        Log::selfTest().info(u"selector self-test passed for Teams %1"_s.arg(version));
-    } else {
-        Log::selfTest().error(u"selector self-test FAILED for Teams %1"_s.arg(version));
-        for (const auto &failure : failures)
-            Log::selfTest().error(u"  missing: %1 \u2014 %2"_s.arg(failure.selector, failure.description));
+    // A busy Teams is judged in the clean-up.
+    if (!busy()) {
+        const QString version = report.teamsVersion.value_or(u"unknown"_s);
+        const auto failures = report.failures();
+        if (failures.isEmpty()) {
+            Log::selfTest().info(u"selector self-test passed for Teams %1"_s.arg(version));
+        } else {
+            Log::selfTest().error(u"selector self-test FAILED for Teams %1"_s.arg(version));
+            for (const auto &failure : failures)
+                Log::selfTest().error(u"  missing: %1 \u2014 %2"_s.arg(failure.selector, failure.description));
+        }
     }
     return cleanUp();
 }
