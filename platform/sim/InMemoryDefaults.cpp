@@ -8,6 +8,18 @@ bool InMemoryDefaults::contains(const QString &key) const
     return m_values.contains(key);
 }
 
+QHash<QString, DefaultsValue> InMemoryDefaults::storedValues() const
+{
+    std::lock_guard guard(m_lock);
+    return m_values;
+}
+
+void InMemoryDefaults::replaceStoredValues(const QHash<QString, DefaultsValue> &values)
+{
+    std::lock_guard guard(m_lock);
+    m_values = values;
+}
+
 std::optional<DefaultsValue> InMemoryDefaults::stored(const QString &key) const
 {
     std::lock_guard guard(m_lock);

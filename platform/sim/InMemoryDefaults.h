@@ -9,6 +9,9 @@ class InMemoryDefaults : public DefaultsDomain {
 public:
     // Whether a value is stored under the key (registered defaults do not count).
     bool contains(const QString &key) const;
+    // Everything stored, and putting it back: a process that dies loses what it stored after the copy.
+    QHash<QString, DefaultsValue> storedValues() const;
+    void replaceStoredValues(const QHash<QString, DefaultsValue> &values);
 
 protected:
     std::optional<DefaultsValue> stored(const QString &key) const override;

@@ -3,12 +3,11 @@
 #include "core/log/Log.h"
 #include "core/teams/TeamsUI.h"
 #include "tests/support/TeamsLockHolder.h"
-#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/CoordinatorScenario.h"
 
 #include <QSignalSpy>
 #include <cmath>
 #include <QTest>
-#include <mutex>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -21,74 +20,7 @@ namespace {
 const QString dreams = u"\u266A Dreams by Fleetwood Mac"_s;
 const QString chain = u"\u266A The Chain by Fleetwood Mac"_s;
 
-bool hasLine(const LogCapture &log, const QString &category, const QString &line)
-{
-    return log.texts(category).contains(line);
-}
-
 const QString landslide = u"\u266A Landslide by Fleetwood Mac"_s;
-
-// What Teams was asked to do, recorded from the thread that drives it.
-class TeamsActivity {
-public:
-    explicit TeamsActivity(SimTeams &teams) : m_teams(teams)
-    {
-        teams.setActivationHook([this](Control control) {
-            std::lock_guard guard(m_lock);
-            if (control == Control::profileButton)
-                ++m_menuPresses;
-            if (control == Control::doneButton)
-                m_committed.append(m_teams.composeText());
-            if (m_onDone && control == Control::doneButton)
-                m_onDone();
-        });
-    }
-    ~TeamsActivity() { m_teams.setActivationHook({}); }
-
-    // Runs as Done is pressed, before Teams saves.
-    void onDone(std::function<void()> action)
-    {
-        std::lock_guard guard(m_lock);
-        m_onDone = std::move(action);
-    }
-    int menuPresses() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_menuPresses;
-    }
-    QStringList committed() const
-    {
-        std::lock_guard guard(m_lock);
-        return m_committed;
-    }
-
-private:
-    SimTeams &m_teams;
-    mutable std::mutex m_lock;
-    int m_menuPresses = 0;
-    QStringList m_committed;
-    std::function<void()> m_onDone;
-};
-
-// Teams saves the next text, but the readout is gone when the write reads it back:
-// a write whose effect the app cannot know.
-void loseTheNextReadBack(SimTeams &teams, TeamsActivity &activity)
-{
-    activity.onDone([&teams] { teams.setControlRenamed(Control::statusReadout, true); });
-}
-
-void restoreTheReadout(SimTeams &teams, TeamsActivity &activity)
-{
-    activity.onDone({});
-    teams.setControlRenamed(Control::statusReadout, false);
-}
-
-// Whether the user's status was given back, by setting or by clearing it.
-bool gaveBack(const CoordinatorFixture &f)
-{
-    return hasLine(f.log, u"coordinator"_s, u"restored the previous Teams status"_s)
-        || hasLine(f.log, u"coordinator"_s, u"cleared the Teams status"_s);
-}
 
 // Runs the self-test until it reports anew: it skips while the Teams lock is
 // busy, as it may be with the start-up flyout clean-up on another thread.

@@ -433,6 +433,29 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    // A readout that has not filled in after the wait, beside the controls of a
+    // status, tells nothing: "no message" would later wipe the user's status.
+    void anUnfilledReadoutIsNoReading_data()
+    {
+        QTest::addColumn<bool>("showsPlaceholder");
+        QTest::newRow("blank") << false;
+        QTest::newRow("placeholder") << true;
+    }
+    void anUnfilledReadoutIsNoReading()
+    {
+        QFETCH(bool, showsPlaceholder);
+        TeamsFixture f;
+        f.teams.setStatusMessage(u"Lunch"_s);
+        f.teams.setReadoutFillDelay(6, showsPlaceholder);
+        const auto error = targetError([&] { f.target.readCurrentStatus(); });
+        QCOMPARE(error.kind(), PresenceTargetError::Kind::notReady);
+        QVERIFY(f.log.texts(u"teams"_s).contains(u"the status readout was not filled in, though Teams holds a status"_s));
+        QVERIFY(!f.teams.anySurfaceOpen());
+
+        f.teams.setReadoutFillDelay(1, showsPlaceholder);
+        QCOMPARE(f.target.readCurrentStatus(), u"Lunch"_s);
+    }
+
     void slowProfileMenuIsWaitedFor()
     {
         // A small page, so that looking for the menu takes less than its second.

@@ -1,3 +1,4 @@
+#include "core/presence/PresenceTargetError.h"
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsUI.h"
@@ -146,6 +147,25 @@ private Q_SLOTS:
         QCOMPARE(report.entries.last().description, u"either statusReadout or setStatusItem must be present"_s);
         QCOMPARE(report.entries.size(), 4);
         QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    // Controls that Teams was too busy to show are no verdict on their selectors.
+    void aBusyTeamsIsNoVerdict()
+    {
+        int inconclusive = 0;
+        for (quint32 seed = 1; seed <= 8; ++seed) {
+            TeamsFixture f;
+            f.teams.setBusyReadRate(0.15, seed);
+            try {
+                const auto report = TeamsSelfTest(f.accessibility).run();
+                QVERIFY2(report.passed(), qPrintable(rows(report).join(u", "_s)));
+            } catch (const PresenceTargetError &error) {
+                QCOMPARE(error.kind(), PresenceTargetError::Kind::notReady);
+                ++inconclusive;
+            }
+            QVERIFY(f.log.texts(u"selftest"_s).filter(u"FAILED"_s).isEmpty());
+        }
+        QVERIFY(inconclusive > 0);
     }
 
     void runIfIdleDoesNotWait()
