@@ -487,7 +487,7 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     settleWith(current);
     owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
     if (current == text) {
-        // Teams already shows what is to be given back.
+        Log::coordinator().info(u"Teams already shows the status to give back"_s);
         finishRestore();
         co_return;
     }
@@ -579,8 +579,11 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
                 m_engineState = SyncEngine::State();
                 m_restoreStore.clear();
             }
-        } else if (m_engineState.lastWrittenByApp) {
+        } else if (read && m_engineState.lastWrittenByApp) {
             Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
+            // The user's edit stands: nothing is owed back, and switching on again finds a hand edit.
+            m_engineState.manualOverrideDetected = true;
+            m_restoreStore.clear();
         }
     }
     // Switched on again meanwhile: the new loop takes over from here.

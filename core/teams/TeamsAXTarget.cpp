@@ -29,6 +29,13 @@ constexpr double readoutWait = 4;
 
 // The first line the readout shows, trimmed; absent when it shows nothing
 // yet, or only its placeholder.
+// Value and placeholder in one call: a Teams too busy to give the placeholder
+// gives no value either, so the placeholder is never taken for a status.
+AXElement readoutLook(const AXElement &readout)
+{
+    return readout.withAttributesRead({u"AXValue"_s, u"AXPlaceholderValue"_s});
+}
+
 std::optional<QString> readoutLine(const AXElement &readout)
 {
     const auto value = readout.value();
@@ -374,7 +381,7 @@ void TeamsAXTarget::applyClearAfter()
 std::optional<QString> TeamsAXTarget::readbackStatus()
 {
     const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
-    return readout ? readoutLine(*readout) : std::nullopt;
+    return readout ? readoutLine(readoutLook(*readout)) : std::nullopt;
 }
 
 void TeamsAXTarget::commit(const QString &text)
@@ -410,8 +417,9 @@ TeamsAXTarget::MenuStatus TeamsAXTarget::menuStatus()
     AXPoll::wait(m_accessibility.platform().clock, readoutWait, pollInterval, [&] {
         const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
         shown.readoutShown = readout.has_value();
-        shown.readoutUnfilled = readout && readoutUnfilled(*readout);
-        shown.text = readout ? readoutLine(*readout) : std::nullopt;
+        const auto look = readout ? std::optional(readoutLook(*readout)) : std::nullopt;
+        shown.readoutUnfilled = look && readoutUnfilled(*look);
+        shown.text = look ? readoutLine(*look) : std::nullopt;
         shown.setStatusShown = !shown.text && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
         return shown.text || shown.setStatusShown;
     });
@@ -436,7 +444,9 @@ std::optional<QString> TeamsAXTarget::read()
         Log::teams().error(u"the status readout was not filled in, though Teams holds a status"_s);
         throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the status readout is blank"_s));
     }
-    if (shown.text || shown.setStatusShown || shown.readoutShown)
+    // A blank readout while Teams refused to answer may hide those controls.
+    const bool blankAnswered = shown.readoutShown && AXElement::busyReplies() == busyMark;
+    if (shown.text || shown.setStatusShown || blankAnswered)
         return shown.text;
     TeamsFlyout::reportMissing(TeamsSelectors::statusReadout(), u"reading the status"_s, busyMark, shown.menuShown);
 }

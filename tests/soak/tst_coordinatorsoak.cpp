@@ -53,6 +53,10 @@ public:
         bool teamsQuit = false;
         int toggles = 0;
         bool teamsDriven = false;
+        // Clicked away or re-rendered: an operation under way may have failed.
+        bool upset = false;
+        // What the app had stored when Teams was last asked to save a text.
+        std::optional<QHash<QString, DefaultsValue>> storedAtDone;
     };
 
     void install(PresenceCoordinator &coordinator)
@@ -67,12 +71,24 @@ public:
         return std::exchange(m_happened, Happened());
     }
 
+    // Teams quits at the next control the app activates.
+    void quitAtNextActivation()
+    {
+        std::lock_guard guard(m_lock);
+        m_quitNext = true;
+    }
+
 private:
     void react(Control control, const QPointer<PresenceCoordinator> &coordinator)
     {
         std::lock_guard guard(m_lock);
         m_happened.teamsDriven = true;
         const double roll = rng.generateDouble();
+        if (std::exchange(m_quitNext, false)) {
+            f.teams.quit();
+            m_happened.teamsQuit = true;
+            return;
+        }
         // Opening the editor comes after the write's read of Teams and before its commit.
         if ((control == Control::editStatusButton || control == Control::setStatusItem) && roll < 0.05) {
             const std::optional<QString> status =
@@ -82,7 +98,9 @@ private:
         } else if (control == Control::doneButton && roll < 0.08) {
             // Teams takes the text, but the write cannot read it back.
             f.teams.setControlRenamed(Control::statusReadout, true);
-        } else if (roll > 0.995) {
+        }
+        if (control == Control::doneButton)
+            m_happened.storedAtDone = f.sim.defaults.storedValues(); else if (roll > 0.995) {
             f.teams.quit();
             m_happened.teamsQuit = true;
         } else if (roll > 0.99) {
@@ -98,8 +116,10 @@ private:
                     Qt::QueuedConnection);
         } else if (roll > 0.98) {
             f.teams.clickElsewhere();
+            m_happened.upset = true;
         } else if (roll > 0.97) {
             f.teams.rerender();
+            m_happened.upset = true;
         }
     }
 
@@ -107,6 +127,7 @@ private:
     std::mutex m_lock;
     QRandomGenerator rng;
     Happened m_happened;
+    bool m_quitNext = false;
 };
 
 // The simulated world around the coordinator: playback, Teams faults, the
@@ -130,10 +151,22 @@ public:
     void afterTick()
     {
         ++ticks;
-        absorbMidOperation();
+        // A write of the app's own puts any edit of the user's before it behind it.
+        if (const auto at = c().engineState().lastWriteAt; at && at != m_lastWriteSeen) {
+            m_lastWriteSeen = at;
+            m_userEdited = false;
+        }
+        const auto storedAtDone = absorbMidOperation();
         check();
-        if (failure.isEmpty())
-            change();
+        if (!failure.isEmpty())
+            return;
+        // Now and then the app dies as Teams saves its text, after nothing else has touched Teams.
+        if (storedAtDone && !c().isBusy() && chance(0.01)) {
+            QMetaObject::invokeMethod(&m_ticks, [this, stored = *storedAtDone] { dieAndStartAgain(stored); },
+                                      Qt::QueuedConnection);
+            return;
+        }
+        change();
     }
 
     // The app is started (again): a new coordinator over the same stores, syncing as before.
@@ -155,7 +188,42 @@ public:
     }
 
     bool relaunchDue() const { return m_relaunchApp; }
-    void relaunched() { m_relaunchApp = false; ++relaunches; }
+    // The run is over: no more deaths.
+    void finish() { m_finished = true; }
+
+    void relaunchApp()
+    {
+        f.coordinator.reset();
+        m_relaunchApp = false;
+        m_overrideStood = false;
+        m_offSteps = 0;
+        ++relaunches;
+        startApp();
+    }
+
+    // The user has switched sync off for a while.
+    bool isSyncOff() const { return m_offSteps > 0; }
+    // With sync off there are no ticks: time and the world move on here.
+    void stepWhileOff()
+    {
+        if (c().isEnabled()) {
+            note(u"sync was switched back on in mid-operation"_s);
+            m_offSteps = 0;
+            return;
+        }
+        f.sim.clock.advance(30);
+        absorbMidOperation();
+        checkWhileOff();
+        if (!failure.isEmpty())
+            return;
+        if (--m_offSteps == 0) {
+            note(u"user switches sync on"_s);
+            c().setEnabled(true);
+            return;
+        }
+        changeTeams();
+        relaunchTeamsIfDue();
+    }
 
 private:
     PresenceCoordinator &c() { return *f.coordinator; }
@@ -181,10 +249,11 @@ private:
         return m_userStatus && shown == UnicodeSanitizer::sanitize(*m_userStatus).text;
     }
 
-    void absorbMidOperation()
+    // Returns what the app had stored as Teams saved a text, if it did, with nothing else happening.
+    std::optional<QHash<QString, DefaultsValue>> absorbMidOperation()
     {
         const auto happened = midOperation.take();
-        if (happened.teamsDriven)
+        if (m_unreadClear && teamsReads() != m_unreadClear->readsBefore)
             m_unreadClear.reset();
         if (m_launchUnread && teamsReads() != m_teamsReadsAtLaunch)
             m_launchUnread = false;
@@ -193,6 +262,8 @@ private:
             m_relaunchIn = 1 + int(rng.bounded(5));
             disturbed();
         }
+        if (happened.upset && isSyncOff())
+            disturbed();
         if (happened.toggles > 0) {
             note(u"switched off and on in mid-operation"_s);
             disturbed();
@@ -201,16 +272,25 @@ private:
             note(u"user set status "_s % happened.handEdit->value_or(u"<none>"_s) % u" in mid-operation"_s);
             // An edit typed between the app's read and its write is overwritten by the write: a known gap
             // (Teams offers no compare-and-write), so the user's status stays the one from before.
-            if (f.teams.statusMessage() == *happened.handEdit)
+            // An edit made while the self-test had the editor open is read by the write that follows.
+            const bool seenByTheApp = c().engineState().savedUserStatus == knownStatus(*happened.handEdit);
+            if (f.teams.statusMessage() == *happened.handEdit || seenByTheApp) {
                 m_userStatus = *happened.handEdit;
-            else
+                m_userEdited = true;
+                m_statusAfterChanges = f.teams.statusMessage();
+                if (m_userStatus)
+                    m_unreadClear.reset();
+            } else {
                 note(u"the app's write overwrote it"_s);
+            }
             disturbed();
         }
         // A readout renamed in mid-operation heals like any other rename.
-        if (f.teams.isRunning() && !m_renamed.contains(Control::statusReadout)) {
+        if (!m_renamed.contains(Control::statusReadout))
             f.teams.setControlRenamed(Control::statusReadout, false);
-        }
+        if (happened.teamsQuit || happened.upset || happened.toggles > 0 || happened.handEdit)
+            return std::nullopt;
+        return happened.storedAtDone;
     }
 
     // Outcomes the app reaches only after reading the status in Teams.
@@ -218,7 +298,8 @@ private:
     {
         static const QStringList afterARead{u"Teams status updated"_s, u"restored the previous"_s,
                                             u"cleared the Teams status"_s, u"manual status edit"_s,
-                                            u"Teams took a status"_s, u"Teams shows no status"_s, u"not restoring"_s};
+                                            u"Teams took a status"_s, u"Teams shows no status"_s, u"not restoring"_s,
+                                            u"Teams already shows"_s, u"Teams took back"_s};
         qsizetype n = 0;
         for (const QString &line : f.log.texts(u"coordinator"_s)) {
             for (const QString &prefix : afterARead)
@@ -229,9 +310,16 @@ private:
 
     void check()
     {
-        if (f.teams.anySurfaceOpen())
+        // The self-test runs beside the ticks, with the menu open.
+        if (f.teams.anySurfaceOpen() && !c().isSelfTesting())
             fail(u"a status flyout is open after the tick"_s);
         const bool override = c().engineState().manualOverrideDetected;
+        if (override && !m_overrideStood) {
+            if (!m_userEdited)
+                fail(u"a hand edit was reported (Teams shows \"%1\"), but the user edited nothing since the app's last write"_s
+                         .arg(f.teams.statusMessage().value_or(u"<none>"_s)));
+            m_userEdited = false;
+        }
         if (m_overrideStood && override && f.teams.statusMessage() != m_statusAfterChanges)
             fail(u"Teams changed from \"%1\" to \"%2\" while a manual override stood"_s.arg(
                 m_statusAfterChanges.value_or(u"<none>"_s), f.teams.statusMessage().value_or(u"<none>"_s)));
@@ -257,22 +345,9 @@ private:
         changePlayback();
         changeTeams();
         m_statusAfterChanges = f.teams.statusMessage();
-        if (m_relaunchIn > 0 && --m_relaunchIn == 0) {
-            note(u"Teams relaunched"_s);
-            if (m_unreadClear) {
-                // A clear Teams quit before saving never reached the account (which the app cannot tell
-                // from a Teams that has not loaded the status yet).
-                note(u"the user's clear was lost with Teams"_s);
-                f.teams.setStatusMessage(m_unreadClear->shown);
-                m_userStatus = m_unreadClear->user;
-                m_unreadClear.reset();
-                m_statusAfterChanges = f.teams.statusMessage();
-            }
-            m_launchUnread = true;
-            m_teamsReadsAtLaunch = teamsReads();
-            f.teams.launch();
-            disturbed();
-        } else if (c().engineState().manualOverrideDetected && chance(0.05)) {
+        if (relaunchTeamsIfDue())
+            return;
+        if (c().engineState().manualOverrideDetected && chance(0.05)) {
             note(u"user resumes"_s);
             m_overrideStood = false;
             c().resumeAfterManualOverride();
@@ -283,8 +358,65 @@ private:
         } else if (chance(0.004)) {
             note(u"app relaunched"_s);
             m_relaunchApp = true;
-            m_overrideStood = false;
+        } else if (!c().engineState().manualOverrideDetected && chance(0.004)) {
+            // Giving the status back at switch-off is where a Teams that quits costs the most.
+            note(u"user switches sync off"_s);
+            if (chance(0.5))
+                midOperation.quitAtNextActivation();
+            m_offSteps = 3 + int(rng.bounded(20));
+            m_offLaunchAt.reset();
+            c().setEnabled(false);
         }
+    }
+
+    // Whatever the app was doing, it stops at once, and starts again with only what it had stored.
+    void dieAndStartAgain(const QHash<QString, DefaultsValue> &stored)
+    {
+        if (m_finished || !failure.isEmpty())
+            return;
+        note(u"the app died as Teams saved its text"_s);
+        f.coordinator.reset();
+        f.sim.defaults.replaceStoredValues(stored);
+        disturbed();
+        relaunchApp();
+    }
+
+    bool relaunchTeamsIfDue()
+    {
+        if (m_relaunchIn <= 0 || --m_relaunchIn > 0)
+            return false;
+        note(u"Teams relaunched"_s);
+        if (m_unreadClear) {
+            // A clear Teams quit before saving never reached the account (which the app cannot tell
+            // from a Teams that has not loaded the status yet).
+            note(u"the user's clear was lost with Teams"_s);
+            f.teams.setStatusMessage(m_unreadClear->shown);
+            m_userStatus = m_unreadClear->user;
+            m_userEdited = true;
+            m_unreadClear.reset();
+            // The launch below may run a tick, and its checks, at once.
+            m_statusAfterChanges = f.teams.statusMessage();
+        }
+        m_launchUnread = true;
+        m_teamsReadsAtLaunch = teamsReads();
+        f.teams.launch();
+        disturbed();
+        if (isSyncOff())
+            m_offLaunchAt = now();
+        return true;
+    }
+
+    // Teams came back while sync was off and has been left alone since: the
+    // user's own status must be there.
+    void checkWhileOff()
+    {
+        if (!m_offLaunchAt || m_disturbedAt > *m_offLaunchAt || c().isBusy() || !teamsHealthy()
+            || c().engineState().manualOverrideDetected)
+            return;
+        if (!showsUsersStatus())
+            fail(u"sync is off and Teams came back at %1 s, but shows \"%2\" instead of the user's \"%3\""_s
+                     .arg(*m_offLaunchAt)
+                     .arg(f.teams.statusMessage().value_or(u"<none>"_s), m_userStatus.value_or(u"<none>"_s)));
     }
 
     void answer(const ScriptedSource::Answer &answer)
@@ -371,7 +503,7 @@ private:
 
         if (!chance(0.06))
             return;
-        const int fault = int(rng.bounded(16));
+        const int fault = int(rng.bounded(17));
         note(u"Teams fault %1"_s.arg(fault));
         switch (fault) {
         case 0:
@@ -417,11 +549,17 @@ private:
             break;
         // A meaner Teams for a while.
         case 10:
-            mood([this] { f.teams.setBusyReadRate(0.003, rng.generate()); }, [this] { f.teams.setBusyReadRate(0); });
+            mood([this] { f.teams.setBusyReadRate(chance(0.5) ? 0.003 : 0.03, rng.generate()); },
+                 [this] { f.teams.setBusyReadRate(0); });
             break;
         case 11:
-            mood([this] { f.teams.setReadoutFillDelay(0.3 + rng.generateDouble(), chance(0.5)); },
-                 [this] { f.teams.setReadoutFillDelay(0); });
+            mood(
+                [this] {
+                    // Now and then slower than any read waits.
+                    const double delay = (chance(0.2) ? 4.2 : 0.3) + rng.generateDouble();
+                    f.teams.setReadoutFillDelay(delay, chance(0.5));
+                },
+                [this] { f.teams.setReadoutFillDelay(0); });
             break;
         case 12:
             mood([this] { f.teams.setSurfaceDelay(SimTeams::Surface::profileMenu, 1); },
@@ -437,15 +575,22 @@ private:
         case 15:
             mood([this] { f.teams.setFocusNeedsForeground(true); }, [this] { f.teams.setFocusNeedsForeground(false); });
             break;
+        case 16:
+            // The user runs the self-test from the diagnostics, perhaps while Teams is busy.
+            c().runSelfTestIfNeeded(true);
+            break;
         default: {
             // The user sets a status of their own by hand. A freshly launched Teams that shows no
             // message has not loaded the account's status yet, as far as the app can tell.
             const std::optional<QString> status =
                 chance(0.2) && !m_launchUnread ? std::nullopt : std::optional<QString>(pick(userStatuses));
             if (!status && !m_unreadClear)
-                m_unreadClear = UnreadClear{f.teams.statusMessage(), m_userStatus};
+                m_unreadClear = UnreadClear{f.teams.statusMessage(), m_userStatus, teamsReads()};
+            else if (status)
+                m_unreadClear.reset();
             f.teams.setStatusMessage(status);
             m_userStatus = status;
+            m_userEdited = true;
             note(u"user sets status "_s % status.value_or(u"<none>"_s));
             break;
         }
@@ -476,8 +621,16 @@ private:
     struct UnreadClear {
         std::optional<QString> shown;
         std::optional<QString> user;
+        // The app's reads of Teams so far: one more, and the app has seen the clear.
+        qsizetype readsBefore = 0;
     };
     std::optional<UnreadClear> m_unreadClear;
+    bool m_finished = false;
+    int m_offSteps = 0;
+    std::optional<double> m_offLaunchAt;
+    // Whether the user changed the status since the app last wrote it.
+    bool m_userEdited = false;
+    std::optional<TimePoint> m_lastWriteSeen;
 };
 
 } // namespace
@@ -524,9 +677,9 @@ private Q_SLOTS:
                     if (c.isBusy())
                         return false;
                     if (world.relaunchDue()) {
-                        f.coordinator.reset();
-                        world.relaunched();
-                        world.startApp();
+                        world.relaunchApp();
+                    } else if (world.isSyncOff()) {
+                        world.stepWhileOff();
                     } else if (!c.isEnabled()) {
                         // Broken selectors switch sync off; the user switches it on again.
                         ++world.reenabled;
@@ -544,6 +697,7 @@ private Q_SLOTS:
             QVERIFY2(world.failure.isEmpty(), qPrintable(world.failure));
             QVERIFY2(finished, qPrintable(u"only %1 ticks in %2 s (seed %3)"_s.arg(world.ticks).arg(budgetMs / 1000.0).arg(seed)));
             // No more switching in mid-operation; let any switch already posted land first.
+            world.finish();
             f.teams.setActivationHook({});
             QCoreApplication::processEvents();
             QVERIFY(f.runUntil([&] { return !f.coordinator->isBusy(); }));
@@ -554,18 +708,23 @@ private Q_SLOTS:
                 qsizetype n = 0;
                 for (const QString &line : f.log.texts(category)) {
                     for (const QString &prefix : prefixes)
-                        n += line.startsWith(prefix) ? 1 : 0;
+                        n += line.contains(prefix) ? 1 : 0;
                 }
                 return n;
             };
             std::printf("soak: %d ticks over %.0f simulated hours in %.1f s: %lld writes, %lld restores, %lld "
-                        "recoveries, %lld writes of unknown effect settled, %d app relaunches, %d times switched "
-                        "back on\n",
+                        "recoveries, %lld writes and %lld give-backs of unknown effect settled, %lld self-tests put "
+                        "off for a busy Teams, %lld deaths in mid-write, %lld times switched off by the user, %d app "
+                        "relaunches, %d times switched back on\n",
                         world.ticks, f.now() / 3600, clock.elapsed() / 1000.0,
                         qlonglong(count(u"coordinator"_s, {u"Teams status updated"_s})),
                         qlonglong(count(u"coordinator"_s, {u"restored the previous"_s, u"cleared the Teams status"_s})),
                         qlonglong(count(u"accessibility"_s, {u"Teams accessibility recovered"_s, u"dismissed a stale"_s})),
-                        qlonglong(count(u"coordinator"_s, {u"Teams took a status whose write"_s})), world.relaunches,
+                        qlonglong(count(u"coordinator"_s, {u"Teams took a status whose write"_s})),
+                        qlonglong(count(u"coordinator"_s, {u"Teams took back the user's status"_s})),
+                        qlonglong(count(u"selftest"_s, {u"Teams is busy"_s})),
+                        qlonglong(count(u"app"_s, {u"the app died"_s})),
+                        qlonglong(count(u"app"_s, {u"user switches sync off"_s})), world.relaunches,
                         world.reenabled);
         }
         // A joined thread may take a moment to leave the process's task list.
