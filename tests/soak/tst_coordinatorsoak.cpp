@@ -17,6 +17,7 @@
 #include <QRandomGenerator>
 #include <QThread>
 #include <QTest>
+#include <atomic>
 #include <cstdio>
 #include <mutex>
 
@@ -71,6 +72,10 @@ public:
         return std::exchange(m_happened, Happened());
     }
 
+    // While a hand edit stands, the user edits only between ticks, so that
+    // the checks see every change (the self-test may open the editor any time).
+    void allowHandEdits(bool allowed) { m_handEditsAllowed = allowed; }
+
     // Teams quits at the next control the app activates.
     void quitAtNextActivation()
     {
@@ -90,7 +95,8 @@ private:
             return;
         }
         // Opening the editor comes after the write's read of Teams and before its commit.
-        if ((control == Control::editStatusButton || control == Control::setStatusItem) && roll < 0.05) {
+        if ((control == Control::editStatusButton || control == Control::setStatusItem) && roll < 0.05
+            && m_handEditsAllowed) {
             const std::optional<QString> status =
                 roll < 0.005 ? std::nullopt : std::optional<QString>(userStatuses[rng.bounded(int(userStatuses.size()))]);
             f.teams.setStatusMessage(status);
@@ -128,6 +134,7 @@ private:
     QRandomGenerator rng;
     Happened m_happened;
     bool m_quitNext = false;
+    std::atomic<bool> m_handEditsAllowed = true;
 };
 
 // The simulated world around the coordinator: playback, Teams faults, the
@@ -146,6 +153,7 @@ public:
     int ticks = 0;
     int reenabled = 0;
     int relaunches = 0;
+    int offSteps = 0;
     MidOperation midOperation;
 
     void afterTick()
@@ -211,6 +219,7 @@ public:
             m_offSteps = 0;
             return;
         }
+        ++offSteps;
         f.sim.clock.advance(30);
         absorbMidOperation();
         checkWhileOff();
@@ -336,6 +345,7 @@ private:
                     store.lastWrittenByApp().value_or(u"<none>"_s), state.lastWrittenByApp.value_or(u"<none>"_s)));
         }
         m_overrideStood = override;
+        midOperation.allowHandEdits(!override);
     }
 
     // What starts a tick at once (Teams launching, the user resuming, a new
@@ -364,6 +374,7 @@ private:
             if (chance(0.5))
                 midOperation.quitAtNextActivation();
             m_offSteps = 3 + int(rng.bounded(20));
+            m_offSince = now();
             m_offLaunchAt.reset();
             c().setEnabled(false);
         }
@@ -406,16 +417,17 @@ private:
         return true;
     }
 
-    // Teams came back while sync was off and has been left alone since: the
-    // user's own status must be there.
+    // With sync off, the user's own status must be back once Teams came back
+    // and has been left alone since.
     void checkWhileOff()
     {
-        if (!m_offLaunchAt || m_disturbedAt > *m_offLaunchAt || c().isBusy() || !teamsHealthy()
-            || c().engineState().manualOverrideDetected)
+        if (c().isBusy() || !teamsHealthy() || c().engineState().manualOverrideDetected)
             return;
-        if (!showsUsersStatus())
-            fail(u"sync is off and Teams came back at %1 s, but shows \"%2\" instead of the user's \"%3\""_s
-                     .arg(*m_offLaunchAt)
+        const bool cameBack = m_offLaunchAt && m_disturbedAt <= *m_offLaunchAt;
+        if (cameBack && !showsUsersStatus())
+            fail(u"sync is off since %1 s (Teams came back at %2 s), but Teams shows \"%3\" instead of the user's \"%4\""_s
+                     .arg(m_offSince)
+                     .arg(m_offLaunchAt.value_or(-1))
                      .arg(f.teams.statusMessage().value_or(u"<none>"_s), m_userStatus.value_or(u"<none>"_s)));
     }
 
@@ -627,6 +639,7 @@ private:
     std::optional<UnreadClear> m_unreadClear;
     bool m_finished = false;
     int m_offSteps = 0;
+    double m_offSince = 0;
     std::optional<double> m_offLaunchAt;
     // Whether the user changed the status since the app last wrote it.
     bool m_userEdited = false;
@@ -667,8 +680,8 @@ private Q_SLOTS:
                 [&] {
                     if (!world.failure.isEmpty() || world.ticks >= wantedTicks)
                         return true;
-                    if (world.ticks != ticksSeen) {
-                        ticksSeen = world.ticks;
+                    if (world.ticks + world.offSteps != ticksSeen) {
+                        ticksSeen = world.ticks + world.offSteps;
                         sinceTick.restart();
                     }
                     if (sinceTick.elapsed() > 10000)
