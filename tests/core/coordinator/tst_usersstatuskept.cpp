@@ -97,6 +97,28 @@ private Q_SLOTS:
         QCOMPARE(RestoreStateStore(f.sim.defaults).lastWrittenByApp(), std::nullopt);
     }
 
+    // The user cleared the status before switching off: nothing is owed back,
+    // not even over a relaunched Teams that shows nothing, and switching on
+    // again finds their edit.
+    void aHandEditBeforeTheSwitchOffIsOwedNothing()
+    {
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->answer(playing(u"Dreams"_s));
+        f.create().setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !f.coordinator->isBusy(); }));
+        f.teams.setStatusMessage(std::nullopt);
+        QVERIFY(f.disable());
+        f.teams.quit();
+        f.teams.launch();
+        QVERIFY(f.runUntil([&] { return !f.coordinator->isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), std::nullopt);
+
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.reached(AppState::manualOverrideDetected(std::nullopt)));
+        QCOMPARE(f.teams.statusMessage(), std::nullopt);
+    }
+
     // A write of unknown effect, then Teams relaunched and showing nothing
     // yet: the app still owns its earlier text, and gives the status back.
     void anUnconfirmedWriteAndABlankRelaunchStillGiveBack()
