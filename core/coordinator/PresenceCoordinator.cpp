@@ -387,8 +387,9 @@ QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
 // What a fresh reading of Teams tells about a write or give-back of unknown
 // effect. Any other text than the app's is left to the caller, as the user's
 // own edit.
-void PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &shown)
+bool PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &shown)
 {
+    bool givenBack = false;
     if (const auto unconfirmed = m_unconfirmedWrite) {
         setUnconfirmedWrite(std::nullopt);
         if (shown == unconfirmed->delivered) {
@@ -401,6 +402,7 @@ void PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &sh
         setUnconfirmedRestore(std::nullopt);
         if (shown == restore->delivered) {
             Log::coordinator().info(u"Teams took back the user's status, though the give-back was not confirmed"_s);
+            givenBack = true;
             m_engineState.lastWrittenByApp.reset();
             m_engineState.idleSince.reset();
             m_engineState.savedUserStatus = statusNotKnown();
@@ -408,17 +410,19 @@ void PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &sh
         }
     }
     forgetCaptureIfUnowned();
+    return givenBack;
 }
 
-void PresenceCoordinator::settleWith(const std::optional<QString> &shown)
+bool PresenceCoordinator::settleWith(const std::optional<QString> &shown)
 {
-    settleUnconfirmedWith(shown);
+    const bool givenBack = settleUnconfirmedWith(shown);
     if (std::exchange(m_ownershipUnsettled, false) && m_engineState.lastWrittenByApp && !shown) {
         // The relaunched Teams has not shown the account's status (yet): write afresh, still owing the user theirs.
         Log::coordinator().info(u"Teams shows no status since its launch; the next write goes ahead"_s);
         m_engineState.lastWrittenByApp.reset();
         m_restoreStore.save(m_engineState);
     }
+    return givenBack;
 }
 
 void PresenceCoordinator::forgetCaptureIfUnowned()
@@ -484,9 +488,9 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
         co_return;
     // Settled against what the app owned before the step gave it up.
     m_engineState.lastWrittenByApp = owned;
-    settleWith(current);
+    const bool givenBackBefore = settleWith(current);
     owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
-    if (current == text) {
+    if (givenBackBefore || current == text || (text && current == TeamsAXTarget::deliveredForm(*text))) {
         Log::coordinator().info(u"Teams already shows the status to give back"_s);
         finishRestore();
         co_return;
@@ -554,8 +558,9 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
         try {
             auto reading = readTeamsStatus();
             current = co_await reading;
-        } catch (const std::exception &) {
+        } catch (const std::exception &error) {
             read = false;
+            Log::coordinator().error(u"could not read Teams to give the status back: %1"_s.arg(Redact::error(error)));
         }
         if (!self)
             co_return;
@@ -579,11 +584,13 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
                 m_engineState = SyncEngine::State();
                 m_restoreStore.clear();
             }
-        } else if (read && m_engineState.lastWrittenByApp) {
+        } else if (m_engineState.lastWrittenByApp) {
             Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
-            // The user's edit stands: nothing is owed back, and switching on again finds a hand edit.
-            m_engineState.manualOverrideDetected = true;
-            m_restoreStore.clear();
+            if (read) {
+                // The user's edit stands: nothing is owed back, and switching on again finds a hand edit.
+                m_engineState.manualOverrideDetected = true;
+                m_restoreStore.clear();
+            }
         }
     }
     // Switched on again meanwhile: the new loop takes over from here.

@@ -86,9 +86,10 @@ private:
     QCoro::Task<bool> settleUnconfirmed();
     // The status Teams shows now, read on the pool.
     QCoro::Task<std::optional<QString>> readTeamsStatus();
-    void settleUnconfirmedWith(const std::optional<QString> &shown);
+    // True when Teams turned out to have taken a give-back of unknown effect.
+    bool settleUnconfirmedWith(const std::optional<QString> &shown);
     // Also settles ownership after a Teams launch: for a read that a write or give-back follows.
-    void settleWith(const std::optional<QString> &shown);
+    bool settleWith(const std::optional<QString> &shown);
     void setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write);
     void setUnconfirmedRestore(const std::optional<UnconfirmedRestore> &restore);
     // The user's status captured for an ownership that has ended is no longer theirs to get back.

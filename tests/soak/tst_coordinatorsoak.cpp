@@ -313,6 +313,8 @@ private:
         for (const QString &line : f.log.texts(u"coordinator"_s)) {
             for (const QString &prefix : afterARead)
                 n += line.startsWith(prefix) ? 1 : 0;
+            // A switch-off says "not restoring" also when its read failed.
+            n -= line.startsWith(u"could not read Teams to give"_s) ? 1 : 0;
         }
         return n;
     }
