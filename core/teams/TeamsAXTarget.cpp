@@ -27,8 +27,6 @@ const auto unreadable = u"<unreadable>"_s;
 
 constexpr double readoutWait = 4;
 
-// The first line the readout shows, trimmed; absent when it shows nothing
-// yet, or only its placeholder.
 // Value and placeholder in one call: a Teams too busy to give the placeholder
 // gives no value either, so the placeholder is never taken for a status.
 AXElement readoutLook(const AXElement &readout)
@@ -36,6 +34,8 @@ AXElement readoutLook(const AXElement &readout)
     return readout.withAttributesRead({u"AXValue"_s, u"AXPlaceholderValue"_s});
 }
 
+// The first line the readout shows, trimmed; absent when it shows nothing
+// yet, or only its placeholder.
 std::optional<QString> readoutLine(const AXElement &readout)
 {
     const auto value = readout.value();
