@@ -65,12 +65,19 @@ class HttpExchangeTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void anEndlessChunkedBodyStopsAtTheCap()
+    void aBodyPastTheCapIsDroppedWithoutWaitingForItsEnd()
     {
+        // The body never ends: only the cap can end this exchange. The server stops
+        // writing a little past the cap, since Qt hands a reply no data while a
+        // flood in this same thread keeps its network thread ahead.
         const QByteArray chunk = "10000\r\n" + QByteArray(0x10000, 'x') + "\r\n";
-        bool flooding = true;
-        ScriptedServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n",
-                              [&] { return flooding ? chunk : QByteArray(); });
+        qint64 sent = 0;
+        ScriptedServer server("HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n", [&] {
+            if (sent > HttpExchange::maximumBodyBytes + 2 * 0x10000)
+                return QByteArray();
+            sent += 0x10000;
+            return chunk;
+        });
         VirtualClock clock;
         QNetworkAccessManager session;
         const HttpResponse response = QCoro::waitFor(
@@ -78,8 +85,6 @@ private Q_SLOTS:
         QCOMPARE(response.status, 200);
         QVERIFY(response.bodyTooLarge);
         QVERIFY(response.body.isEmpty());
-        // The flood stops, so the abort reaches the network thread even on a slow machine.
-        flooding = false;
         QTRY_VERIFY_WITH_TIMEOUT(server.clientGone(), 30000);
     }
 
