@@ -1,5 +1,5 @@
 // The first chunk any local program sends to the sign-in's loopback port.
-#include "core/spotify/LoopbackCallbackServer.h"
+#include "core/oauth/LoopbackCallbackServer.h"
 #include "fuzz/FuzzSupport.h"
 
 using namespace brevito;
@@ -7,7 +7,7 @@ using namespace brevito;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray chunk = fuzz::bytes(data, std::min<size_t>(size, LoopbackCallbackServer::maximumRequestBytes));
-    const auto reply = LoopbackCallbackServer::judge(chunk, QStringLiteral("/callback"));
+    const auto reply = LoopbackCallbackServer::judge(chunk, QStringLiteral("/callback"), QStringLiteral("Spotify"));
     if (reply) {
         fuzz::require(!reply->statusLine.isEmpty() && !reply->body.isEmpty());
         fuzz::require(!reply->callback || reply->statusLine == "200 OK");

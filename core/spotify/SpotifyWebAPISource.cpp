@@ -1,11 +1,13 @@
 #include "core/spotify/SpotifyWebAPISource.h"
 
 #include "core/common/JsonFields.h"
+#include "core/common/NetworkError.h"
 #include "core/platform/Clock.h"
 #include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
-#include "core/spotify/HttpExchange.h"
+#include "core/oauth/HttpExchange.h"
 #include "core/spotify/SpotifyAuth.h"
+#include "core/oauth/ServiceHosts.h"
 #include "core/spotify/SpotifyHosts.h"
 
 #include <QJsonDocument>
@@ -39,13 +41,32 @@ std::optional<QString> envelopeMessage(const HttpResponse &response)
 SpotifyWebAPISource::SpotifyWebAPISource(SpotifyAuth &auth, QNetworkAccessManager &session, Clock &clock,
                                          QUrl apiHost)
     : m_auth(auth), m_session(session), m_clock(clock),
-      m_endpoint(SpotifyHosts::endpoint(apiHost, u"/v1/me/player/currently-playing"_s))
+      m_endpoint(ServiceHosts::endpoint(apiHost, u"/v1/me/player/currently-playing"_s))
 {
 }
 
 bool SpotifyWebAPISource::isAuthorized() const { return m_auth.isAuthorized(); }
 
 QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::fetch(std::stop_token stop)
+{
+    try {
+        auto fetched = fetchSignedIn(stop);
+        co_return co_await fetched;
+    } catch (const OAuthSignInError &error) {
+        switch (error.kind()) {
+        case OAuthSignInError::Kind::notSignedIn:
+            throw PresenceSourceError::notAuthorized();
+        case OAuthSignInError::Kind::signInExpired:
+            throw PresenceSourceError::authorizationExpired();
+        default:
+            throw;
+        }
+    } catch (const NetworkError &error) {
+        throw PresenceSourceError::network(error.errorDescription());
+    }
+}
+
+QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::fetchSignedIn(std::stop_token stop)
 {
     const TimePoint now = m_clock.now();
     if (m_rateLimitedUntil && now < *m_rateLimitedUntil)

@@ -34,6 +34,8 @@ public:
     static std::optional<TrackPresence> presence(const QByteArray &body);
 
 private:
+    // Fails with the sign-in's own errors and NetworkError, which fetch() turns into the source's.
+    QCoro::Task<std::optional<TrackPresence>> fetchSignedIn(std::stop_token stop);
     QCoro::Task<std::optional<TrackPresence>> perform(QString accessToken, std::stop_token stop);
     std::optional<TrackPresence> judge(const HttpResponse &response);
 

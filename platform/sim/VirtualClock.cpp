@@ -37,16 +37,26 @@ QCoro::Task<bool> VirtualClock::waitForDeadline(TimePoint deadline, std::stop_to
         m_deadlines.append({deadline, &wake});
     }
     {
-        const std::stop_callback stopped(stop, [&wake] {
+        // The waiter leaves the list at once, so that a wait stopped as its owner
+        // goes (with the clock, maybe) never touches the clock again.
+        const std::stop_callback stopped(stop, [this, &wake] {
+            forgetDeadline(&wake);
             QMetaObject::invokeMethod(&wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
         });
         auto fired = qCoro(wake).waitForTimeout();
         co_await fired;
     }
+    if (stop.stop_requested())
+        co_return false;
+    forgetDeadline(&wake);
+    co_return now() >= deadline;
+}
+
+void VirtualClock::forgetDeadline(QTimer *wake)
+{
     std::lock_guard guard(m_lock);
     // Events posted to the timer die with it, so nothing reaches it once it is off the list.
-    m_deadlines.removeIf([&wake](const DeadlineWaiter &waiter) { return waiter.wake == &wake; });
-    co_return m_now >= deadline;
+    m_deadlines.removeIf([wake](const DeadlineWaiter &waiter) { return waiter.wake == wake; });
 }
 
 bool VirtualClock::waitUntil(const std::shared_ptr<Completion> &work, TimePoint deadline)

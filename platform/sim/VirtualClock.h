@@ -35,6 +35,8 @@ private:
     mutable std::mutex m_lock;
     TimePoint m_now;
     QList<std::shared_ptr<Completion>> m_waiting;
+    void forgetDeadline(QTimer *wake);
+
     struct DeadlineWaiter {
         TimePoint deadline;
         QTimer *wake;

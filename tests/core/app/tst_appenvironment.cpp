@@ -109,7 +109,7 @@ private Q_SLOTS:
         QSignalSpy connected(f.environment.get(), &AppEnvironment::spotifyConnectedChanged);
         QVERIFY(connected.wait()); // the token load at start
         // A failed connect leaves the flag alone.
-        QCOMPARE(failureOf<SpotifyAuthError>(f.environment->connectSpotify()), SpotifyAuthError::notConfigured());
+        QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectSpotify()), OAuthSignInError::notConfigured(u"Spotify"_s));
         QCOMPARE(connected.size(), 1);
 
         qputenv("SPOTIFY_CLIENT_ID", "abc123");

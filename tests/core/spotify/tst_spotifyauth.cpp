@@ -1,5 +1,6 @@
 #include "core/common/DecodingError.h"
-#include "core/presence/PresenceSourceError.h"
+#include "core/oauth/ServiceHosts.h"
+#include "core/common/NetworkError.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/SpotifyWebFixture.h"
@@ -11,7 +12,8 @@
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
 
-using AuthError = SpotifyAuth::AuthError;
+using AuthError = OAuthSignInError;
+const QString spotify = SpotifyAuth::providerName();
 using Answer = FakeSpotify::Answer;
 using Op = InMemorySecureItems::Operation;
 
@@ -161,14 +163,14 @@ private Q_SLOTS:
         {
             SimPlatform sim;
             SpotifyWebFixture web(sim, QString());
-            QCOMPARE(failureOf<AuthError>(web.auth.authorize(180)), AuthError::notConfigured());
+            QCOMPARE(failureOf<AuthError>(web.auth.authorize(180)), AuthError::notConfigured(spotify));
             QVERIFY(sim.desktop.openedURLs().isEmpty());
         }
         AuthFixture f;
         QTcpServer squatter;
         QVERIFY(squatter.listen(QHostAddress::LocalHost, quint16(f.web.auth.configuration().redirectURI.port())));
         const auto error = failureOf<AuthError>(f.web.auth.authorize(180));
-        QCOMPARE(error, AuthError::portUnavailable(squatter.serverPort()));
+        QCOMPARE(error, AuthError::portUnavailable(spotify, squatter.serverPort()));
         QVERIFY(f.sim.desktop.openedURLs().isEmpty());
     }
 
@@ -191,13 +193,13 @@ private Q_SLOTS:
         QCoreApplication::processEvents();
         QVERIFY(!error);
         f.sim.clock.advance(1);
-        QTRY_COMPARE(error, std::optional(AuthError::timedOut()));
+        QTRY_COMPARE(error, std::optional(AuthError::timedOut(spotify)));
 
         error.reset();
         std::stop_source stop;
         attempt(stop.get_token());
         stop.request_stop();
-        QTRY_COMPARE(error, std::optional(AuthError::cancelled()));
+        QTRY_COMPARE(error, std::optional(AuthError::cancelled(spotify)));
         QVERIFY(!f.web.auth.isAuthorized());
     }
 
@@ -229,8 +231,8 @@ private Q_SLOTS:
         QFETCH(QString, logged);
         AuthFixture f;
         f.web.spotify.enqueue(u"/api/token"_s, Answer::json(status, body));
-        QCOMPARE(failureOf<AuthError>(f.web.auth.authorize(180)), AuthError::tokenExchangeFailed(message));
-        QCOMPARE(AuthError::tokenExchangeFailed(message).errorDescription(), u"Spotify rejected the sign-in: "_s + message);
+        QCOMPARE(failureOf<AuthError>(f.web.auth.authorize(180)), AuthError::tokenExchangeFailed(spotify, message));
+        QCOMPARE(AuthError::tokenExchangeFailed(spotify, message).errorDescription(), u"Spotify rejected the sign-in: "_s + message);
         const QStringList errors = f.log.texts(u"oauth"_s).filter(u"token endpoint"_s);
         QCOMPARE(errors, logged.isEmpty() ? QStringList() : QStringList{logged});
         QVERIFY(!f.web.auth.isAuthorized());
@@ -318,12 +320,12 @@ private Q_SLOTS:
         f.store(f.tokensExpiringIn(0));
         f.web.auth.primeFromKeychain();
         f.web.spotify.enqueue(u"/api/token"_s, Answer::json(400, R"({"error":"invalid_grant"})"));
-        QCOMPARE(failureOf<PresenceSourceError>(f.web.auth.validAccessToken()), PresenceSourceError::authorizationExpired());
+        QCOMPARE(failureOf<AuthError>(f.web.auth.validAccessToken()), AuthError::signInExpired(spotify));
         QVERIFY(!f.web.auth.isAuthorized());
         QCOMPARE(f.storedItem(), std::nullopt);
         QVERIFY(f.log.texts(u"oauth"_s).contains(u"refresh rejected; clearing stored Spotify tokens"_s));
         QVERIFY(f.log.texts(u"oauth"_s).contains(u"Spotify tokens deleted from the Keychain"_s));
-        QCOMPARE(failureOf<PresenceSourceError>(f.web.auth.validAccessToken()), PresenceSourceError::notAuthorized());
+        QCOMPARE(failureOf<AuthError>(f.web.auth.validAccessToken()), AuthError::notSignedIn(spotify));
     }
 
     void anUnreachableTokenEndpointKeepsTheTokens()
@@ -336,9 +338,7 @@ private Q_SLOTS:
         SpotifyAuth auth(offline, KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService()), f.web.session,
                          f.sim.clock, f.sim.workspace);
         auth.primeFromKeychain();
-        const auto error = failureOf<PresenceSourceError>(auth.refresh());
-        QVERIFY(error);
-        QCOMPARE(error->kind(), PresenceSourceError::Kind::network);
+        QVERIFY(failureOf<NetworkError>(auth.refresh()));
         QVERIFY(auth.isAuthorized());
         QVERIFY(f.storedItem());
     }
@@ -410,7 +410,7 @@ private Q_SLOTS:
         qunsetenv("BREVITO_SPOTIFY_ACCOUNTS_URL");
         QTEST(hosts.accounts, "expected");
         QCOMPARE(hosts.webAPI, QUrl(u"https://api.spotify.com"_s));
-        QCOMPARE(SpotifyHosts::endpoint(hosts.accounts, u"/api/token"_s).path(), u"/api/token"_s);
+        QCOMPARE(ServiceHosts::endpoint(hosts.accounts, u"/api/token"_s).path(), u"/api/token"_s);
     }
 
     void scopesAreCheckedAsASet_data()

@@ -1,4 +1,4 @@
-#include "core/spotify/LoopbackCallbackServer.h"
+#include "core/oauth/LoopbackCallbackServer.h"
 
 #include <QCoro/QCoroSignal>
 #include <QStringDecoder>
@@ -34,8 +34,10 @@ QString page(const QString &message)
 
 } // namespace
 
-LoopbackCallbackServer::LoopbackCallbackServer(Clock &clock, quint16 port, const QString &path, QObject *parent)
-    : QObject(parent), m_clock(clock), m_port(port), m_path(path.isEmpty() ? u"/"_s : path)
+LoopbackCallbackServer::LoopbackCallbackServer(Clock &clock, QString provider, quint16 port, const QString &path,
+                                               QObject *parent)
+    : QObject(parent), m_clock(clock), m_provider(std::move(provider)), m_port(port),
+      m_path(path.isEmpty() ? u"/"_s : path)
 {
 }
 
@@ -54,7 +56,7 @@ void LoopbackCallbackServer::start()
     // Bound to the loopback address, so no other interface can reach it.
     if (!listener->listen(QHostAddress::LocalHost, m_port)) {
         delete listener;
-        throw SpotifyAuthError::portUnavailable(m_port);
+        throw OAuthSignInError::portUnavailable(m_provider, m_port);
     }
     connect(listener, &QTcpServer::newConnection, this, &LoopbackCallbackServer::accept);
     connect(listener, &QTcpServer::acceptError, this, &LoopbackCallbackServer::acceptFailed);
@@ -158,7 +160,8 @@ void LoopbackCallbackServer::answer(QTcpSocket *connection, const QByteArray &st
     connection->disconnectFromHost();
 }
 
-std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const QByteArray &chunk, const QString &path)
+std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const QByteArray &chunk, const QString &path,
+                                                                          const QString &provider)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(withoutCutSequence(chunk));
@@ -175,14 +178,14 @@ std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const
     for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         parameters.insert(name, value);
     const QString message = parameters.contains(u"code"_s)
-        ? u"Spotify connected. You can close this tab and return to Brevito."_s
+        ? provider + u" connected. You can close this tab and return to Brevito."_s
         : u"Sign-in was not completed. You can close this tab and try again."_s;
     return Reply{"200 OK", "text/html; charset=utf-8", page(message), std::move(parameters)};
 }
 
 void LoopbackCallbackServer::handle(QTcpSocket *connection, const QByteArray &chunk)
 {
-    auto reply = judge(chunk, m_path);
+    auto reply = judge(chunk, m_path, m_provider);
     if (!reply) {
         drop(connection);
         return;
@@ -208,7 +211,7 @@ QCoro::Task<> LoopbackCallbackServer::expireAt(QPointer<LoopbackCallbackServer> 
 {
     auto waited = clock.waitForDeadline(deadline, stop);
     if (co_await waited && server)
-        server->finish(SpotifyAuthError::timedOut());
+        server->finish(OAuthSignInError::timedOut(server->m_provider));
 }
 
 QCoro::Task<LoopbackCallbackServer::Parameters> LoopbackCallbackServer::waitForCallback(double timeout,
@@ -218,7 +221,7 @@ QCoro::Task<LoopbackCallbackServer::Parameters> LoopbackCallbackServer::waitForC
         auto expiry = expireAt(this, m_clock, addSeconds(m_clock.now(), timeout), m_timerStop.get_token());
         {
             const std::stop_callback cancelled(stop, [this] {
-                QMetaObject::invokeMethod(this, [this] { finish(SpotifyAuthError::cancelled()); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(this, [this] { finish(OAuthSignInError::cancelled(m_provider)); }, Qt::QueuedConnection);
             });
             co_await qCoro(this, &LoopbackCallbackServer::finished);
         }
@@ -226,7 +229,7 @@ QCoro::Task<LoopbackCallbackServer::Parameters> LoopbackCallbackServer::waitForC
         m_timerStop.request_stop();
         co_await expiry;
     }
-    if (const auto *error = std::get_if<SpotifyAuthError>(&*m_outcome))
+    if (const auto *error = std::get_if<OAuthSignInError>(&*m_outcome))
         throw *error;
     co_return std::get<Parameters>(*m_outcome);
 }

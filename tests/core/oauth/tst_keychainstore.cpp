@@ -1,4 +1,4 @@
-#include "core/spotify/KeychainStore.h"
+#include "core/oauth/KeychainStore.h"
 #include "platform/sim/InMemorySecureItems.h"
 #include "tests/support/JsonNote.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/platform/Clock.h"
-#include "core/spotify/SpotifyAuthError.h"
+#include "core/oauth/OAuthSignInError.h"
 
 #include <QList>
 #include <QMap>
@@ -16,7 +16,7 @@
 namespace brevito {
 
 // The small HTTP server that catches the browser's redirect at the end of a
-// Spotify sign-in. It listens on 127.0.0.1 only, answers every request with a
+// sign-in at a provider ("Spotify", "Microsoft"). It listens on 127.0.0.1 only, answers every request with a
 // small page, and hands the query of the first request for its path to the
 // one waiter. One server serves one sign-in attempt; it lives on the thread
 // that created it.
@@ -31,7 +31,8 @@ public:
     static constexpr int maximumOpenConnections = 32;
     static constexpr double idleLimit = 10;
 
-    LoopbackCallbackServer(Clock &clock, quint16 port, const QString &path, QObject *parent = nullptr);
+    LoopbackCallbackServer(Clock &clock, QString provider, quint16 port, const QString &path,
+                           QObject *parent = nullptr);
     ~LoopbackCallbackServer() override;
 
     quint16 port() const { return m_port; }
@@ -47,7 +48,7 @@ public:
         QString body;
         std::optional<Parameters> callback;
     };
-    static std::optional<Reply> judge(const QByteArray &chunk, const QString &path);
+    static std::optional<Reply> judge(const QByteArray &chunk, const QString &path, const QString &provider);
 
     // Fails with portUnavailable when the port cannot be listened on.
     void start();
@@ -63,7 +64,7 @@ Q_SIGNALS:
     void finished();
 
 private:
-    using Outcome = std::variant<Parameters, SpotifyAuthError>;
+    using Outcome = std::variant<Parameters, OAuthSignInError>;
 
     struct Connection {
         QPointer<QTcpSocket> socket;
@@ -87,6 +88,7 @@ private:
                                   std::stop_token stop);
 
     Clock &m_clock;
+    const QString m_provider;
     const quint16 m_port;
     const QString m_path;
     QTcpServer *m_listener = nullptr;

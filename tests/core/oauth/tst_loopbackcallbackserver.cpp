@@ -1,4 +1,4 @@
-#include "core/spotify/LoopbackCallbackServer.h"
+#include "core/oauth/LoopbackCallbackServer.h"
 #include "platform/sim/VirtualClock.h"
 #include "tests/support/RawHttpClient.h"
 
@@ -24,7 +24,7 @@ const QString connectedPage =
 // One wait in flight, its outcome collected as the test's event loop runs.
 struct Waiter {
     std::optional<Parameters> parameters;
-    std::optional<SpotifyAuthError> error;
+    std::optional<OAuthSignInError> error;
     std::stop_source stop;
 
     QCoro::Task<> run(LoopbackCallbackServer &server, double timeout)
@@ -32,7 +32,7 @@ struct Waiter {
         try {
             auto waited = server.waitForCallback(timeout, stop.get_token());
             parameters = co_await waited;
-        } catch (const SpotifyAuthError &failure) {
+        } catch (const OAuthSignInError &failure) {
             error = failure;
         }
     }
@@ -41,7 +41,7 @@ struct Waiter {
 
 struct Server {
     VirtualClock clock;
-    LoopbackCallbackServer server{clock, 0, u"/callback"_s};
+    LoopbackCallbackServer server{clock, u"Spotify"_s, 0, u"/callback"_s};
     Server() { server.start(); }
     QByteArray send(const QByteArray &request)
     {
@@ -162,7 +162,7 @@ private Q_SLOTS:
         QVERIFY(!timed.done());
         s.clock.advance(0.1);
         QTRY_VERIFY(timed.done());
-        QCOMPARE(timed.error, SpotifyAuthError::timedOut());
+        QCOMPARE(timed.error, OAuthSignInError::timedOut(u"Spotify"_s));
         // The wait is over for good: a late callback changes nothing.
         QCOMPARE(parseAnswer(s.send("GET /callback?code=late HTTP/1.1\r\n\r\n")).statusLine, QByteArray("200 OK"));
 
@@ -171,7 +171,7 @@ private Q_SLOTS:
         cancelled.run(other.server, 180);
         cancelled.stop.request_stop();
         QTRY_VERIFY(cancelled.done());
-        QCOMPARE(cancelled.error, SpotifyAuthError::cancelled());
+        QCOMPARE(cancelled.error, OAuthSignInError::cancelled(u"Spotify"_s));
         QCOMPARE(cancelled.error->errorDescription(), u"Spotify sign-in was cancelled."_s);
     }
 
@@ -179,12 +179,12 @@ private Q_SLOTS:
     {
         Server s;
         VirtualClock clock;
-        LoopbackCallbackServer second(clock, s.server.listeningPort(), u"/callback"_s);
+        LoopbackCallbackServer second(clock, u"Spotify"_s, s.server.listeningPort(), u"/callback"_s);
         try {
             second.start();
             QFAIL("started on a taken port");
-        } catch (const SpotifyAuthError &error) {
-            QCOMPARE(error, SpotifyAuthError::portUnavailable(s.server.listeningPort()));
+        } catch (const OAuthSignInError &error) {
+            QCOMPARE(error, OAuthSignInError::portUnavailable(u"Spotify"_s, s.server.listeningPort()));
             QCOMPARE(error.errorDescription(),
                      u"Port "_s + QString::number(s.server.listeningPort())
                          + u" is already in use, so the Spotify sign-in could not receive its response. Close "
@@ -265,7 +265,7 @@ private Q_SLOTS:
     void theTimeLimitDoesNotOutliveTheClock()
     {
         auto clock = std::make_unique<VirtualClock>();
-        auto server = std::make_unique<LoopbackCallbackServer>(*clock, 0, u"/callback"_s);
+        auto server = std::make_unique<LoopbackCallbackServer>(*clock, u"Spotify"_s, 0, u"/callback"_s);
         server->start();
         Waiter waiter;
         waiter.run(*server, 180);
@@ -281,7 +281,7 @@ private Q_SLOTS:
     void anEmptyPathMeansTheRoot()
     {
         VirtualClock clock;
-        QCOMPARE(LoopbackCallbackServer(clock, 8888, QString()).path(), u"/"_s);
+        QCOMPARE(LoopbackCallbackServer(clock, u"Spotify"_s, 8888, QString()).path(), u"/"_s);
     }
 };
 

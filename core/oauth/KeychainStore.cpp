@@ -1,4 +1,4 @@
-#include "core/spotify/KeychainStore.h"
+#include "core/oauth/KeychainStore.h"
 
 using namespace Qt::Literals::StringLiterals;
 

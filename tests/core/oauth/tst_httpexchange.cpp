@@ -1,8 +1,8 @@
 // Limits that hold whatever a server does: a body past the cap is dropped and
 // the exchange aborted, and an exchange ends at its time limit however the
 // bytes trickle in.
-#include "core/presence/PresenceSourceError.h"
-#include "core/spotify/HttpExchange.h"
+#include "core/common/NetworkError.h"
+#include "core/oauth/HttpExchange.h"
 #include "platform/sim/VirtualClock.h"
 #include "tests/support/SpotifyWebFixture.h"
 
@@ -94,11 +94,10 @@ private Q_SLOTS:
         ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{", [] { return QByteArray(); });
         server.onHead = [&] { clock.advance(15.5); };
         QNetworkAccessManager session;
-        const auto error = failureOf<PresenceSourceError>(
+        const auto error = failureOf<NetworkError>(
             HttpExchange::send(session, QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
         QVERIFY2(error, "the exchange outlived its time limit");
-        QCOMPARE(error->kind(), PresenceSourceError::Kind::network);
-        QCOMPARE(error->errorDescription(), PresenceSourceError::network(u"no complete answer within 15 seconds"_s).errorDescription());
+        QCOMPARE(error->errorDescription(), u"no complete answer within 15 seconds"_s);
     }
 
     void anAnswerInTimeIsRead()

@@ -24,7 +24,7 @@ struct HttpResponse {
 
 // Sends one request on the calling thread's event loop. A transport failure,
 // or an exchange still running when the time limit on the clock has passed
-// (however the bytes trickle in), fails with PresenceSourceError::network; a
+// (however the bytes trickle in), fails with NetworkError; a
 // requested stop with Cancelled.
 class HttpExchange {
 public:

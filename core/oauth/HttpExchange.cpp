@@ -1,8 +1,8 @@
-#include "core/spotify/HttpExchange.h"
+#include "core/oauth/HttpExchange.h"
 
 #include "core/common/Cancelled.h"
+#include "core/common/NetworkError.h"
 #include "core/platform/Clock.h"
-#include "core/presence/PresenceSourceError.h"
 
 #include <QCoro/QCoroNetworkReply>
 #include <QNetworkReply>
@@ -73,12 +73,12 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
     if (!reply || stop.stop_requested())
         throw Cancelled();
     if (expired)
-        throw PresenceSourceError::network(u"no complete answer within %1 seconds"_s.arg(timeLimit));
+        throw NetworkError(u"no complete answer within %1 seconds"_s.arg(timeLimit));
 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     if (!status.isValid()) {
         if (reply->error() != QNetworkReply::NoError)
-            throw PresenceSourceError::network(reply->errorString());
+            throw NetworkError(reply->errorString());
         co_return HttpResponse{};
     }
     HttpResponse response;

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "core/oauth/KeychainStore.h"
+#include "core/oauth/OAuthClient.h"
+#include "core/oauth/OAuthSignInError.h"
+#include "core/oauth/OAuthTokens.h"
+
+#include <QCoro/QCoroTask>
+#include <QNetworkAccessManager>
+#include <QStringList>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+
+namespace brevito {
+
+class Clock;
+class Workspace;
+
+// The user's sign-in at one provider, as a public OAuth client: signs in once
+// through the browser (authorization code with PKCE, no client secret, a
+// loopback redirect), keeps the tokens in memory and in the secret store, and
+// hands out access tokens, refreshing them shortly before they expire. Its
+// tasks run on the caller's thread, which must be the session's.
+class OAuthSession {
+public:
+    struct Provider {
+        // In texts and log lines: "Spotify", "Microsoft".
+        QString name;
+        // The client; an empty client ID means not configured. A redirect to
+        // port 0 takes whatever port the system gives the loopback server.
+        OAuthClient client;
+        // The secret store's item for the tokens.
+        QString keychainAccount;
+    };
+
+    using Tokens = OAuthTokens;
+    static constexpr double signInTimeout = 180;
+
+    OAuthSession(Provider provider, KeychainStore keychain, QNetworkAccessManager &session, Clock &clock,
+                 Workspace &workspace);
+    virtual ~OAuthSession() = default;
+
+    const Provider &provider() const { return m_provider; }
+    bool isAuthorized() const;
+    QStringList grantedScopes() const;
+    bool hasAllRequiredScopes() const;
+
+    void primeFromKeychain();
+    // The whole sign-in through the browser; ends with the tokens stored.
+    QCoro::Task<> authorize(double timeout, std::stop_token stop = {});
+    // An access token valid for at least another minute. Fails with
+    // notSignedIn, signInExpired (the refresh was refused, and the tokens are
+    // gone) or NetworkError.
+    QCoro::Task<QString> validAccessToken();
+    QCoro::Task<Tokens> refresh();
+    void signOut();
+
+private:
+    std::optional<Tokens> cached() const;
+    QCoro::Task<Tokens> requestTokens(OAuthClient client, QByteArray body, std::optional<QString> previousRefreshToken);
+    void persist(const Tokens &tokens);
+
+    const Provider m_provider;
+    const KeychainStore m_keychain;
+    QNetworkAccessManager &m_session;
+    Clock &m_clock;
+    Workspace &m_workspace;
+    mutable std::mutex m_lock;
+    std::optional<Tokens> m_cachedTokens;
+};
+
+} // namespace brevito
