@@ -49,6 +49,7 @@ const Logger &teams() { static const Logger logger(u"teams"_s); return logger; }
 const Logger &accessibility() { static const Logger logger(u"accessibility"_s); return logger; }
 const Logger &spotify() { static const Logger logger(u"spotify"_s); return logger; }
 const Logger &oauth() { static const Logger logger(u"oauth"_s); return logger; }
+const Logger &graph() { static const Logger logger(u"graph"_s); return logger; }
 const Logger &coordinator() { static const Logger logger(u"coordinator"_s); return logger; }
 const Logger &keychain() { static const Logger logger(u"keychain"_s); return logger; }
 const Logger &app() { static const Logger logger(u"app"_s); return logger; }

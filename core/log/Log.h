@@ -34,6 +34,7 @@ const Logger &teams();
 const Logger &accessibility();
 const Logger &spotify();
 const Logger &oauth();
+const Logger &graph();
 const Logger &coordinator();
 const Logger &keychain();
 const Logger &app();

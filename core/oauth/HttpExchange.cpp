@@ -8,6 +8,8 @@
 #include <QNetworkReply>
 #include <QPointer>
 #include <QScopeGuard>
+#include <charconv>
+#include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -92,6 +94,20 @@ QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNe
     }
     response.retryAfter = reply->rawHeader("Retry-After");
     co_return response;
+}
+
+double HttpExchange::backOff(const QByteArray &retryAfter)
+{
+    constexpr double fallback = 5;
+    QByteArrayView text(retryAfter);
+    if (text.startsWith('+') && text.size() > 1 && text[1] != '-' && text[1] != '+')
+        text = text.sliced(1);
+    double seconds = 0;
+    const auto [end, error] = std::from_chars(text.begin(), text.end(), seconds);
+    if (text.isEmpty() || error != std::errc() || end != text.end() || std::isnan(seconds))
+        return fallback;
+    // An infinite, negative or absurd value must neither stop polling for good nor hammer the service.
+    return std::clamp(seconds, 0.0, longestBackOff);
 }
 
 } // namespace brevito

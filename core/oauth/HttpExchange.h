@@ -29,6 +29,11 @@ struct HttpResponse {
 class HttpExchange {
 public:
     static constexpr qint64 maximumBodyBytes = 1024 * 1024;
+    // A Retry-After is never taken as longer than this.
+    static constexpr double longestBackOff = 3600;
+
+    // Seconds to wait for a Retry-After value: its decimal number, else 5.
+    static double backOff(const QByteArray &retryAfter);
 
     static QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QNetworkRequest request,
                                           QByteArray verb, QByteArray body, std::stop_token stop, Clock &clock,

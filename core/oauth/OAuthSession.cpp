@@ -93,7 +93,7 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
         break;
     }
 
-    auto exchanged = requestTokens(client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
+    auto exchanged = requestTokens(m_session, client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
                                    std::nullopt);
     const Tokens tokens = co_await exchanged;
     persist(tokens);
@@ -102,14 +102,15 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
                       + QString::number(expiresIn) + u"s"_s);
 }
 
-QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client, QByteArray body,
+QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(QNetworkAccessManager &session, OAuthClient client,
+                                                              QByteArray body,
                                                               std::optional<QString> previousRefreshToken)
 {
     const QString &name = m_provider.name;
     QNetworkRequest request(client.tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     request.setTransferTimeout(30000);
-    auto sent = HttpExchange::send(m_session, request, "POST", std::move(body), {}, m_clock, 30);
+    auto sent = HttpExchange::send(session, request, "POST", std::move(body), {}, m_clock, 30);
     const HttpResponse response = co_await sent;
     if (response.status == 0)
         throw OAuthSignInError::tokenExchangeFailed(name, u"malformed response"_s);
@@ -137,6 +138,23 @@ void OAuthSession::persist(const Tokens &tokens)
         std::lock_guard guard(m_lock);
         m_cachedTokens = tokens;
     }
+    store(tokens);
+}
+
+bool OAuthSession::persistRefreshed(const Tokens &previous, const Tokens &fresh)
+{
+    {
+        std::lock_guard guard(m_lock);
+        if (m_cachedTokens != previous)
+            return false;
+        m_cachedTokens = fresh;
+    }
+    store(fresh);
+    return true;
+}
+
+void OAuthSession::store(const Tokens &tokens)
+{
     try {
         m_keychain.setValue(tokens, m_provider.keychainAccount);
     } catch (const KeychainStore::KeychainError &error) {
@@ -144,19 +162,23 @@ void OAuthSession::persist(const Tokens &tokens)
     }
 }
 
-QCoro::Task<QString> OAuthSession::validAccessToken()
+QCoro::Task<QString> OAuthSession::validAccessToken() { return validAccessToken(m_session); }
+
+QCoro::Task<QString> OAuthSession::validAccessToken(QNetworkAccessManager &session)
 {
     const auto tokens = cached();
     if (!tokens)
         throw OAuthSignInError::notSignedIn(m_provider.name);
     if (!tokens->isExpired(m_clock.now()))
         co_return tokens->accessToken;
-    auto refreshed = refresh();
+    auto refreshed = refresh(session);
     const Tokens fresh = co_await refreshed;
     co_return fresh.accessToken;
 }
 
-QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh()
+QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh() { return refresh(m_session); }
+
+QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh(QNetworkAccessManager &session)
 {
     const QString &name = m_provider.name;
     const auto tokens = cached();
@@ -166,7 +188,7 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh()
     Tokens fresh;
     try {
         const OAuthClient &client = m_provider.client;
-        auto requested = requestTokens(client, OAuthProtocol::refreshRequest(client, tokens->refreshToken),
+        auto requested = requestTokens(session, client, OAuthProtocol::refreshRequest(client, tokens->refreshToken),
                                        tokens->refreshToken);
         fresh = co_await requested;
     } catch (const OAuthSignInError &error) {
@@ -176,8 +198,13 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh()
         signOut();
         throw OAuthSignInError::signInExpired(name);
     }
-    persist(fresh);
-    co_return fresh;
+    if (persistRefreshed(*tokens, fresh))
+        co_return fresh;
+    // Signed out, or in again, meanwhile: what stands now wins.
+    const auto current = cached();
+    if (!current)
+        throw OAuthSignInError::notSignedIn(name);
+    co_return *current;
 }
 
 void OAuthSession::signOut()

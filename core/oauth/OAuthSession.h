@@ -51,15 +51,23 @@ public:
     QCoro::Task<> authorize(double timeout, std::stop_token stop = {});
     // An access token valid for at least another minute. Fails with
     // notSignedIn, signInExpired (the refresh was refused, and the tokens are
-    // gone) or NetworkError.
+    // gone) or NetworkError. A caller on another thread passes a network
+    // session of its own thread.
     QCoro::Task<QString> validAccessToken();
+    QCoro::Task<QString> validAccessToken(QNetworkAccessManager &session);
     QCoro::Task<Tokens> refresh();
+    QCoro::Task<Tokens> refresh(QNetworkAccessManager &session);
     void signOut();
 
 private:
     std::optional<Tokens> cached() const;
-    QCoro::Task<Tokens> requestTokens(OAuthClient client, QByteArray body, std::optional<QString> previousRefreshToken);
+    QCoro::Task<Tokens> requestTokens(QNetworkAccessManager &session, OAuthClient client, QByteArray body,
+                                      std::optional<QString> previousRefreshToken);
     void persist(const Tokens &tokens);
+    // Kept only while the tokens it replaces still stand: a sign-out or a new
+    // sign-in meanwhile wins. False when it was not kept.
+    bool persistRefreshed(const Tokens &previous, const Tokens &fresh);
+    void store(const Tokens &tokens);
 
     const Provider m_provider;
     const KeychainStore m_keychain;

@@ -11,7 +11,6 @@
 #include "core/spotify/SpotifyHosts.h"
 
 #include <QJsonDocument>
-#include <charconv>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -111,7 +110,7 @@ std::optional<TrackPresence> SpotifyWebAPISource::judge(const HttpResponse &resp
         m_rateLimitedUntil.reset();
         return std::nullopt;
     case 429: {
-        const double seconds = backOff(response.retryAfter);
+        const double seconds = HttpExchange::backOff(response.retryAfter);
         m_rateLimitedUntil = addSeconds(m_clock.now(), seconds);
         Log::spotify().error(u"rate limited by Spotify; backing off "_s
                              + QString::number(static_cast<qint64>(std::trunc(seconds))) + u"s"_s);
@@ -128,20 +127,6 @@ std::optional<TrackPresence> SpotifyWebAPISource::judge(const HttpResponse &resp
     default:
         throw PresenceSourceError::serviceError(response.status, envelopeMessage(response));
     }
-}
-
-double SpotifyWebAPISource::backOff(const QByteArray &retryAfter)
-{
-    constexpr double fallback = 5;
-    QByteArrayView text(retryAfter);
-    if (text.startsWith('+') && text.size() > 1 && text[1] != '-' && text[1] != '+')
-        text = text.sliced(1);
-    double seconds = 0;
-    const auto [end, error] = std::from_chars(text.begin(), text.end(), seconds);
-    if (text.isEmpty() || error != std::errc() || end != text.end() || std::isnan(seconds))
-        return fallback;
-    // An infinite, negative or absurd value must neither stop polling for good nor hammer the service.
-    return std::clamp(seconds, 0.0, longestBackOff);
 }
 
 std::optional<TrackPresence> SpotifyWebAPISource::presence(const QByteArray &body)

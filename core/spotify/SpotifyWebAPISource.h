@@ -17,9 +17,6 @@ struct HttpResponse;
 // at a time, on the caller's thread.
 class SpotifyWebAPISource : public PresenceSource {
 public:
-    // A Retry-After is never taken as longer than this.
-    static constexpr double longestBackOff = 3600;
-
     SpotifyWebAPISource(SpotifyAuth &auth, QNetworkAccessManager &session, Clock &clock, QUrl apiHost);
 
     PresenceSourceKind kind() const override { return PresenceSourceKind::spotifyWebAPI; }
@@ -28,8 +25,6 @@ public:
     QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) override;
 
     const std::optional<TimePoint> &rateLimitedUntil() const { return m_rateLimitedUntil; }
-    // Seconds to wait for a Retry-After value: its decimal number, else 5.
-    static double backOff(const QByteArray &retryAfter);
     // The playing item of a 200 answer, or nothing.
     static std::optional<TrackPresence> presence(const QByteArray &body);
 

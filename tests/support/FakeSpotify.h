@@ -1,85 +1,23 @@
 #pragma once
 
-#include <QByteArray>
-#include <QHash>
-#include <QList>
-#include <QMap>
-#include <QObject>
-#include <QTcpServer>
-#include <QUrl>
-#include <QUrlQuery>
-#include <functional>
+#include "tests/support/FakeOAuthProvider.h"
 
 namespace brevito {
 
 // A small Spotify on 127.0.0.1: the accounts service's /authorize and
-// /api/token and the Web API's currently-playing endpoint, with scripted
-// answers and a record of every request. By default it behaves like the real
-// one: /authorize sends the browser back with a code, the token endpoint
-// checks the code, its PKCE verifier and refresh tokens, and the player
-// answers whoever holds a live access token.
-class FakeSpotify : public QObject {
-    Q_OBJECT
-
+// /api/token, and the Web API's currently-playing endpoint.
+class FakeSpotify : public FakeOAuthProvider {
 public:
-    struct Request {
-        QByteArray method;
-        QString path;
-        QUrlQuery query;
-        QMap<QByteArray, QByteArray> headers; // names in lower case
-        QByteArray body;
-        QUrlQuery form() const { return QUrlQuery(QString::fromUtf8(body)); }
-    };
-    struct Answer {
-        int status = 200;
-        QByteArray body;
-        QList<std::pair<QByteArray, QByteArray>> headers;
-        static Answer json(int status, const QByteArray &body);
-    };
-
     explicit FakeSpotify(QObject *parent = nullptr);
 
-    QUrl url() const;
-    QList<Request> requests(const QString &path = {}) const;
-
-    // What /authorize sends back to the redirect URI, given its query (by
-    // default a fresh code and the state it was given).
-    void setAuthorizeAnswer(std::function<QUrlQuery(const QUrlQuery &authorize)> answer);
-    // Answers used, in order, before the default behaviour of the path.
-    void enqueue(const QString &path, const Answer &answer);
-    // How long new access tokens live.
-    void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     // The currently-playing answer for a live token (204 until set).
     void setPlaying(const Answer &answer) { m_playing = answer; }
-    void expireAccessTokens() { m_liveAccessTokens.clear(); }
-    void revokeRefreshTokens() { m_liveRefreshTokens.clear(); }
-    int tokensIssued() const { return m_issued; }
-    // Called with every request as it arrives.
-    void setRequestObserver(std::function<void(const Request &)> observer) { m_observer = std::move(observer); }
-    // Every access and refresh token handed out, for tests that look for leaks.
-    QStringList secretsIssued() const;
+
+protected:
+    Answer serveAPI(const Request &request) override;
 
 private:
-    void serve(QTcpSocket *connection);
-    Answer answer(const Request &request);
-    Answer authorize(const Request &request);
-    Answer token(const Request &request);
-    Answer issueTokens(const QString &scope);
-    Answer playing(const Request &request);
-
-    QTcpServer m_server;
-    QList<Request> m_requests;
-    QHash<QString, QList<Answer>> m_queued;
-    std::function<QUrlQuery(const QUrlQuery &)> m_authorizeAnswer;
-    std::function<void(const Request &)> m_observer;
-    QHash<QString, QString> m_challengeOfCode;
-    QStringList m_liveAccessTokens;
-    QStringList m_liveRefreshTokens;
-    QStringList m_secrets;
-    qint64 m_tokenLifetime = 3600;
     Answer m_playing{204, {}, {}};
-    int m_issued = 0;
-    int m_codes = 0;
 };
 
 } // namespace brevito

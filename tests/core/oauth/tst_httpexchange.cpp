@@ -112,6 +112,30 @@ private Q_SLOTS:
         QCOMPARE(response.retryAfter, QByteArray("3"));
         clock.advance(60); // the watchdog is gone: nothing left to fire
     }
+
+    void retryAfterIsADecimalNumberOfSeconds_data()
+    {
+        QTest::addColumn<QByteArray>("header");
+        QTest::addColumn<double>("seconds");
+        QTest::newRow("whole") << QByteArray("30") << 30.0;
+        QTest::newRow("fraction") << QByteArray("1.5") << 1.5;
+        QTest::newRow("exponent") << QByteArray("1e2") << 100.0;
+        QTest::newRow("missing") << QByteArray() << 5.0;
+        QTest::newRow("HTTP date") << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << 5.0;
+        QTest::newRow("leading space") << QByteArray(" 30") << 5.0;
+        QTest::newRow("trailing text") << QByteArray("30s") << 5.0;
+        QTest::newRow("decimal comma") << QByteArray("1,5") << 5.0;
+        QTest::newRow("not a number") << QByteArray("nan") << 5.0;
+        QTest::newRow("infinite") << QByteArray("inf") << HttpExchange::longestBackOff;
+        QTest::newRow("absurd") << QByteArray("1e300") << HttpExchange::longestBackOff;
+        QTest::newRow("negative") << QByteArray("-5") << 0.0;
+    }
+
+    void retryAfterIsADecimalNumberOfSeconds()
+    {
+        QFETCH(QByteArray, header);
+        QTEST(HttpExchange::backOff(header), "seconds");
+    }
 };
 
 QTEST_GUILESS_MAIN(HttpExchangeTest)

@@ -1,6 +1,7 @@
 #include "core/common/Cancelled.h"
 #include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
+#include "core/oauth/HttpExchange.h"
 #include "core/spotify/SpotifyWebAPISource.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpotifyWebFixture.h"
@@ -155,37 +156,13 @@ private Q_SLOTS:
         QCOMPARE(f.playerRequests(), 2);
     }
 
-    void retryAfterIsADecimalNumberOfSeconds_data()
-    {
-        QTest::addColumn<QByteArray>("header");
-        QTest::addColumn<double>("seconds");
-        QTest::newRow("whole") << QByteArray("30") << 30.0;
-        QTest::newRow("fraction") << QByteArray("1.5") << 1.5;
-        QTest::newRow("exponent") << QByteArray("1e2") << 100.0;
-        QTest::newRow("missing") << QByteArray() << 5.0;
-        QTest::newRow("HTTP date") << QByteArray("Wed, 21 Oct 2026 07:28:00 GMT") << 5.0;
-        QTest::newRow("leading space") << QByteArray(" 30") << 5.0;
-        QTest::newRow("trailing text") << QByteArray("30s") << 5.0;
-        QTest::newRow("decimal comma") << QByteArray("1,5") << 5.0;
-        QTest::newRow("not a number") << QByteArray("nan") << 5.0;
-        QTest::newRow("infinite") << QByteArray("inf") << SpotifyWebAPISource::longestBackOff;
-        QTest::newRow("absurd") << QByteArray("1e300") << SpotifyWebAPISource::longestBackOff;
-        QTest::newRow("negative") << QByteArray("-5") << 0.0;
-    }
-
-    void retryAfterIsADecimalNumberOfSeconds()
-    {
-        QFETCH(QByteArray, header);
-        QTEST(SpotifyWebAPISource::backOff(header), "seconds");
-    }
-
     void anAbsurdRetryAfterStillEnds()
     {
         SourceFixture f;
         f.web.spotify.enqueue(playerPath, {429, {}, {{"Retry-After", "inf"}}});
-        QCOMPARE(f.failure(), PresenceSourceError::rateLimited(SpotifyWebAPISource::longestBackOff));
+        QCOMPARE(f.failure(), PresenceSourceError::rateLimited(HttpExchange::longestBackOff));
         QCOMPARE(f.log.texts(u"spotify"_s), QStringList{u"rate limited by Spotify; backing off 3600s"_s});
-        f.sim.clock.advance(SpotifyWebAPISource::longestBackOff);
+        f.sim.clock.advance(HttpExchange::longestBackOff);
         f.web.spotify.setPlaying(Answer::json(200, track()));
         QCOMPARE(f.fetch(), Presence(dreams));
     }

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "core/oauth/HttpExchange.h"
+#include "core/platform/TimePoint.h"
+#include "core/presence/PresenceTarget.h"
+
+#include <QDateTime>
+#include <QUrl>
+#include <mutex>
+#include <optional>
+
+class QNetworkAccessManager;
+
+namespace brevito {
+
+class Clock;
+class OAuthSession;
+
+// The Teams status message of a work or school account, set, read and cleared
+// through Microsoft Graph. Its operations block while they run (off the main
+// thread, each with a network session of its own) and fail with GraphError.
+// After a 429 or 503 it sends nothing until the Retry-After has passed.
+class GraphPresenceTarget : public PresenceTarget {
+public:
+    static constexpr double timeLimit = 15;
+
+    GraphPresenceTarget(OAuthSession &auth, Clock &clock, QUrl graphHost);
+
+    QString id() const override;
+    QString displayName() const override;
+    TargetAvailability availability() override;
+    std::optional<QString> readCurrentStatus() override;
+    void apply(const QString &status) override;
+    void clearStatus() override;
+    void prepare() override {}
+
+    // A clear-after choice ("Never", "Today", "1 hour", "4 hours", "This
+    // week"); the message set next expires by it. Any other sets no expiry.
+    void setClearAfter(const QString &label);
+
+    // When a message set at `now` expires for a clear-after choice: "Today"
+    // at the next local midnight, "This week" at the start of next Monday.
+    static std::optional<QDateTime> expiryFor(const QString &label, TimePoint now);
+    static QByteArray setStatusBody(const QString &message, const std::optional<QDateTime> &expiry);
+    // The message of a presence answer; nothing when none is set.
+    static std::optional<QString> messageOf(const QByteArray &body);
+
+private:
+    HttpResponse perform(const QByteArray &verb, const QString &path, const QByteArray &body);
+    QCoro::Task<HttpResponse> exchange(QNetworkAccessManager &session, QByteArray verb, QString path, QByteArray body);
+    QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QString accessToken, QByteArray verb, QString path,
+                                   QByteArray body);
+    void setMessage(const QString &message);
+    void judge(const HttpResponse &response);
+
+    OAuthSession &m_auth;
+    Clock &m_clock;
+    const QUrl m_host;
+    std::mutex m_lock;
+    QString m_clearAfter = QStringLiteral("Never");
+    std::optional<TimePoint> m_quietUntil;
+};
+
+} // namespace brevito
