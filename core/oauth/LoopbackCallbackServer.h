@@ -16,10 +16,10 @@
 namespace brevito {
 
 // The small HTTP server that catches the browser's redirect at the end of a
-// sign-in at a provider ("Spotify", "Microsoft"). It listens on 127.0.0.1 only, answers every request with a
-// small page, and hands the query of the first request for its path to the
-// one waiter. One server serves one sign-in attempt; it lives on the thread
-// that created it.
+// sign-in at a provider ("Spotify", "Microsoft"). It listens on 127.0.0.1
+// only, answers every request with a small page, and hands the query of the
+// first request for its path to the one waiter. One server serves one sign-in
+// attempt; it lives on the thread that created it.
 class LoopbackCallbackServer : public QObject {
     Q_OBJECT
 
