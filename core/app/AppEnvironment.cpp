@@ -52,7 +52,7 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
                                                   m_platform.clock, m_platform.workspace);
     m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_session, m_platform.clock, hosts.webAPI);
     m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
-    m_coordinator = std::make_unique<PresenceCoordinator>(*m_target, activeSource(), *m_settings,
+    m_coordinator = std::make_unique<PresenceCoordinator>(*m_target, m_platform, activeSource(), *m_settings,
                                                           RestoreStateStore(m_platform.defaults));
 
     connect(m_settings, &AppSettings::sourceKindChanged, this,

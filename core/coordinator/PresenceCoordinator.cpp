@@ -11,12 +11,10 @@
 #include "core/settings/AppSettings.h"
 #include "core/log/Log.h"
 #include "core/log/Redact.h"
-#include "core/teams/TeamsAXTarget.h"
-#include "core/teams/TeamsAccessibility.h"
+#include "core/presence/PresenceTarget.h"
+#include "core/presence/StatusMessage.h"
 #include "core/teams/TeamsAccessibilityError.h"
-#include "core/teams/TeamsProcesses.h"
-#include "core/teams/TeamsSelectors.h"
-#include "core/teams/TeamsSelfTest.h"
+#include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsVersionTracker.h"
 
 #include <QPointer>
@@ -45,14 +43,16 @@ const auto editorNavigation = u"statusEditorNavigation"_s;
 
 } // namespace
 
-PresenceCoordinator::PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<PresenceSource> source,
-                                         AppSettings &settings, RestoreStateStore restoreStore, QObject *parent)
+PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform &platform,
+                                         std::shared_ptr<PresenceSource> source, AppSettings &settings,
+                                         RestoreStateStore restoreStore, QObject *parent)
     : QObject(parent),
       m_target(target),
+      m_teamsApp(dynamic_cast<TeamsAppTarget *>(&target)),
       m_source(std::move(source)),
       m_settings(settings),
       m_restoreStore(restoreStore),
-      m_platform(target.accessibility().platform()),
+      m_platform(platform),
       m_engine(settings.syncConfiguration())
 {
     m_restoreStore.load(m_engineState);
@@ -65,13 +65,15 @@ PresenceCoordinator::PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<
     m_target.setClearAfter(m_settings.clearAfter());
     m_target.setShowWhenMessaged(m_settings.showWhenMessaged());
 
-    m_knownTeamsPID = TeamsProcesses::pid(m_platform.workspace);
-    connect(&m_platform.workspace, &Workspace::applicationLaunched, this, &PresenceCoordinator::onApplicationLaunched);
-    connect(&m_platform.workspace, &Workspace::applicationTerminated, this,
-            &PresenceCoordinator::onApplicationTerminated);
-
-    // A flyout left open by an earlier run; given up at once when Teams is busy.
-    m_pool.start([&target] { target.closeAbandonedFlyout(); });
+    if (m_teamsApp) {
+        m_knownTeamsPID = m_teamsApp->teamsPID();
+        connect(&m_platform.workspace, &Workspace::applicationLaunched, this,
+                &PresenceCoordinator::onApplicationLaunched);
+        connect(&m_platform.workspace, &Workspace::applicationTerminated, this,
+                &PresenceCoordinator::onApplicationTerminated);
+        // A flyout left open by an earlier run; given up at once when Teams is busy.
+        m_pool.start([teamsApp = m_teamsApp] { teamsApp->closeAbandonedFlyout(); });
+    }
     // A give-back an earlier run still owes is finished even when syncing stays off.
     QTimer::singleShot(0, this, [this] {
         if (!m_isEnabled && owesGiveBack())
@@ -221,11 +223,13 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
 
 SyncEngine::TeamsInteraction PresenceCoordinator::teamsInteraction()
 {
-    if (m_target.isShowingSignIn())
+    if (!m_teamsApp)
+        return SyncEngine::TeamsInteraction::available;
+    if (m_teamsApp->isShowingSignIn())
         return SyncEngine::TeamsInteraction::signInRequired;
-    if (m_target.isMinimized())
+    if (m_teamsApp->isMinimized())
         return SyncEngine::TeamsInteraction::minimized;
-    if (TeamsProcesses::isFrontmost(m_platform.workspace))
+    if (m_teamsApp->isFrontmost())
         return SyncEngine::TeamsInteraction::userIsInTeams;
     return SyncEngine::TeamsInteraction::available;
 }
@@ -261,7 +265,7 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
     setCurrentPresence(presence);
     std::optional<QString> rendered;
     if (presence)
-        rendered = m_settings.statusTemplate().render(*presence, TeamsSelectors::statusCharacterLimit,
+        rendered = m_settings.statusTemplate().render(*presence, StatusMessage::characterLimit,
                                                       m_settings.maskProfanity());
     const bool playing = presence && presence->isPlaying;
     setRenderedStatus(playing ? rendered : std::nullopt);
@@ -315,7 +319,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
-    TeamsAXTarget &target = m_target;
+    PresenceTarget &target = m_target;
 
     std::optional<QString> current;
     try {
@@ -336,7 +340,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 
     // Stored before Teams is touched: after a quit in mid-write, the next run
     // still knows whose text Teams may show.
-    setUnconfirmedWrite(UnconfirmedWrite{TeamsAXTarget::deliveredForm(text), current});
+    setUnconfirmedWrite(UnconfirmedWrite{m_target.deliveredForm(text), current});
     try {
         auto applied = runOffThread(m_pool, [&target, text] { target.apply(text); });
         co_await applied;
@@ -490,7 +494,7 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     m_engineState.lastWrittenByApp = owned;
     const bool givenBackBefore = settleWith(current);
     owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
-    if (givenBackBefore || current == text || (text && current == TeamsAXTarget::deliveredForm(*text))) {
+    if (givenBackBefore || current == text || (text && current == m_target.deliveredForm(*text))) {
         Log::coordinator().info(u"Teams already shows the status to give back"_s);
         finishRestore();
         co_return;
@@ -509,10 +513,10 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
-    TeamsAXTarget &target = m_target;
+    PresenceTarget &target = m_target;
     const bool clears = !text || text->isEmpty();
     // Like a write: Teams may take it although the app cannot confirm it.
-    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(TeamsAXTarget::deliveredForm(*text))});
+    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(m_target.deliveredForm(*text))});
     try {
         if (!clears) {
             auto applied = runOffThread(m_pool, [&target, status = *text] { target.apply(status); });
@@ -654,10 +658,10 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
 
 void PresenceCoordinator::onApplicationTerminated(const RunningApplication &application)
 {
-    if (application.bundleIdentifier != TeamsProcesses::bundleIdentifier())
+    if (!m_teamsApp->isTeams(application))
         return;
     Log::coordinator().info(u"Teams quit"_s);
-    m_target.handleTeamsRestart();
+    m_teamsApp->handleTeamsRestart();
     m_knownTeamsPID.reset();
     if (m_isEnabled)
         setState(AppState::of(AppState::Kind::teamsNotRunning));
@@ -665,10 +669,10 @@ void PresenceCoordinator::onApplicationTerminated(const RunningApplication &appl
 
 void PresenceCoordinator::onApplicationLaunched(const RunningApplication &application)
 {
-    if (application.bundleIdentifier != TeamsProcesses::bundleIdentifier())
+    if (!m_teamsApp->isTeams(application))
         return;
     Log::coordinator().info(u"Teams launched; re-establishing accessibility"_s);
-    m_target.handleTeamsRestart();
+    m_teamsApp->handleTeamsRestart();
     m_knownTeamsPID = application.pid;
     // Ownership is kept: the status lives in the account, so the new Teams
     // shows what the app wrote, and the user's own status is still owed back.
@@ -686,11 +690,13 @@ void PresenceCoordinator::onApplicationLaunched(const RunningApplication &applic
 QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
 {
     QPointer<PresenceCoordinator> self(this);
-    const auto version = TeamsProcesses::installedVersion(m_platform.workspace);
+    if (!m_teamsApp)
+        co_return;
+    const auto version = m_teamsApp->installedTeamsVersion();
     TeamsVersionTracker tracker(m_platform.defaults);
     if (version && !force && tracker.lastVerifiedVersion() == version)
         co_return;
-    if (!TeamsProcesses::isRunning(m_platform.workspace) || m_isSelfTesting)
+    if (!m_teamsApp->isTeamsRunning() || m_isSelfTesting)
         co_return;
     m_isSelfTesting = true;
 
@@ -698,10 +704,7 @@ QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
     std::optional<QString> failure;
     bool busy = false;
     try {
-        auto tested = runOffThread(m_pool, [platform = m_platform] {
-            TeamsAccessibility session(platform, TeamsSelectors::profileButton());
-            return TeamsSelfTest(session).runIfIdle();
-        });
+        auto tested = runOffThread(m_pool, [teamsApp = m_teamsApp] { return teamsApp->runSelfTestIfIdle(); });
         report = co_await tested;
         busy = !report;
     } catch (const PresenceTargetError &error) {

@@ -21,20 +21,23 @@ namespace brevito {
 
 class AppSettings;
 class PresenceSourceError;
-class TeamsAXTarget;
+class PresenceTarget;
+class TeamsAppTarget;
 struct RunningApplication;
 
 // The program's main loop: while enabled, each tick reads the playback
 // source, renders the status, asks the sync engine what to do and carries it
-// out against Teams; it handles every failure, paces itself by state, follows
-// Teams launching and quitting, and runs the selector self-test. Lives on the
-// main thread; blocking Teams calls run on its own thread pool.
+// out against the status target; it handles every failure and paces itself by
+// state. With a target that drives the Teams app, it also follows Teams
+// launching and quitting, waits while the user works in Teams, and runs the
+// selector self-test. Lives on the main thread; blocking target calls run on
+// its own thread pool.
 class PresenceCoordinator : public QObject {
     Q_OBJECT
 
 public:
-    PresenceCoordinator(TeamsAXTarget &target, std::shared_ptr<PresenceSource> source, AppSettings &settings,
-                        RestoreStateStore restoreStore, QObject *parent = nullptr);
+    PresenceCoordinator(PresenceTarget &target, const Platform &platform, std::shared_ptr<PresenceSource> source,
+                        AppSettings &settings, RestoreStateStore restoreStore, QObject *parent = nullptr);
     ~PresenceCoordinator() override;
 
     const AppState &state() const { return m_state; }
@@ -114,7 +117,9 @@ private:
     void setLastWarnings(const QStringList &warnings);
     void setLastSelfTest(const std::optional<SelectorSelfTestReport> &report);
 
-    TeamsAXTarget &m_target;
+    PresenceTarget &m_target;
+    // The target's Teams app, when it drives one.
+    TeamsAppTarget *const m_teamsApp;
     std::shared_ptr<PresenceSource> m_source;
     AppSettings &m_settings;
     RestoreStateStore m_restoreStore;

@@ -3,6 +3,7 @@
 #include "core/presence/TargetAvailability.h"
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace brevito {
@@ -21,6 +22,16 @@ public:
     virtual void apply(const QString &status) = 0;
     virtual void clearStatus() = 0;
     virtual void prepare() = 0;
+
+    // The choices a target may honour; by default it has none.
+    virtual void setClearAfter(const QString &label) { Q_UNUSED(label); }
+    virtual void setShowWhenMessaged(bool shown) { Q_UNUSED(shown); }
+    // The text the target shows after a write of `status`; by default the status as it is.
+    virtual QString deliveredForm(const QString &status) const { return status; }
+    // The exact text of the last write that was committed and verified, when it knows better than the caller.
+    virtual std::optional<QString> lastAppliedStatus() const { return std::nullopt; }
+    // Non-fatal problems of the last write, in order.
+    virtual QStringList lastWarnings() const { return {}; }
 };
 
 } // namespace brevito

@@ -9,7 +9,9 @@
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsSelectors.h"
+#include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsUI.h"
 
 #include <cmath>
@@ -134,6 +136,28 @@ bool TeamsAXTarget::isMinimized() { return m_accessibility.isMinimized(); }
 
 void TeamsAXTarget::handleTeamsRestart() { m_accessibility.handleTeamsRestart(); }
 
+bool TeamsAXTarget::isFrontmost() { return TeamsProcesses::isFrontmost(m_accessibility.platform().workspace); }
+
+bool TeamsAXTarget::isTeams(const RunningApplication &application) const
+{
+    return application.bundleIdentifier == TeamsProcesses::bundleIdentifier();
+}
+
+bool TeamsAXTarget::isTeamsRunning() { return TeamsProcesses::isRunning(m_accessibility.platform().workspace); }
+
+std::optional<qint32> TeamsAXTarget::teamsPID() { return TeamsProcesses::pid(m_accessibility.platform().workspace); }
+
+std::optional<QString> TeamsAXTarget::installedTeamsVersion()
+{
+    return TeamsProcesses::installedVersion(m_accessibility.platform().workspace);
+}
+
+std::optional<SelectorSelfTestReport> TeamsAXTarget::runSelfTestIfIdle()
+{
+    TeamsAccessibility session(m_accessibility.platform(), TeamsSelectors::profileButton());
+    return TeamsSelfTest(session).runIfIdle();
+}
+
 void TeamsAXTarget::prepare()
 {
     TeamsUI::exclusive([this] { m_accessibility.ensureHealthy(recoveryTimeout); });
@@ -163,7 +187,7 @@ auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
     }
 }
 
-QString TeamsAXTarget::deliveredForm(const QString &status)
+QString TeamsAXTarget::deliveredForm(const QString &status) const
 {
     return UnicodeSanitizer::clamp(UnicodeSanitizer::sanitize(status).text, TeamsSelectors::statusCharacterLimit);
 }

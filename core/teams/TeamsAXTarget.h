@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presence/PresenceTarget.h"
+#include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsFlyout.h"
 
 #include <QStringList>
@@ -13,7 +14,7 @@ class TeamsAccessibility;
 // Sets, reads and clears the Teams status message the way a person would,
 // through the profile menu and the status editor, verifying every step by
 // reading the tree back and leaving the flyout closed on every path.
-class TeamsAXTarget : public PresenceTarget {
+class TeamsAXTarget : public PresenceTarget, public TeamsAppTarget {
 public:
     explicit TeamsAXTarget(TeamsAccessibility &accessibility);
 
@@ -26,22 +27,26 @@ public:
     void prepare() override;
 
     QString clearAfter() const;
-    void setClearAfter(const QString &label);
+    void setClearAfter(const QString &label) override;
     bool showWhenMessaged() const;
-    void setShowWhenMessaged(bool shown);
-    // Non-fatal problems of the last write, in order.
-    QStringList lastWarnings() const;
-    // The text a write of `status` types into Teams: sanitised and fitted to the limit.
-    static QString deliveredForm(const QString &status);
-    // The exact text of the last write that was committed and verified.
-    std::optional<QString> lastAppliedStatus() const;
+    void setShowWhenMessaged(bool shown) override;
+    QStringList lastWarnings() const override;
+    // Sanitised and fitted to the limit, as a write types it.
+    QString deliveredForm(const QString &status) const override;
+    std::optional<QString> lastAppliedStatus() const override;
 
     TeamsAccessibility &accessibility() const { return m_accessibility; }
-    bool isShowingSignIn();
-    bool isMinimized();
-    void handleTeamsRestart();
-    // Closes a status flyout an earlier run left open; returns at once when Teams is busy.
-    void closeAbandonedFlyout();
+
+    bool isTeams(const RunningApplication &application) const override;
+    bool isTeamsRunning() override;
+    std::optional<qint32> teamsPID() override;
+    std::optional<QString> installedTeamsVersion() override;
+    void handleTeamsRestart() override;
+    bool isShowingSignIn() override;
+    bool isMinimized() override;
+    bool isFrontmost() override;
+    void closeAbandonedFlyout() override;
+    std::optional<SelectorSelfTestReport> runSelfTestIfIdle() override;
 
 private:
     template <typename Body>

@@ -24,7 +24,8 @@ struct CoordinatorFixture : TeamsFixture {
 
     PresenceCoordinator &create()
     {
-        coordinator = std::make_unique<PresenceCoordinator>(target, source, settings, RestoreStateStore(sim.defaults));
+        coordinator = std::make_unique<PresenceCoordinator>(target, sim.platform(), source, settings,
+                                                            RestoreStateStore(sim.defaults));
         QObject::connect(coordinator.get(), &PresenceCoordinator::stateChanged,
                          [this](const AppState &state) { states.append(state); });
         return *coordinator;
