@@ -28,6 +28,8 @@ QString AppState::title() const
     case Kind::teamsSignedOut: return u"Teams is signed out"_s;
     case Kind::teamsMinimized: return u"Teams is minimized"_s;
     case Kind::recovering: return u"Reconnecting\u2026"_s;
+    case Kind::microsoftAccountNeedsAttention: return u"Microsoft 365 account needs attention"_s;
+    case Kind::microsoftGraphUnreachable: return u"Microsoft Graph unreachable"_s;
     }
     Q_UNREACHABLE();
     return {};
@@ -45,6 +47,8 @@ std::optional<QString> AppState::detail(TimePoint now) const
             % u"s."_s;
     }
     case Kind::spotifyUnreachable:
+    case Kind::microsoftAccountNeedsAttention:
+    case Kind::microsoftGraphUnreachable:
         return text;
     case Kind::teamsSelectorsChanged:
         return u"Teams' interface changed, so status automation has been paused. "_s % text;
@@ -102,6 +106,7 @@ AppState::Severity AppState::severity() const
     case Kind::teamsAccessibilityTreeUnavailable:
     case Kind::teamsSignedOut:
     case Kind::teamsMinimized:
+    case Kind::microsoftGraphUnreachable:
         return Severity::warning;
     case Kind::spotifyPermissionMissing:
     case Kind::teamsSelectorsChanged:
@@ -109,6 +114,7 @@ AppState::Severity AppState::severity() const
     case Kind::spotifyAuthExpired:
     case Kind::spotifyAutomationDenied:
     case Kind::teamsAccessibilityPermissionMissing:
+    case Kind::microsoftAccountNeedsAttention:
         return Severity::error;
     }
     Q_UNREACHABLE();
@@ -124,6 +130,7 @@ bool AppState::needsUserAction() const
     case Kind::spotifyAuthExpired:
     case Kind::spotifyAutomationDenied:
     case Kind::teamsAccessibilityPermissionMissing:
+    case Kind::microsoftAccountNeedsAttention:
         return true;
     default:
         return false;

@@ -29,6 +29,9 @@ public:
         teamsSignedOut,
         teamsMinimized,
         recovering,
+        // The status reached through a Microsoft 365 account.
+        microsoftAccountNeedsAttention,
+        microsoftGraphUnreachable,
     };
 
     enum class Severity { active, idle, warning, error };
@@ -38,6 +41,8 @@ public:
     static AppState spotifyUnreachable(const QString &what) { return {Kind::spotifyUnreachable, what}; }
     static AppState teamsSelectorsChanged(const QString &missing) { return {Kind::teamsSelectorsChanged, missing}; }
     static AppState manualOverrideDetected(const std::optional<QString> &shown) { return {Kind::manualOverrideDetected, shown}; }
+    static AppState microsoftAccountNeedsAttention(const QString &why) { return {Kind::microsoftAccountNeedsAttention, why}; }
+    static AppState microsoftGraphUnreachable(const QString &why) { return {Kind::microsoftGraphUnreachable, why}; }
     // The cases without a payload.
     static AppState of(Kind kind) { return {kind}; }
 

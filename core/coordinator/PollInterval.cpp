@@ -15,6 +15,7 @@ double pollIntervalAfter(const AppState &state, int consecutiveFailures, double 
     case Kind::spotifyAuthExpired:
     case Kind::spotifyAutomationDenied:
     case Kind::teamsAccessibilityPermissionMissing:
+    case Kind::microsoftAccountNeedsAttention:
         return 30;
     case Kind::spotifyRateLimited:
         return std::max(p, secondsBetween(now, state.until()) + 1);
@@ -28,6 +29,7 @@ double pollIntervalAfter(const AppState &state, int consecutiveFailures, double 
     case Kind::teamsMinimized:
         return 10;
     case Kind::teamsAccessibilityTreeUnavailable:
+    case Kind::microsoftGraphUnreachable:
     case Kind::recovering: {
         if (consecutiveFailures < 2)
             return p;

@@ -4,6 +4,7 @@
 #include "core/common/OffThread.h"
 #include "core/coordinator/PollInterval.h"
 #include "core/coordinator/SourceFailure.h"
+#include "core/graph/GraphError.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSourceError.h"
@@ -634,6 +635,15 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
         case Kind::couldNotUnminimize:
             break;
         }
+    }
+    if (const auto *graph = dynamic_cast<const GraphError *>(&error)) {
+        Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
+        const bool lasting = graph->needsSignIn() || graph->kind() == GraphError::Kind::forbidden;
+        if (lasting)
+            return setState(AppState::microsoftAccountNeedsAttention(graph->errorDescription()));
+        ++m_consecutiveTeamsFailures;
+        return setState(m_consecutiveTeamsFailures < 3 ? AppState::of(AppState::Kind::recovering)
+                                                       : AppState::microsoftGraphUnreachable(graph->errorDescription()));
     }
     if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
         target && target->kind() == PresenceTargetError::Kind::elementNotFound) {

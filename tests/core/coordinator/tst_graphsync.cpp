@@ -1,0 +1,136 @@
+// The whole flow on Linux without the Teams app: a media player on a private
+// session bus, read over MPRIS, and the status set through a fake Microsoft
+// Graph on 127.0.0.1, on the virtual clock.
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/graph/GraphError.h"
+#include "core/settings/AppSettings.h"
+#include "core/spotify/SpotifyLocalSource.h"
+#include "platform/linux/MprisAutomationConsent.h"
+#include "platform/linux/MprisPlayerWorkspace.h"
+#include "platform/linux/MprisScriptHost.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/FakeMprisPlayer.h"
+#include "tests/support/GraphFixture.h"
+#include "tests/support/LogCapture.h"
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QDBusObjectPath>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QString playerName = u"org.mpris.MediaPlayer2.spotify"_s;
+const QString ownStatus = u"In a meeting"_s;
+
+QVariantMap track(const QString &title, const QString &artist)
+{
+    return {{u"xesam:title"_s, title},
+            {u"xesam:artist"_s, QStringList{artist}},
+            {u"xesam:album"_s, u"Rumours"_s},
+            {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/track/"_s + QString::number(qHash(title))))},
+            {u"mpris:length"_s, qlonglong(257000000)}};
+}
+
+struct GraphSyncFixture {
+    LogCapture log;
+    PrivateSessionBus bus;
+    SimPlatform sim;
+    QDBusConnection client = bus.connect(u"client"_s);
+    MprisPlayerWorkspace workspace{sim.workspace, client, playerName};
+    MprisScriptHost scripts{client, playerName, workspace};
+    MprisAutomationConsent consent{client, playerName, workspace};
+    Platform platform{sim.clock,     sim.defaults, sim.log,     sim.accessibility, sim.keys,      workspace,
+                      sim.processes, scripts,      consent,     sim.secureItems,   sim.loginItems};
+    FakeMprisPlayer player{bus.address(), playerName};
+    GraphFixture graph{sim};
+    AppSettings settings{sim.defaults};
+    std::unique_ptr<PresenceCoordinator> coordinator;
+    QList<AppState> states;
+
+    GraphSyncFixture()
+    {
+        graph.signIn();
+        graph.graph.setMessage(ownStatus);
+        coordinator = std::make_unique<PresenceCoordinator>(graph.target, platform,
+                                                            std::make_shared<SpotifyLocalSource>(platform), settings,
+                                                            RestoreStateStore(sim.defaults));
+        QObject::connect(coordinator.get(), &PresenceCoordinator::stateChanged,
+                         [this](const AppState &state) { states.append(state); });
+    }
+
+    ~GraphSyncFixture()
+    {
+        CoordinatorFixture::switchOff(*coordinator);
+        coordinator.reset();
+        QDBusConnection::disconnectFromBus(u"client"_s);
+    }
+
+    bool shows(const QString &message)
+    {
+        return CoordinatorFixture::runUntil([&] { return graph.graph.message() == message; });
+    }
+};
+
+} // namespace
+
+class GraphSyncTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void followsThePlayerAndGivesTheMessageBack()
+    {
+        GraphSyncFixture f;
+        QVERIFY(f.bus.isUp() && f.player.isOnBus());
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+        f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
+        QVERIFY(f.shows(u"\u266A Landslide by Fleetwood Mac"_s));
+        f.player.set(u"Stopped"_s);
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return f.log.texts(u"coordinator"_s).contains(u"restored the previous Teams status"_s); }));
+        QCOMPARE(f.graph.graph.message(), ownStatus);
+
+        for (const QString &secret : f.graph.graph.secretsIssued()) {
+            for (const auto &entry : f.log.entries())
+                QVERIFY2(!entry.text.contains(secret), qPrintable(entry.text));
+        }
+    }
+
+    void aMessageSetByHandIsNeverOverwritten()
+    {
+        GraphSyncFixture f;
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+
+        const QString byHand = u"Back at 2"_s;
+        f.graph.graph.setMessage(byHand);
+        f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return f.coordinator->state() == AppState::manualOverrideDetected(byHand); }));
+        f.player.set(u"Stopped"_s);
+        const double later = f.sim.clock.now().time_since_epoch().count();
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 600e9; }));
+        QCOMPARE(f.graph.graph.message(), byHand);
+    }
+
+    void aRefusedAccountIsShownAndNothingIsWritten()
+    {
+        GraphSyncFixture f;
+        f.graph.graph.enqueue(FakeGraph::presencePath,
+                              FakeGraph::Answer::json(403, R"({"error":{"code":"Forbidden","message":"Not allowed"}})"));
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(CoordinatorFixture::runUntil([&] {
+            return f.states.contains(AppState::microsoftAccountNeedsAttention(GraphError::forbidden(u"Not allowed"_s).errorDescription()));
+        }));
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s)); // the next tick finds Graph willing again
+    }
+};
+
+QTEST_GUILESS_MAIN(GraphSyncTest)
+#include "tst_graphsync.moc"
