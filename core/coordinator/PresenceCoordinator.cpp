@@ -48,7 +48,7 @@ PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform 
                                          std::shared_ptr<PresenceSource> source, AppSettings &settings,
                                          RestoreStateStore restoreStore, QObject *parent)
     : QObject(parent),
-      m_target(target),
+      m_target(&target),
       m_teamsApp(dynamic_cast<TeamsAppTarget *>(&target)),
       m_source(std::move(source)),
       m_settings(settings),
@@ -63,15 +63,14 @@ PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform 
     if (m_engineState.lastWrittenByApp)
         Log::coordinator().info(u"resuming ownership of a status written before relaunch: %1"_s.arg(
             Redact::status(m_engineState.lastWrittenByApp)));
-    m_target.setClearAfter(m_settings.clearAfter());
-    m_target.setShowWhenMessaged(m_settings.showWhenMessaged());
+    m_target->setClearAfter(m_settings.clearAfter());
+    m_target->setShowWhenMessaged(m_settings.showWhenMessaged());
 
+    connect(&m_platform.workspace, &Workspace::applicationLaunched, this, &PresenceCoordinator::onApplicationLaunched);
+    connect(&m_platform.workspace, &Workspace::applicationTerminated, this,
+            &PresenceCoordinator::onApplicationTerminated);
     if (m_teamsApp) {
         m_knownTeamsPID = m_teamsApp->teamsPID();
-        connect(&m_platform.workspace, &Workspace::applicationLaunched, this,
-                &PresenceCoordinator::onApplicationLaunched);
-        connect(&m_platform.workspace, &Workspace::applicationTerminated, this,
-                &PresenceCoordinator::onApplicationTerminated);
         // A flyout left open by an earlier run; given up at once when Teams is busy.
         m_pool.start([teamsApp = m_teamsApp] { teamsApp->closeAbandonedFlyout(); });
     }
@@ -125,8 +124,8 @@ void PresenceCoordinator::setLastSelfTest(const std::optional<SelectorSelfTestRe
 void PresenceCoordinator::applySettings()
 {
     m_engine.configuration = m_settings.syncConfiguration();
-    m_target.setClearAfter(m_settings.clearAfter());
-    m_target.setShowWhenMessaged(m_settings.showWhenMessaged());
+    m_target->setClearAfter(m_settings.clearAfter());
+    m_target->setShowWhenMessaged(m_settings.showWhenMessaged());
     Q_EMIT settingsApplied();
 }
 
@@ -168,6 +167,32 @@ void PresenceCoordinator::startLoop()
     m_loopStop.request_stop();
     m_loopStop = std::stop_source();
     pollLoop(m_loopStop.get_token());
+}
+
+QCoro::Task<> PresenceCoordinator::setTarget(PresenceTarget &target)
+{
+    if (&target == m_target)
+        co_return;
+    QPointer<PresenceCoordinator> self(this);
+    const bool wasEnabled = m_isEnabled;
+    // The user's own status comes back where it was taken from.
+    if (wasEnabled)
+        setEnabled(false);
+    {
+        auto locking = m_exclusive.lock();
+        const AsyncMutex::Guard turn = co_await locking;
+        if (!self)
+            co_return;
+        Log::coordinator().info(u"status target: %1 -> %2"_s.arg(m_target->displayName(), target.displayName()));
+        m_target = &target;
+        m_teamsApp = dynamic_cast<TeamsAppTarget *>(&target);
+        m_knownTeamsPID = m_teamsApp ? m_teamsApp->teamsPID() : std::nullopt;
+        m_consecutiveTeamsFailures = 0;
+        m_consecutiveSelectorFailures = 0;
+        applySettings();
+    }
+    if (wasEnabled && !m_isEnabled)
+        setEnabled(true);
 }
 
 void PresenceCoordinator::setSource(std::shared_ptr<PresenceSource> source)
@@ -320,7 +345,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
-    PresenceTarget &target = m_target;
+    PresenceTarget &target = *m_target;
 
     std::optional<QString> current;
     try {
@@ -341,7 +366,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 
     // Stored before Teams is touched: after a quit in mid-write, the next run
     // still knows whose text Teams may show.
-    setUnconfirmedWrite(UnconfirmedWrite{m_target.deliveredForm(text), current});
+    setUnconfirmedWrite(UnconfirmedWrite{m_target->deliveredForm(text), current});
     try {
         auto applied = runOffThread(m_pool, [&target, text] { target.apply(text); });
         co_await applied;
@@ -354,10 +379,10 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
         co_return;
     setUnconfirmedWrite(std::nullopt);
     // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
-    const QString written = m_target.lastAppliedStatus().value_or(text);
+    const QString written = m_target->lastAppliedStatus().value_or(text);
     SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
     m_restoreStore.save(m_engineState);
-    setLastWarnings(m_target.lastWarnings());
+    setLastWarnings(m_target->lastWarnings());
     m_consecutiveFailures = 0;
     m_consecutiveTeamsFailures = 0;
     m_consecutiveSelectorFailures = 0;
@@ -367,7 +392,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 
 QCoro::Task<std::optional<QString>> PresenceCoordinator::readTeamsStatus()
 {
-    return runOffThread(m_pool, [&target = m_target] { return target.readCurrentStatus(); });
+    return runOffThread(m_pool, [target = m_target] { return target->readCurrentStatus(); });
 }
 
 QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
@@ -495,7 +520,7 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     m_engineState.lastWrittenByApp = owned;
     const bool givenBackBefore = settleWith(current);
     owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
-    if (givenBackBefore || current == text || (text && current == m_target.deliveredForm(*text))) {
+    if (givenBackBefore || current == text || (text && current == m_target->deliveredForm(*text))) {
         Log::coordinator().info(u"Teams already shows the status to give back"_s);
         finishRestore();
         co_return;
@@ -514,10 +539,10 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
-    PresenceTarget &target = m_target;
+    PresenceTarget &target = *m_target;
     const bool clears = !text || text->isEmpty();
     // Like a write: Teams may take it although the app cannot confirm it.
-    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(m_target.deliveredForm(*text))});
+    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(m_target->deliveredForm(*text))});
     try {
         if (!clears) {
             auto applied = runOffThread(m_pool, [&target, status = *text] { target.apply(status); });
@@ -619,7 +644,7 @@ void PresenceCoordinator::handleSourceFailure(const PresenceSourceError &error)
 
 void PresenceCoordinator::handleTargetFailure(const std::exception &error)
 {
-    setLastWarnings(m_target.lastWarnings());
+    setLastWarnings(m_target->lastWarnings());
     if (const auto *teams = dynamic_cast<const TeamsAccessibilityError *>(&error)) {
         using Kind = TeamsAccessibilityError::Kind;
         switch (teams->kind()) {
@@ -668,7 +693,7 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
 
 void PresenceCoordinator::onApplicationTerminated(const RunningApplication &application)
 {
-    if (!m_teamsApp->isTeams(application))
+    if (!m_teamsApp || !m_teamsApp->isTeams(application))
         return;
     Log::coordinator().info(u"Teams quit"_s);
     m_teamsApp->handleTeamsRestart();
@@ -679,7 +704,7 @@ void PresenceCoordinator::onApplicationTerminated(const RunningApplication &appl
 
 void PresenceCoordinator::onApplicationLaunched(const RunningApplication &application)
 {
-    if (!m_teamsApp->isTeams(application))
+    if (!m_teamsApp || !m_teamsApp->isTeams(application))
         return;
     Log::coordinator().info(u"Teams launched; re-establishing accessibility"_s);
     m_teamsApp->handleTeamsRestart();

@@ -53,6 +53,10 @@ public:
     // Restarts the poll loop so that a tick runs now (when enabled).
     void refreshSoon();
     void setSource(std::shared_ptr<PresenceSource> source);
+    // Gives the user's status back on the current target (when syncing), then
+    // syncs to the new one. Settles at once when it is the current one.
+    QCoro::Task<> setTarget(PresenceTarget &target);
+    const PresenceTarget &target() const { return *m_target; }
     void resumeAfterManualOverride();
     QCoro::Task<> runSelfTestIfNeeded(bool force);
 
@@ -117,9 +121,9 @@ private:
     void setLastWarnings(const QStringList &warnings);
     void setLastSelfTest(const std::optional<SelectorSelfTestReport> &report);
 
-    PresenceTarget &m_target;
+    PresenceTarget *m_target;
     // The target's Teams app, when it drives one.
-    TeamsAppTarget *const m_teamsApp;
+    TeamsAppTarget *m_teamsApp;
     std::shared_ptr<PresenceSource> m_source;
     AppSettings &m_settings;
     RestoreStateStore m_restoreStore;

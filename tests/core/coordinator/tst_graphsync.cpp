@@ -130,6 +130,29 @@ private Q_SLOTS:
         }));
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s)); // the next tick finds Graph willing again
     }
+
+    // Switching from the Teams app to the account gives the status back in the app first.
+    void aNewTargetTakesOverAfterTheGiveBack()
+    {
+        CoordinatorFixture f;
+        GraphFixture graph(f.sim);
+        graph.signIn();
+        graph.graph.setMessage(ownStatus);
+        f.teams.setStatusMessage(u"Out for lunch"_s);
+        PresenceCoordinator &c = f.create();
+        f.source->answer(playing(u"Dreams"_s));
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A Dreams by Fleetwood Mac"_s; }));
+
+        QCoro::waitFor(c.setTarget(graph.target));
+        QCOMPARE(f.teams.statusMessage(), std::optional(u"Out for lunch"_s));
+        QVERIFY(c.isEnabled());
+        QCOMPARE(&c.target(), &graph.target);
+        QVERIFY(f.runUntil([&] { return graph.graph.message() == u"\u266A Dreams by Fleetwood Mac"_s; }));
+        f.source->answer(std::optional<TrackPresence>());
+        QVERIFY(f.runUntil([&] { return graph.graph.message() == ownStatus; }));
+        QCOMPARE(f.teams.statusMessage(), std::optional(u"Out for lunch"_s));
+    }
 };
 
 QTEST_GUILESS_MAIN(GraphSyncTest)
