@@ -1,6 +1,7 @@
 #include "app/LinuxDesktop.h"
 
 #include "core/log/Log.h"
+#include "core/settings/AppSettings.h"
 #include "core/teams/TeamsProcesses.h"
 #include "platform/linux/MprisPlayer.h"
 
@@ -18,6 +19,8 @@ LinuxDesktop::LinuxDesktop()
       loginItems(workspace, QCoreApplication::applicationFilePath())
 {
     Log::setStandardDefaults(&defaults);
+    // The Teams app cannot be driven here; the account can.
+    AppSettings::registerDefaultStatusTarget(defaults, StatusTargetKind::microsoft365);
 }
 
 Platform LinuxDesktop::platform()
@@ -27,8 +30,9 @@ Platform LinuxDesktop::platform()
 
 QString LinuxDesktop::teamsNotice()
 {
-    return u"Brevito cannot reach Teams on Linux yet: Teams runs in a browser engine that no adapter here can "
-           u"drive, so Brevito treats Teams as not running. Playback is read from your media player."_s;
+    return u"Brevito cannot drive the Teams app on Linux: it runs in a browser engine that no adapter here can "
+           u"reach. Connect your Microsoft 365 work or school account to set your Teams status instead. Playback "
+           u"is read from your media player."_s;
 }
 
 QList<XdgWorkspace::KnownApplication> LinuxDesktop::applicationsWithoutTeams()

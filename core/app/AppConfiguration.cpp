@@ -81,4 +81,26 @@ QString missingClientIDMessage()
         + u" as a redirect URI, then set SPOTIFY_CLIENT_ID before launching. See README.md."_s;
 }
 
+std::optional<QString> microsoftClientID()
+{
+    const QString fromEnvironment = qEnvironmentVariable("BREVITO_MICROSOFT_CLIENT_ID");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    const QString compiledIn = QStringLiteral(BREVITO_MICROSOFT_CLIENT_ID);
+    return compiledIn.isEmpty() ? std::nullopt : std::optional(compiledIn);
+}
+
+QString microsoftTenant()
+{
+    const QString fromEnvironment = qEnvironmentVariable("BREVITO_MICROSOFT_TENANT");
+    return fromEnvironment.isEmpty() ? QStringLiteral(BREVITO_MICROSOFT_TENANT) : fromEnvironment;
+}
+
+QString missingMicrosoftClientIDMessage()
+{
+    return u"No Microsoft client ID is configured. Register an application in Microsoft Entra ID with the "
+           u"delegated permission Presence.ReadWrite and the redirect URI http://localhost (mobile and desktop), "
+           u"then set BREVITO_MICROSOFT_CLIENT_ID before launching. See README.md."_s;
+}
+
 } // namespace brevito::AppConfiguration

@@ -26,4 +26,11 @@ std::optional<QString> spotifyClientID(const ClientIDSources &sources);
 QUrl spotifyRedirectURI();
 QString missingClientIDMessage();
 
+// The Microsoft application's client ID: "BREVITO_MICROSOFT_CLIENT_ID", else
+// the value compiled in (BREVITO_MICROSOFT_CLIENT_ID); nothing when both are empty.
+std::optional<QString> microsoftClientID();
+// "BREVITO_MICROSOFT_TENANT", else the value compiled in (BREVITO_MICROSOFT_TENANT).
+QString microsoftTenant();
+QString missingMicrosoftClientIDMessage();
+
 } // namespace brevito::AppConfiguration

@@ -2,6 +2,8 @@
 
 #include "core/common/OffThread.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/graph/GraphPresenceTarget.h"
+#include "core/graph/MicrosoftAuth.h"
 #include "core/app/AppConfiguration.h"
 #include "core/settings/AppSettings.h"
 #include "core/log/Log.h"
@@ -25,6 +27,11 @@ namespace {
 KeychainStore spotifyKeychain(const Platform &platform)
 {
     return KeychainStore(platform.secureItems, SpotifyAuth::keychainService());
+}
+
+KeychainStore microsoftKeychain(const Platform &platform)
+{
+    return KeychainStore(platform.secureItems, MicrosoftAuth::keychainService());
 }
 
 } // namespace
@@ -52,11 +59,28 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
                                                   m_platform.clock, m_platform.workspace);
     m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_session, m_platform.clock, hosts.webAPI);
     m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
-    m_coordinator = std::make_unique<PresenceCoordinator>(*m_target, m_platform, activeSource(), *m_settings,
+
+    const auto microsoftClientID = AppConfiguration::microsoftClientID();
+    if (!microsoftClientID)
+        m_microsoftConfigurationProblem = AppConfiguration::missingMicrosoftClientIDMessage();
+    const GraphHosts graphHosts = GraphHosts::fromEnvironment();
+    MicrosoftAuth::Configuration microsoft;
+    microsoft.clientID = microsoftClientID.value_or(QString());
+    microsoft.tenant = AppConfiguration::microsoftTenant();
+    microsoft.loginHost = graphHosts.login;
+    m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_session,
+                                                      m_platform.clock, m_platform.workspace);
+    m_graphTarget = std::make_unique<GraphPresenceTarget>(*m_microsoftAuth, m_platform.clock, graphHosts.graph);
+
+    m_coordinator = std::make_unique<PresenceCoordinator>(activeTarget(), m_platform, activeSource(), *m_settings,
                                                           RestoreStateStore(m_platform.defaults));
 
     connect(m_settings, &AppSettings::sourceKindChanged, this,
             [this](PresenceSourceKind) { m_coordinator->setSource(activeSource()); });
+    connect(m_settings, &AppSettings::statusTargetChanged, this, [this](StatusTargetKind) {
+        loadMicrosoftTokensIfChosen();
+        m_coordinator->setTarget(activeTarget());
+    });
     const auto reapply = [this] { m_coordinator->applySettings(); };
     connect(m_settings, &AppSettings::debounceChanged, this, reapply);
     connect(m_settings, &AppSettings::pauseGraceChanged, this, reapply);
@@ -92,6 +116,10 @@ QCoro::Task<> AppEnvironment::loadSavedTokens()
     if (!self)
         co_return;
     refreshSpotifyConnection();
+    auto microsoftLoaded = loadMicrosoftTokensIfChosen();
+    co_await microsoftLoaded;
+    if (!self)
+        co_return;
     m_coordinator->refreshSoon();
 }
 
@@ -100,6 +128,50 @@ std::shared_ptr<PresenceSource> AppEnvironment::activeSource() const
     if (m_settings->sourceKind() == PresenceSourceKind::spotifyLocal)
         return m_localSource;
     return m_webSource;
+}
+
+QCoro::Task<> AppEnvironment::loadMicrosoftTokensIfChosen()
+{
+    // The secret store is asked only once the account is the target.
+    if (m_settings->statusTarget() != StatusTargetKind::microsoft365)
+        co_return;
+    QPointer<AppEnvironment> self(this);
+    MicrosoftAuth *auth = m_microsoftAuth.get();
+    auto primed = runOffThread(m_background, [auth] { auth->primeFromKeychain(); });
+    co_await primed;
+    if (self)
+        refreshMicrosoftConnection();
+}
+
+PresenceTarget &AppEnvironment::activeTarget() const
+{
+    if (m_settings->statusTarget() == StatusTargetKind::microsoft365)
+        return *m_graphTarget;
+    return *m_target;
+}
+
+void AppEnvironment::refreshMicrosoftConnection()
+{
+    m_microsoftConnected = m_microsoftAuth->isAuthorized();
+    Q_EMIT microsoftConnectedChanged(m_microsoftConnected);
+}
+
+QCoro::Task<> AppEnvironment::connectMicrosoft()
+{
+    QPointer<AppEnvironment> self(this);
+    auto authorized = m_microsoftAuth->authorize(OAuthSession::signInTimeout);
+    co_await authorized;
+    if (!self)
+        co_return;
+    refreshMicrosoftConnection();
+    m_coordinator->refreshSoon();
+}
+
+void AppEnvironment::disconnectMicrosoft()
+{
+    m_microsoftAuth->signOut();
+    refreshMicrosoftConnection();
+    m_coordinator->refreshSoon();
 }
 
 void AppEnvironment::refreshSpotifyConnection()

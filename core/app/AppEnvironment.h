@@ -12,9 +12,12 @@
 namespace brevito {
 
 class AppSettings;
+class GraphPresenceTarget;
 class LoginItemService;
+class MicrosoftAuth;
 class PresenceCoordinator;
 class PresenceSource;
+class PresenceTarget;
 class SpotifyAuth;
 class SpotifyLocalSource;
 class SpotifyWebAPISource;
@@ -38,6 +41,8 @@ public:
     TeamsAXTarget &target() const { return *m_target; }
     LoginItemService &loginItem() const { return *m_loginItem; }
     SpotifyAuth &spotifyAuth() const { return *m_spotifyAuth; }
+    MicrosoftAuth &microsoftAuth() const { return *m_microsoftAuth; }
+    GraphPresenceTarget &graphTarget() const { return *m_graphTarget; }
     SpotifyWebAPISource &webSource() const { return *m_webSource; }
     SpotifyLocalSource &localSource() const { return *m_localSource; }
     PresenceCoordinator &coordinator() const { return *m_coordinator; }
@@ -45,8 +50,12 @@ public:
 
     // The source the settings choose.
     std::shared_ptr<PresenceSource> activeSource() const;
+    // The status target the settings choose.
+    PresenceTarget &activeTarget() const;
     const std::optional<QString> &configurationProblem() const { return m_configurationProblem; }
+    const std::optional<QString> &microsoftConfigurationProblem() const { return m_microsoftConfigurationProblem; }
     bool isSpotifyConnected() const { return m_spotifyConnected; }
+    bool isMicrosoftConnected() const { return m_microsoftConnected; }
 
     void refreshSpotifyConnection();
     // Only the first call does anything.
@@ -57,13 +66,19 @@ public:
     // Fails with the sign-in's error.
     QCoro::Task<> connectSpotify();
     void disconnectSpotify();
+    // The Microsoft 365 account: the same, for the status target.
+    QCoro::Task<> connectMicrosoft();
+    void disconnectMicrosoft();
+    void refreshMicrosoftConnection();
 
 Q_SIGNALS:
     // On every assignment, changed or not.
     void spotifyConnectedChanged(bool connected);
+    void microsoftConnectedChanged(bool connected);
 
 private:
     QCoro::Task<> loadSavedTokens();
+    QCoro::Task<> loadMicrosoftTokensIfChosen();
 
     const Platform m_platform;
     QThreadPool m_background;
@@ -75,10 +90,14 @@ private:
     std::unique_ptr<LoginItemService> m_loginItem;
     std::optional<QString> m_configurationProblem;
     std::unique_ptr<SpotifyAuth> m_spotifyAuth;
+    std::optional<QString> m_microsoftConfigurationProblem;
+    std::unique_ptr<MicrosoftAuth> m_microsoftAuth;
+    std::unique_ptr<GraphPresenceTarget> m_graphTarget;
     std::shared_ptr<SpotifyWebAPISource> m_webSource;
     std::shared_ptr<SpotifyLocalSource> m_localSource;
     std::unique_ptr<PresenceCoordinator> m_coordinator;
     bool m_spotifyConnected = false;
+    bool m_microsoftConnected = false;
     bool m_hasRunStartupChecks = false;
 };
 

@@ -14,6 +14,7 @@ namespace {
 
 namespace Key {
 const auto sourceKind = u"sourceKind"_s;
+const auto statusTarget = u"statusTarget"_s;
 const auto sourceChosenExplicitly = u"sourceChosenExplicitly"_s;
 const auto statusTemplate = u"statusTemplate"_s;
 const auto pauseGrace = u"pauseGraceSeconds"_s;
@@ -80,6 +81,8 @@ AppSettings::AppSettings(DefaultsDomain &defaults, QObject *parent)
     , m_sourceKind(m_defaults.string(Key::sourceKind) == PresenceSourceKinds::rawValue(PresenceSourceKind::spotifyWebAPI)
                        ? PresenceSourceKind::spotifyWebAPI
                        : PresenceSourceKind::spotifyLocal)
+    , m_statusTarget(StatusTargetKinds::fromRawValue(m_defaults.string(Key::statusTarget).value_or(QString()))
+                         .value_or(StatusTargetKind::teamsApp))
     , m_statusTemplate(m_defaults.string(Key::statusTemplate).value_or(StatusTemplate::defaultTemplate()))
     , m_pauseGrace(number(m_defaults, Key::pauseGrace, 0, std::numeric_limits<double>::max()))
     , m_debounce(number(m_defaults, Key::debounce, 0, longestDebounce))
@@ -99,6 +102,17 @@ void AppSettings::assign(T &member, const T &value, Signal changed, Persist pers
     member = value;
     Q_EMIT(this->*changed)(member);
     persist(member);
+}
+
+void AppSettings::registerDefaultStatusTarget(DefaultsDomain &defaults, StatusTargetKind kind)
+{
+    defaults.registerDefaults({{Key::statusTarget, StatusTargetKinds::rawValue(kind)}});
+}
+
+void AppSettings::setStatusTarget(StatusTargetKind value)
+{
+    assign(m_statusTarget, value, &AppSettings::statusTargetChanged,
+           [this](StatusTargetKind kind) { m_defaults.setString(Key::statusTarget, StatusTargetKinds::rawValue(kind)); });
 }
 
 void AppSettings::setSourceKind(PresenceSourceKind value)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presence/PresenceSourceKind.h"
+#include "core/presence/StatusTargetKind.h"
 #include "core/presence/StatusTemplate.h"
 #include "core/sync/SyncEngine.h"
 
@@ -26,10 +27,16 @@ public:
     // The choices offered for the pause grace; "Never" is the largest finite double.
     static QList<PauseGraceChoice> pauseGraceChoices();
 
+    // The target a desktop offers first, unless the user chose: registered
+    // before the settings are read.
+    static void registerDefaultStatusTarget(DefaultsDomain &defaults, StatusTargetKind kind);
+
     // Reads every value; writes nothing.
     explicit AppSettings(DefaultsDomain &defaults, QObject *parent = nullptr);
 
     PresenceSourceKind sourceKind() const { return m_sourceKind; }
+    // The stored choice, else the one the desktop registered, else the Teams app.
+    StatusTargetKind statusTarget() const { return m_statusTarget; }
     const StatusTemplate &statusTemplate() const { return m_statusTemplate; }
     double pauseGrace() const { return m_pauseGrace; }
     double debounce() const { return m_debounce; }
@@ -41,6 +48,7 @@ public:
     bool maskProfanity() const { return m_maskProfanity; }
 
     void setSourceKind(PresenceSourceKind value);
+    void setStatusTarget(StatusTargetKind value);
     void setStatusTemplate(const StatusTemplate &value);
     void setPauseGrace(double value);
     void setDebounce(double value);
@@ -62,6 +70,7 @@ Q_SIGNALS:
     void aboutToChange();
 
     void sourceKindChanged(brevito::PresenceSourceKind value);
+    void statusTargetChanged(brevito::StatusTargetKind value);
     void statusTemplateChanged(const brevito::StatusTemplate &value);
     void pauseGraceChanged(double value);
     void debounceChanged(double value);
@@ -79,6 +88,7 @@ private:
     DefaultsDomain &m_defaults;
     bool m_isApplyingRepair = false;
     PresenceSourceKind m_sourceKind;
+    StatusTargetKind m_statusTarget;
     StatusTemplate m_statusTemplate;
     double m_pauseGrace;
     double m_debounce;

@@ -1,6 +1,9 @@
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppConfiguration.h"
 #include "core/app/AppEnvironment.h"
+#include "core/graph/GraphPresenceTarget.h"
+#include "core/graph/MicrosoftAuth.h"
+#include "core/teams/TeamsAXTarget.h"
 #include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyAuth.h"
 #include "core/spotify/SpotifyLocalSource.h"
@@ -8,6 +11,8 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
+#include "tests/support/FakeBrowser.h"
+#include "tests/support/FakeGraph.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpotifyWebFixture.h"
 
@@ -120,6 +125,44 @@ private Q_SLOTS:
         QCOMPARE(configured.environment->spotifyAuth().configuration().clientID, u"abc123"_s);
         QCOMPARE(configured.environment->spotifyAuth().configuration().redirectURI,
                  QUrl(u"http://127.0.0.1:8888/callback"_s));
+    }
+
+    // The account is configured from the environment, chosen in the settings, and signed in against a fake Microsoft.
+    void theMicrosoftAccountIsATargetToChoose()
+    {
+        qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
+        {
+            EnvironmentFixture f;
+            f.create();
+            QVERIFY(f.environment->microsoftConfigurationProblem()->startsWith(u"No Microsoft client ID is configured."_s));
+            QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectMicrosoft()),
+                     OAuthSignInError::notConfigured(u"Microsoft"_s));
+        }
+
+        FakeGraph graph;
+        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
+        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
+        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+        EnvironmentFixture f;
+        FakeBrowser signedIn(f.sim.desktop);
+        AppSettings::registerDefaultStatusTarget(f.sim.defaults, StatusTargetKind::microsoft365);
+        f.create();
+        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
+            qunsetenv(name);
+        QCOMPARE(f.environment->microsoftConfigurationProblem(), std::nullopt);
+        QCOMPARE(&f.environment->coordinator().target(), &f.environment->activeTarget());
+        QCOMPARE(&f.environment->activeTarget(), static_cast<PresenceTarget *>(&f.environment->graphTarget()));
+
+        QSignalSpy connected(f.environment.get(), &AppEnvironment::microsoftConnectedChanged);
+        QCoro::waitFor(f.environment->connectMicrosoft());
+        QCOMPARE(connected.last().first().toBool(), true);
+        QVERIFY(f.sim.secureItems.stored(MicrosoftAuth::keychainService(), MicrosoftAuth::keychainAccount()));
+
+        f.environment->settings().setStatusTarget(StatusTargetKind::teamsApp);
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return &f.environment->coordinator().target() == static_cast<PresenceTarget *>(&f.environment->target()); }));
+        f.environment->disconnectMicrosoft();
+        QCOMPARE(connected.last().first().toBool(), false);
     }
 
     void connectionFollowsTheChosenSource()

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace brevito {
+
+// Where the status is set: in the Teams app, or through the user's Microsoft 365 account.
+enum class StatusTargetKind { teamsApp, microsoft365 };
+
+namespace StatusTargetKinds {
+
+QList<StatusTargetKind> allCases();
+QString rawValue(StatusTargetKind kind);
+// Exact, case-sensitive; any other text yields nothing.
+std::optional<StatusTargetKind> fromRawValue(const QString &raw);
+QString displayName(StatusTargetKind kind);
+QString summary(StatusTargetKind kind);
+
+} // namespace StatusTargetKinds
+
+} // namespace brevito
