@@ -2,6 +2,7 @@
 // with a fake media player and a temporary configuration folder.
 #include "app/LinuxDesktop.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/graph/GraphError.h"
 #include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
 #include "tests/support/CoordinatorFixture.h"
@@ -19,7 +20,8 @@ class LinuxDesktopTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
-    void readsThePlayerAndFindsTeamsOutOfReach()
+    // Without a Microsoft 365 account connected, the account is what the user is asked for.
+    void readsThePlayerAndAsksForTheAccount()
     {
         PrivateSessionBus bus;
         QVERIFY(bus.isUp());
@@ -40,8 +42,10 @@ private Q_SLOTS:
         AppEnvironment environment(desktop.platform());
         environment.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
         environment.coordinator().setEnabled(true);
+        QCOMPARE(environment.settings().statusTarget(), StatusTargetKind::microsoft365);
         QVERIFY(CoordinatorFixture::runUntil([&] {
-            return environment.coordinator().state() == AppState::of(AppState::Kind::teamsNotRunning);
+            return environment.coordinator().state()
+                == AppState::microsoftAccountNeedsAttention(GraphError::notSignedIn().errorDescription());
         }));
         QCOMPARE(environment.coordinator().currentPresence()->trackName, u"Dreams"_s);
         environment.coordinator().setEnabled(false);
