@@ -1,5 +1,6 @@
 #include "app/GeneralSettingsTab.h"
 
+#include "app/AccountConnectionRow.h"
 #include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
@@ -67,6 +68,23 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
     timing->addRow(WidgetParts::caption(u"Skipping through tracks makes one Teams update instead of many."_s));
 
     QFormLayout *teams = WidgetParts::section(layout, u"Teams"_s);
+    m_target = new QComboBox;
+    m_target->setObjectName(u"statusTarget"_s);
+    for (const StatusTargetKind kind : StatusTargetKinds::allCases())
+        m_target->addItem(StatusTargetKinds::displayName(kind), int(kind));
+    connect(m_target, &QComboBox::currentIndexChanged, this, [this, &settings](int index) {
+        if (!m_rendering && index >= 0)
+            settings.setStatusTarget(StatusTargetKind(m_target->itemData(index).toInt()));
+    });
+    teams->addRow(u"Set my status in"_s, m_target);
+    m_targetSummary = WidgetParts::caption({}, u"targetSummary"_s);
+    teams->addRow(m_targetSummary);
+    m_microsoft = new AccountConnectionRow({u"Microsoft 365"_s, u"microsoft"_s,
+                                            [&environment] { return environment.connectMicrosoft(); },
+                                            [&environment] { environment.disconnectMicrosoft(); }});
+    teams->addRow(m_microsoft);
+    m_microsoftProblem = WidgetParts::caption({}, u"microsoftProblem"_s);
+    teams->addRow(m_microsoftProblem);
     m_clearAfter = new QComboBox;
     m_clearAfter->setObjectName(u"clearAfter"_s);
     for (const QString &option : TeamsSelectors::clearAfterOptions()) {
@@ -106,6 +124,8 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
         connect(&settings, signal, this, &GeneralSettingsTab::render);
     connect(&settings, &AppSettings::sourceKindChanged, this, &GeneralSettingsTab::render);
     connect(&settings, &AppSettings::clearAfterChanged, this, &GeneralSettingsTab::render);
+    connect(&settings, &AppSettings::statusTargetChanged, this, &GeneralSettingsTab::render);
+    connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, &GeneralSettingsTab::render);
     connect(&settings, &AppSettings::showWhenMessagedChanged, this, &GeneralSettingsTab::render);
     connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, &GeneralSettingsTab::render);
     connect(&environment.loginItem(), &LoginItemService::lastErrorChanged, this, &GeneralSettingsTab::render);
@@ -122,6 +142,14 @@ void GeneralSettingsTab::render()
     m_pauseGrace->setCurrentIndex(m_pauseGrace->findData(settings.pauseGrace()));
     m_debounce->setValue(int(std::lround(settings.debounce())));
     m_debounceValue->setText(QString::number(std::lround(settings.debounce())) + u"s"_s);
+    m_target->setCurrentIndex(m_target->findData(int(settings.statusTarget())));
+    m_targetSummary->setText(StatusTargetKinds::summary(settings.statusTarget()));
+    const bool account = settings.statusTarget() == StatusTargetKind::microsoft365;
+    const auto &problem = m_environment.microsoftConfigurationProblem();
+    m_microsoft->setVisible(account);
+    m_microsoft->render(m_environment.isMicrosoftConnected(), problem.has_value());
+    m_microsoftProblem->setVisible(account && problem.has_value());
+    m_microsoftProblem->setText(problem.value_or(QString()));
     m_clearAfter->setCurrentIndex(m_clearAfter->findText(settings.clearAfter()));
     m_showWhenMessaged->setChecked(settings.showWhenMessaged());
     const LoginItemService &login = m_environment.loginItem();

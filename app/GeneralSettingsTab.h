@@ -9,6 +9,7 @@ class QSlider;
 
 namespace brevito {
 
+class AccountConnectionRow;
 class AppEnvironment;
 
 // Source, timing, Teams options and launch at login, each stored as it changes.
@@ -27,6 +28,10 @@ private:
     QComboBox *m_pauseGrace = nullptr;
     QSlider *m_debounce = nullptr;
     QLabel *m_debounceValue = nullptr;
+    QComboBox *m_target = nullptr;
+    QLabel *m_targetSummary = nullptr;
+    AccountConnectionRow *m_microsoft = nullptr;
+    QLabel *m_microsoftProblem = nullptr;
     QComboBox *m_clearAfter = nullptr;
     QCheckBox *m_showWhenMessaged = nullptr;
     QWidget *m_loginSection = nullptr;

@@ -1,5 +1,7 @@
 #include "app/MenuBarWindow.h"
 
+#include "app/AccountConnectionRow.h"
+
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
 #include "core/common/Error.h"
@@ -25,19 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-namespace {
-
-QPushButton *smallButton(const QString &text, const QString &accessibleName, const QString &objectName)
-{
-    auto *button = new QPushButton(text);
-    button->setObjectName(objectName);
-    button->setAccessibleName(accessibleName);
-    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
-    return button;
-}
-
-} // namespace
-
 MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
 {
     const PresenceCoordinator &coordinator = environment.coordinator();
@@ -51,6 +40,9 @@ MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
     snapshot.sourceKind = environment.settings().sourceKind();
     snapshot.configurationProblem = environment.configurationProblem();
     snapshot.spotifyConnected = environment.isSpotifyConnected();
+    snapshot.statusTarget = environment.settings().statusTarget();
+    snapshot.microsoftConfigurationProblem = environment.microsoftConfigurationProblem();
+    snapshot.microsoftConnected = environment.isMicrosoftConnected();
     snapshot.loginItemSupported = environment.loginItem().isSupported();
     snapshot.loginItemEnabled = environment.loginItem().isEnabled();
     return snapshot;
@@ -72,6 +64,8 @@ MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent)
     connect(coordinator, &PresenceCoordinator::isEnabledChanged, this, refreshing);
     connect(&environment.settings(), &AppSettings::sourceKindChanged, this, refreshing);
     connect(&environment, &AppEnvironment::spotifyConnectedChanged, this, refreshing);
+    connect(&environment.settings(), &AppSettings::statusTargetChanged, this, refreshing);
+    connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, refreshing);
     connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, refreshing);
     refresh();
 }
@@ -138,7 +132,7 @@ void MenuBarWindow::build()
     m_pausedLine->setObjectName(u"pausedLine"_s);
     m_pausedLine->setContentsMargins(0, 4, 0, 0);
     sections->addWidget(m_pausedLine);
-    m_openAccessibility = smallButton(u"Open Accessibility settings\u2026"_s, u"Open Accessibility settings"_s,
+    m_openAccessibility = WidgetParts::smallButton(u"Open Accessibility settings\u2026"_s, u"Open Accessibility settings"_s,
                                       u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
@@ -148,7 +142,7 @@ void MenuBarWindow::build()
     sections->addWidget(m_openAccessibility);
 
     // 5. Manual override
-    m_resume = smallButton(u"Resume automatic updates"_s, u"Resume automatic status updates"_s, u"resumeButton"_s);
+    m_resume = WidgetParts::smallButton(u"Resume automatic updates"_s, u"Resume automatic status updates"_s, u"resumeButton"_s);
     m_resume->setDefault(true);
     connect(m_resume, &QPushButton::clicked, this, [this] { m_environment.coordinator().resumeAfterManualOverride(); });
     sections->addWidget(m_resume);
@@ -185,31 +179,32 @@ void MenuBarWindow::build()
     sourceRow->addWidget(m_sourcePicker, 1);
     sections->addLayout(sourceRow);
 
-    m_connectionRow = new QWidget;
-    m_connectionRow->setObjectName(u"connectionRow"_s);
-    auto *connection = new QVBoxLayout(m_connectionRow);
-    connection->setContentsMargins(0, 10, 0, 0);
-    auto *buttons = new QHBoxLayout;
-    buttons->setSpacing(8);
-    m_disconnect = smallButton(u"Disconnect Spotify"_s, u"Disconnect Spotify"_s, u"disconnectButton"_s);
-    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_environment.disconnectSpotify(); });
-    m_connect = smallButton(u"Connect Spotify\u2026"_s, u"Connect Spotify"_s, u"connectButton"_s);
-    connect(m_connect, &QPushButton::clicked, this, &MenuBarWindow::connectSpotify);
-    m_connectProgress = new QProgressBar;
-    m_connectProgress->setObjectName(u"connectProgress"_s);
-    m_connectProgress->setRange(0, 0);
-    m_connectProgress->setMaximumWidth(60);
-    buttons->addWidget(m_disconnect);
-    buttons->addWidget(m_connect);
-    buttons->addWidget(m_connectProgress);
-    buttons->addStretch();
-    connection->addLayout(buttons);
-    m_connectionErrorLabel = WidgetParts::plainLabel();
-    m_connectionErrorLabel->setObjectName(u"connectionError"_s);
-    m_connectionErrorLabel->setWordWrap(true);
-    m_connectionErrorLabel->setStyleSheet(u"color: #d7261e;"_s);
-    connection->addWidget(m_connectionErrorLabel);
-    sections->addWidget(m_connectionRow);
+    m_spotifyRow = new AccountConnectionRow(
+        {u"Spotify"_s, {}, [this] { return m_environment.connectSpotify(); }, [this] { m_environment.disconnectSpotify(); }});
+    connect(m_spotifyRow, &AccountConnectionRow::attemptEnded, this, &MenuBarWindow::refresh);
+    sections->addWidget(m_spotifyRow);
+
+    auto *targetRow = new QHBoxLayout;
+    targetRow->setContentsMargins(0, 10, 0, 0);
+    QLabel *targetLabel = WidgetParts::plainLabel(u"Status in"_s);
+    targetRow->addWidget(targetLabel);
+    m_targetPicker = new QComboBox;
+    m_targetPicker->setObjectName(u"targetPicker"_s);
+    m_targetPicker->setAccessibleName(u"Status in"_s);
+    targetLabel->setBuddy(m_targetPicker);
+    for (const StatusTargetKind kind : StatusTargetKinds::allCases())
+        m_targetPicker->addItem(StatusTargetKinds::displayName(kind), QVariant::fromValue(int(kind)));
+    connect(m_targetPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
+        if (!m_rendering && index >= 0)
+            m_environment.settings().setStatusTarget(StatusTargetKind(m_targetPicker->itemData(index).toInt()));
+    });
+    targetRow->addWidget(m_targetPicker, 1);
+    sections->addLayout(targetRow);
+    m_microsoftRow = new AccountConnectionRow({u"Microsoft 365"_s, u"microsoft"_s,
+                                               [this] { return m_environment.connectMicrosoft(); },
+                                               [this] { m_environment.disconnectMicrosoft(); }});
+    connect(m_microsoftRow, &AccountConnectionRow::attemptEnded, this, &MenuBarWindow::refresh);
+    sections->addWidget(m_microsoftRow);
     sections->addStretch();
 
     m_content = content;
@@ -233,12 +228,12 @@ void MenuBarWindow::build()
     });
     footerLayout->addWidget(m_launchAtLogin);
     auto *footerRow = new QHBoxLayout;
-    auto *settings = smallButton(u"Settings\u2026"_s, u"Open Settings"_s, u"settingsLink"_s);
+    auto *settings = WidgetParts::smallButton(u"Settings\u2026"_s, u"Open Settings"_s, u"settingsLink"_s);
     settings->setFlat(true);
     connect(settings, &QPushButton::clicked, this, &MenuBarWindow::settingsRequested);
-    auto *setup = smallButton(u"Set Up\u2026"_s, u"Open setup"_s, u"setupButton"_s);
+    auto *setup = WidgetParts::smallButton(u"Set Up\u2026"_s, u"Open setup"_s, u"setupButton"_s);
     connect(setup, &QPushButton::clicked, this, &MenuBarWindow::setupRequested);
-    auto *quit = smallButton(u"Quit"_s, u"Quit Brevito"_s, u"quitButton"_s);
+    auto *quit = WidgetParts::smallButton(u"Quit"_s, u"Quit Brevito"_s, u"quitButton"_s);
     connect(quit, &QPushButton::clicked, this, &MenuBarWindow::quitRequested);
     footerRow->addWidget(settings);
     footerRow->addWidget(setup);
@@ -304,15 +299,11 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     m_syncSwitch->setEnabled(!(snapshot.configurationProblem && webAPI));
     m_sourcePicker->setCurrentIndex(m_sourcePicker->findData(int(snapshot.sourceKind)));
 
-    m_connectionRow->setVisible(webAPI);
-    m_disconnect->setVisible(snapshot.spotifyConnected);
-    m_connect->setVisible(!snapshot.spotifyConnected);
-    m_connect->setText(m_isConnecting ? u"Waiting for Spotify\u2026"_s : u"Connect Spotify\u2026"_s);
-    m_connect->setAccessibleName(m_isConnecting ? u"Waiting for Spotify"_s : u"Connect Spotify"_s);
-    m_connect->setEnabled(!m_isConnecting && !snapshot.configurationProblem);
-    m_connectProgress->setVisible(m_isConnecting && !snapshot.spotifyConnected);
-    m_connectionErrorLabel->setVisible(m_connectionError.has_value());
-    m_connectionErrorLabel->setText(m_connectionError.value_or(QString()));
+    m_spotifyRow->setVisible(webAPI);
+    m_spotifyRow->render(snapshot.spotifyConnected, snapshot.configurationProblem.has_value());
+    m_targetPicker->setCurrentIndex(m_targetPicker->findData(int(snapshot.statusTarget)));
+    m_microsoftRow->setVisible(snapshot.statusTarget == StatusTargetKind::microsoft365);
+    m_microsoftRow->render(snapshot.microsoftConnected, snapshot.microsoftConfigurationProblem.has_value());
 
     m_launchAtLogin->setVisible(snapshot.loginItemSupported);
     m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
@@ -327,27 +318,6 @@ void MenuBarWindow::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     m_environment.performStartupChecks();
     refresh();
-}
-
-void MenuBarWindow::connectSpotify()
-{
-    m_isConnecting = true;
-    m_connectionError.reset();
-    render(m_shown);
-    [](QPointer<MenuBarWindow> self, AppEnvironment &environment) -> QCoro::Task<> {
-        std::optional<QString> failure;
-        try {
-            auto connected = environment.connectSpotify();
-            co_await connected;
-        } catch (const std::exception &error) {
-            failure = describe(error);
-        }
-        if (!self)
-            co_return;
-        self->m_connectionError = failure;
-        self->m_isConnecting = false;
-        self->refresh();
-    }(this, m_environment);
 }
 
 } // namespace brevito

@@ -2,6 +2,7 @@
 
 #include "core/coordinator/AppState.h"
 #include "core/presence/PresenceSourceKind.h"
+#include "core/presence/StatusTargetKind.h"
 #include "core/presence/TrackPresence.h"
 
 #include <QWidget>
@@ -17,6 +18,7 @@ class QVBoxLayout;
 
 namespace brevito {
 
+class AccountConnectionRow;
 class AppEnvironment;
 
 // Everything the window shows, read from the environment in one go.
@@ -30,6 +32,9 @@ struct MenuBarSnapshot {
     PresenceSourceKind sourceKind = PresenceSourceKind::spotifyLocal;
     std::optional<QString> configurationProblem;
     bool spotifyConnected = false;
+    StatusTargetKind statusTarget = StatusTargetKind::teamsApp;
+    std::optional<QString> microsoftConfigurationProblem;
+    bool microsoftConnected = false;
     bool loginItemSupported = false;
     bool loginItemEnabled = false;
 
@@ -63,12 +68,9 @@ protected:
 
 private:
     void build();
-    void connectSpotify();
 
     AppEnvironment &m_environment;
     MenuBarSnapshot m_shown;
-    bool m_isConnecting = false;
-    std::optional<QString> m_connectionError;
     bool m_rendering = false;
 
     QScrollArea *m_scroll = nullptr;
@@ -88,11 +90,9 @@ private:
     QVBoxLayout *m_warningsLayout = nullptr;
     QCheckBox *m_syncSwitch = nullptr;
     QComboBox *m_sourcePicker = nullptr;
-    QWidget *m_connectionRow = nullptr;
-    QPushButton *m_connect = nullptr;
-    QPushButton *m_disconnect = nullptr;
-    QProgressBar *m_connectProgress = nullptr;
-    QLabel *m_connectionErrorLabel = nullptr;
+    AccountConnectionRow *m_spotifyRow = nullptr;
+    QComboBox *m_targetPicker = nullptr;
+    AccountConnectionRow *m_microsoftRow = nullptr;
     QCheckBox *m_launchAtLogin = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QHBoxLayout>
 #include <QIcon>
 #include <QLabel>
+#include <QPushButton>
 
 namespace brevito::WidgetParts {
 
@@ -16,6 +17,16 @@ inline QLabel *plainLabel(const QString &text = {})
     auto *label = new QLabel(text);
     label->setTextFormat(Qt::PlainText);
     return label;
+}
+
+// A button as wide as its text, named for assistive technology.
+inline QPushButton *smallButton(const QString &text, const QString &accessibleName, const QString &objectName)
+{
+    auto *button = new QPushButton(text);
+    button->setObjectName(objectName);
+    button->setAccessibleName(accessibleName);
+    button->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
+    return button;
 }
 
 // A grouped section of a settings tab, with an optional header.

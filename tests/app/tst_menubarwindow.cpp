@@ -173,6 +173,21 @@ private Q_SLOTS:
         QVERIFY(!f.environment->isSpotifyConnected());
     }
 
+    void theAccountRowFollowsTheChosenTarget()
+    {
+        qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
+        WindowFixture f;
+        auto *picker = f.find<QComboBox>(u"targetPicker"_s);
+        QCOMPARE(picker->currentText(), u"Teams app"_s);
+        QVERIFY(!f.shown(u"microsoftConnectionRow"_s));
+        picker->setCurrentIndex(picker->findText(u"Microsoft 365 account"_s));
+        QCOMPARE(f.environment->settings().statusTarget(), StatusTargetKind::microsoft365);
+        QVERIFY(f.shown(u"microsoftConnectionRow"_s));
+        QCOMPARE(f.find<QPushButton>(u"microsoftConnectButton"_s)->text(), u"Connect Microsoft 365\u2026"_s);
+        // Nothing is configured to sign in with.
+        QVERIFY(!f.find<QPushButton>(u"microsoftConnectButton"_s)->isEnabled());
+    }
+
     void theSyncSwitchDrivesTheCoordinator()
     {
         WindowFixture f;

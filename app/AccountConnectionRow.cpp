@@ -1,0 +1,89 @@
+#include "app/AccountConnectionRow.h"
+
+#include "app/WidgetParts.h"
+#include "core/common/Error.h"
+
+#include <QPointer>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
+    : QWidget(parent), m_account(std::move(account))
+{
+    setObjectName(objectName(u"connectionRow"_s));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 10, 0, 0);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(8);
+    const QString disconnectText = u"Disconnect "_s + m_account.name;
+    m_disconnect = WidgetParts::smallButton(disconnectText, disconnectText, objectName(u"disconnectButton"_s));
+    QObject::connect(m_disconnect, &QPushButton::clicked, this, [this] { m_account.disconnect(); });
+    m_connect = WidgetParts::smallButton({}, {}, objectName(u"connectButton"_s));
+    QObject::connect(m_connect, &QPushButton::clicked, this, &AccountConnectionRow::connectAccount);
+    m_progress = new QProgressBar;
+    m_progress->setObjectName(objectName(u"connectProgress"_s));
+    m_progress->setRange(0, 0);
+    m_progress->setMaximumWidth(60);
+    buttons->addWidget(m_disconnect);
+    buttons->addWidget(m_connect);
+    buttons->addWidget(m_progress);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+    m_errorLabel = WidgetParts::plainLabel();
+    m_errorLabel->setObjectName(objectName(u"connectionError"_s));
+    m_errorLabel->setWordWrap(true);
+    m_errorLabel->setStyleSheet(u"color: #d7261e;"_s);
+    layout->addWidget(m_errorLabel);
+    render(false, false);
+}
+
+QString AccountConnectionRow::objectName(const QString &part) const
+{
+    if (m_account.objectPrefix.isEmpty())
+        return part;
+    return m_account.objectPrefix + part.front().toUpper() + part.mid(1);
+}
+
+void AccountConnectionRow::render(bool connected, bool blocked)
+{
+    m_connected = connected;
+    m_blocked = blocked;
+    const QString &name = m_account.name;
+    m_disconnect->setVisible(connected);
+    m_connect->setVisible(!connected);
+    m_connect->setText(m_isConnecting ? u"Waiting for "_s + name + u"\u2026"_s : u"Connect "_s + name + u"\u2026"_s);
+    m_connect->setAccessibleName(m_isConnecting ? u"Waiting for "_s + name : u"Connect "_s + name);
+    m_connect->setEnabled(!m_isConnecting && !blocked);
+    m_progress->setVisible(m_isConnecting && !connected);
+    m_errorLabel->setVisible(m_error.has_value());
+    m_errorLabel->setText(m_error.value_or(QString()));
+}
+
+void AccountConnectionRow::connectAccount()
+{
+    m_isConnecting = true;
+    m_error.reset();
+    render(m_connected, m_blocked);
+    [](QPointer<AccountConnectionRow> self, std::function<QCoro::Task<>()> connect) -> QCoro::Task<> {
+        std::optional<QString> failure;
+        try {
+            auto connected = connect();
+            co_await connected;
+        } catch (const std::exception &error) {
+            failure = describe(error);
+        }
+        if (!self)
+            co_return;
+        self->m_error = failure;
+        self->m_isConnecting = false;
+        self->render(self->m_connected, self->m_blocked);
+        Q_EMIT self->attemptEnded();
+    }(this, m_account.connect);
+}
+
+} // namespace brevito

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QWidget>
+#include <functional>
+#include <optional>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+namespace brevito {
+
+// Connect and disconnect for one sign-in ("Spotify", "Microsoft 365"): the
+// button that fits, a spinner while the browser is out, and why the last
+// attempt failed.
+class AccountConnectionRow : public QWidget {
+    Q_OBJECT
+
+public:
+    struct Account {
+        QString name;
+        // Object names are this prefix and the part's name ("connectButton" with none).
+        QString objectPrefix;
+        std::function<QCoro::Task<>()> connect;
+        std::function<void()> disconnect;
+    };
+
+    explicit AccountConnectionRow(Account account, QWidget *parent = nullptr);
+
+    // `blocked`: nothing is configured to connect with.
+    void render(bool connected, bool blocked);
+
+Q_SIGNALS:
+    // A connection attempt ended, well or not.
+    void attemptEnded();
+
+private:
+    QString objectName(const QString &part) const;
+    void connectAccount();
+
+    const Account m_account;
+    bool m_isConnecting = false;
+    bool m_connected = false;
+    bool m_blocked = false;
+    std::optional<QString> m_error;
+    QPushButton *m_connect;
+    QPushButton *m_disconnect;
+    QProgressBar *m_progress;
+    QLabel *m_errorLabel;
+};
+
+} // namespace brevito
