@@ -167,7 +167,9 @@ void MenuBarWindow::build()
     sections->addWidget(m_syncSwitch);
     sections->addSpacing(10);
     auto *sourceRow = new QHBoxLayout;
-    sourceRow->addWidget(WidgetParts::plainLabel(u"Source"_s));
+    sourceRow->setSpacing(8);
+    QLabel *sourceLabel = WidgetParts::plainLabel(u"Source"_s);
+    sourceRow->addWidget(sourceLabel);
     m_sourcePicker = new QComboBox;
     m_sourcePicker->setObjectName(u"sourcePicker"_s);
     for (const PresenceSourceKind kind : PresenceSourceKinds::allCases())
@@ -186,7 +188,12 @@ void MenuBarWindow::build()
 
     auto *targetRow = new QHBoxLayout;
     targetRow->setContentsMargins(0, 10, 0, 0);
+    targetRow->setSpacing(8);
     QLabel *targetLabel = WidgetParts::plainLabel(u"Status in"_s);
+    // The two pickers line up.
+    const int labelWidth = std::max(sourceLabel->sizeHint().width(), targetLabel->sizeHint().width());
+    sourceLabel->setFixedWidth(labelWidth);
+    targetLabel->setFixedWidth(labelWidth);
     targetRow->addWidget(targetLabel);
     m_targetPicker = new QComboBox;
     m_targetPicker->setObjectName(u"targetPicker"_s);
