@@ -152,7 +152,7 @@ FakeOAuthProvider::Answer FakeOAuthProvider::token(const Request &request)
     return Answer::json(400, R"({"error":"invalid_grant","error_description":"Invalid refresh token"})");
 }
 
-FakeOAuthProvider::Answer FakeOAuthProvider::issueTokens()
+std::pair<QString, QString> FakeOAuthProvider::grantTokens()
 {
     ++m_issued;
     const QString access = u"BQ-access-"_s + QString::number(m_issued) + u"-Xy7"_s;
@@ -160,6 +160,12 @@ FakeOAuthProvider::Answer FakeOAuthProvider::issueTokens()
     m_liveAccessTokens.append(access);
     m_liveRefreshTokens.append(refresh);
     m_secrets << access << refresh;
+    return {access, refresh};
+}
+
+FakeOAuthProvider::Answer FakeOAuthProvider::issueTokens()
+{
+    const auto [access, refresh] = grantTokens();
     return Answer::json(200, u"{\"access_token\":\"%1\",\"token_type\":\"Bearer\",\"expires_in\":%2,"
                              u"\"refresh_token\":\"%3\",\"scope\":\"%4\"}"_s
                                  .arg(access, QString::number(m_tokenLifetime), refresh, m_grantedScope)

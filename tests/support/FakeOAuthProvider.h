@@ -51,6 +51,8 @@ public:
     void expireAccessTokens() { m_liveAccessTokens.clear(); }
     void revokeRefreshTokens() { m_liveRefreshTokens.clear(); }
     int tokensIssued() const { return m_issued; }
+    // A live access and refresh token, as if a sign-in had happened earlier.
+    std::pair<QString, QString> grantTokens();
     // Called with every request as it arrives.
     void setRequestObserver(std::function<void(const Request &)> observer) { m_observer = std::move(observer); }
     // Every access and refresh token handed out, for tests that look for leaks.

@@ -1,0 +1,84 @@
+// The installed program as a user runs it on Linux: its own process on a
+// session bus of the test's, with a media player and a keyring there, and a
+// Microsoft 365 account whose tokens were kept from an earlier sign-in, set
+// against a fake Microsoft Graph on 127.0.0.1.
+#include "core/graph/MicrosoftAuth.h"
+#include "core/oauth/KeychainStore.h"
+#include "platform/linux/SecretServiceItems.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/FakeGraph.h"
+#include "tests/support/FakeMprisPlayer.h"
+#include "tests/support/PrivateSecretService.h"
+#include "tests/support/PrivateSessionBus.h"
+
+#include <QDBusObjectPath>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+#include <chrono>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+class BrevitoProcessTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void setsTheStatusFromAPlayerThroughTheAccount()
+    {
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isUp(), "dbus-daemon did not start");
+        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        PrivateSecretService keyring(bus);
+        QVERIFY2(keyring.isUp(), qPrintable(keyring.failure()));
+        FakeMprisPlayer player(bus.address(), u"org.mpris.MediaPlayer2.spotify"_s);
+        player.set(u"Playing"_s,
+                   {{u"xesam:title"_s, u"Dreams"_s},
+                    {u"xesam:artist"_s, QStringList{u"Fleetwood Mac"_s}},
+                    {u"xesam:album"_s, u"Rumours"_s},
+                    {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/track/dreams"_s))},
+                    {u"mpris:length"_s, qlonglong(257000000)}},
+                   1000000);
+        FakeGraph graph;
+        graph.setMessage(u"In a meeting"_s);
+
+        const auto [access, refresh] = graph.grantTokens();
+        SecretServiceItems items;
+        const TimePoint inAnHour = std::chrono::system_clock::now() + std::chrono::hours(1);
+        KeychainStore(items, MicrosoftAuth::keychainService())
+            .setValue(OAuthTokens{access, refresh, inAnHour, u"Presence.ReadWrite"_s}, MicrosoftAuth::keychainAccount());
+
+        QTemporaryDir config;
+        QDir().mkpath(config.path() + u"/brevito"_s);
+        QFile defaults(config.path() + u"/brevito/defaults.json"_s);
+        QVERIFY(defaults.open(QIODevice::WriteOnly));
+        defaults.write(R"({"syncEnabled":true,"hasCompletedOnboarding":true,"sourceKind":"spotifyLocal"})");
+        defaults.close();
+
+        QProcess brevito;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+        environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+        environment.insert(u"BREVITO_MICROSOFT_CLIENT_ID"_s, u"test-client"_s);
+        environment.insert(u"BREVITO_MICROSOFT_LOGIN_URL"_s, graph.url().toString());
+        environment.insert(u"BREVITO_GRAPH_URL"_s, graph.url().toString());
+        brevito.setProcessEnvironment(environment);
+        brevito.setProcessChannelMode(QProcess::MergedChannels);
+        brevito.start(QStringLiteral(BREVITO_BINARY), {});
+        QVERIFY(brevito.waitForStarted());
+
+        const bool shown = CoordinatorFixture::runUntil(
+            [&] { return graph.message() == u"\u266A Dreams by Fleetwood Mac"_s; }, 60000);
+        brevito.terminate();
+        brevito.waitForFinished(10000);
+        const QByteArray output = brevito.readAll();
+        QVERIFY2(shown, output.constData());
+        for (const QString &secret : graph.secretsIssued())
+            QVERIFY2(!output.contains(secret.toUtf8()), "a token reached the program's output");
+    }
+};
+
+QTEST_GUILESS_MAIN(BrevitoProcessTest)
+#include "tst_brevitoprocess.moc"
