@@ -10,6 +10,7 @@
 #include "core/presence/UnicodeSanitizer.h"
 #include "core/log/Log.h"
 #include "tests/support/CoordinatorFixture.h"
+#include "tests/support/SoakRun.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -656,14 +657,7 @@ class CoordinatorSoakTest : public QObject {
 private Q_SLOTS:
     void soak()
     {
-        const quint32 seed = qEnvironmentVariableIsSet("BRV_SOAK_SEED")
-            ? qgetenv("BRV_SOAK_SEED").toUInt()
-            : QRandomGenerator::system()->generate();
-        const int wantedTicks =
-            qEnvironmentVariableIsSet("BRV_SOAK_TICKS") ? qEnvironmentVariableIntValue("BRV_SOAK_TICKS") : 10000;
-        // Real time the run may take; long runs set more.
-        const int budgetMs =
-            qEnvironmentVariableIsSet("BRV_SOAK_BUDGET_MS") ? qEnvironmentVariableIntValue("BRV_SOAK_BUDGET_MS") : 55000;
+        const auto [seed, wantedTicks, budgetMs] = SoakRun::fromEnvironment();
         std::printf("soak seed %u\n", seed);
         const qsizetype threadsBefore = threadCount();
         QElapsedTimer clock;

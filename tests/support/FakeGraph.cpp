@@ -45,6 +45,8 @@ FakeGraph::Answer FakeGraph::setStatusMessage(const Request &request)
     m_message = message.value(u"content"_s).toString();
     const QJsonValue expiry = statusMessage.value(u"expiryDateTime"_s);
     m_expiry = expiry.isObject() ? std::optional(expiry.toObject()) : std::nullopt;
+    if (std::exchange(m_loseNextSetAnswer, false))
+        return Answer::json(504, R"({"error":{"code":"GatewayTimeout","message":"The answer was lost"}})");
     return {200, {}, {}};
 }
 

@@ -23,6 +23,9 @@ public:
     void setMessage(const QString &message) { m_message = message; }
     // The expiryDateTime of the last message set, as sent.
     const std::optional<QJsonObject> &expiry() const { return m_expiry; }
+    // The next message set is kept, but its answer is lost on the way (a 504).
+    void loseNextSetAnswer() { m_loseNextSetAnswer = true; }
+    bool losesNextSetAnswer() const { return m_loseNextSetAnswer; }
 
 protected:
     Answer serveAPI(const Request &request) override;
@@ -32,6 +35,7 @@ private:
 
     QString m_message;
     std::optional<QJsonObject> m_expiry;
+    bool m_loseNextSetAnswer = false;
 };
 
 } // namespace brevito

@@ -66,6 +66,14 @@ void FakeOAuthProvider::setAuthorizeAnswer(std::function<QUrlQuery(const QUrlQue
 
 void FakeOAuthProvider::enqueue(const QString &path, const Answer &answer) { m_queued[path].append(answer); }
 
+qsizetype FakeOAuthProvider::queuedCount() const
+{
+    qsizetype count = 0;
+    for (const auto &answers : m_queued)
+        count += answers.size();
+    return count;
+}
+
 QStringList FakeOAuthProvider::secretsIssued() const { return m_secrets; }
 
 void FakeOAuthProvider::serve(QTcpSocket *connection)

@@ -46,6 +46,8 @@ public:
     void setAuthorizeAnswer(std::function<QUrlQuery(const QUrlQuery &authorize)> answer);
     // Answers used, in order, before the default behaviour of the path.
     void enqueue(const QString &path, const Answer &answer);
+    // Answers enqueued and not yet used.
+    qsizetype queuedCount() const;
     // How long new access tokens live.
     void setTokenLifetime(qint64 seconds) { m_tokenLifetime = seconds; }
     void expireAccessTokens() { m_liveAccessTokens.clear(); }
