@@ -152,6 +152,9 @@ private Q_SLOTS:
         f.source->answer(std::optional<TrackPresence>());
         QVERIFY(f.runUntil([&] { return graph.graph.message() == ownStatus; }));
         QCOMPARE(f.teams.statusMessage(), std::optional(u"Out for lunch"_s));
+        // The coordinator goes before the account it drives.
+        QVERIFY(f.disable());
+        f.coordinator.reset();
     }
 };
 
