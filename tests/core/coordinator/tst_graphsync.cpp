@@ -106,6 +106,9 @@ private Q_SLOTS:
         f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
         f.coordinator->setEnabled(true);
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+        // Graph shows the text before the app has recorded its write; the edit comes after.
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return f.coordinator->engineState().lastWrittenByApp == u"\u266A Dreams by Fleetwood Mac"_s; }));
 
         const QString byHand = u"Back at 2"_s;
         f.graph.graph.setMessage(byHand);
