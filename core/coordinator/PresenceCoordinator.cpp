@@ -661,14 +661,10 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
             break;
         }
     }
-    if (const auto *graph = dynamic_cast<const GraphError *>(&error)) {
+    const auto *graph = dynamic_cast<const GraphError *>(&error);
+    if (graph && (graph->needsSignIn() || graph->kind() == GraphError::Kind::forbidden)) {
         Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
-        const bool lasting = graph->needsSignIn() || graph->kind() == GraphError::Kind::forbidden;
-        if (lasting)
-            return setState(AppState::microsoftAccountNeedsAttention(graph->errorDescription()));
-        ++m_consecutiveTeamsFailures;
-        return setState(m_consecutiveTeamsFailures < 3 ? AppState::of(AppState::Kind::recovering)
-                                                       : AppState::microsoftGraphUnreachable(graph->errorDescription()));
+        return setState(AppState::microsoftAccountNeedsAttention(graph->errorDescription()));
     }
     if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
         target && target->kind() == PresenceTargetError::Kind::elementNotFound) {
@@ -684,8 +680,9 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
     }
     // Counted apart from source failures, so that reading the source does not end the back-off.
     ++m_consecutiveTeamsFailures;
-    setState(AppState::of(m_consecutiveTeamsFailures < 3 ? AppState::Kind::recovering
-                                                         : AppState::Kind::teamsAccessibilityTreeUnavailable));
+    const AppState givenUp = graph ? AppState::microsoftGraphUnreachable(graph->errorDescription())
+                                   : AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable);
+    setState(m_consecutiveTeamsFailures < 3 ? AppState::of(AppState::Kind::recovering) : givenUp);
     Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
 }
 
