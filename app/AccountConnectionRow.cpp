@@ -15,18 +15,18 @@ namespace brevito {
 AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     : QWidget(parent), m_account(std::move(account))
 {
-    setObjectName(objectName(u"connectionRow"_s));
+    setObjectName(partName(u"connectionRow"_s));
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 10, 0, 0);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(8);
     const QString disconnectText = u"Disconnect "_s + m_account.name;
-    m_disconnect = WidgetParts::smallButton(disconnectText, disconnectText, objectName(u"disconnectButton"_s));
+    m_disconnect = WidgetParts::smallButton(disconnectText, disconnectText, partName(u"disconnectButton"_s));
     QObject::connect(m_disconnect, &QPushButton::clicked, this, [this] { m_account.disconnect(); });
-    m_connect = WidgetParts::smallButton({}, {}, objectName(u"connectButton"_s));
+    m_connect = WidgetParts::smallButton({}, {}, partName(u"connectButton"_s));
     QObject::connect(m_connect, &QPushButton::clicked, this, &AccountConnectionRow::connectAccount);
     m_progress = new QProgressBar;
-    m_progress->setObjectName(objectName(u"connectProgress"_s));
+    m_progress->setObjectName(partName(u"connectProgress"_s));
     m_progress->setRange(0, 0);
     m_progress->setMaximumWidth(60);
     buttons->addWidget(m_disconnect);
@@ -35,14 +35,14 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     buttons->addStretch();
     layout->addLayout(buttons);
     m_errorLabel = WidgetParts::plainLabel();
-    m_errorLabel->setObjectName(objectName(u"connectionError"_s));
+    m_errorLabel->setObjectName(partName(u"connectionError"_s));
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(u"color: #d7261e;"_s);
     layout->addWidget(m_errorLabel);
     render(false, false);
 }
 
-QString AccountConnectionRow::objectName(const QString &part) const
+QString AccountConnectionRow::partName(const QString &part) const
 {
     if (m_account.objectPrefix.isEmpty())
         return part;

@@ -36,7 +36,7 @@ Q_SIGNALS:
     void attemptEnded();
 
 private:
-    QString objectName(const QString &part) const;
+    QString partName(const QString &part) const;
     void connectAccount();
 
     const Account m_account;
