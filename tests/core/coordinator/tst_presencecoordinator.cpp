@@ -28,12 +28,13 @@ bool runSelfTest(CoordinatorFixture &f, bool force)
 {
     auto &c = *f.coordinator;
     const auto before = c.lastSelfTest();
-    for (int attempt = 0; attempt < 20 && c.lastSelfTest() == before; ++attempt) {
-        c.runSelfTestIfNeeded(force);
-        if (!f.runUntil([&] { return !c.isBusy(); }))
-            return false;
-    }
-    return c.lastSelfTest() != before;
+    return f.runUntil([&] {
+        if (c.lastSelfTest() != before)
+            return true;
+        if (!c.isBusy())
+            c.runSelfTestIfNeeded(force);
+        return false;
+    });
 }
 
 } // namespace
