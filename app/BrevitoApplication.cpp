@@ -89,9 +89,11 @@ QCoro::Task<> BrevitoApplication::runSetupCheck()
         }
     }
     m_environment->performStartupChecks();
-    const auto decision = OnboardingPolicy::decide(
-        m_environment->settings().hasCompletedOnboarding(),
-        TeamsAccessibility::hasAccessibilityPermission(m_environment->platform().accessibility));
+    // The account target needs no Accessibility permission; the setup window has nothing to ask for then.
+    const AppSettings &settings = m_environment->settings();
+    const bool targetHasWhatItNeeds = settings.statusTarget() == StatusTargetKind::microsoft365
+        || TeamsAccessibility::hasAccessibilityPermission(m_environment->platform().accessibility);
+    const auto decision = OnboardingPolicy::decide(settings.hasCompletedOnboarding(), targetHasWhatItNeeds);
     Log::app().info(u"setup check: "_s + decision.logDescription());
     if (decision.shouldShow())
         showSetup();

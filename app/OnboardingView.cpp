@@ -1,5 +1,6 @@
 #include "app/OnboardingView.h"
 
+#include "app/AccountConnectionRow.h"
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
 #include "core/platform/Workspace.h"
@@ -65,16 +66,23 @@ OnboardingStep::OnboardingStep(int number, const QString &title, QWidget *parent
     row->addWidget(m_badge, 0, Qt::AlignTop);
     auto *column = new QVBoxLayout;
     column->setSpacing(8);
-    auto *heading = WidgetParts::plainLabel(title);
-    QFont headline = heading->font();
+    m_heading = WidgetParts::plainLabel(title);
+    QFont headline = m_heading->font();
     headline.setBold(true);
-    heading->setFont(headline);
-    column->addWidget(heading);
+    m_heading->setFont(headline);
+    column->addWidget(m_heading);
     m_content = new QVBoxLayout;
     m_content->setSpacing(10);
     column->addLayout(m_content);
     row->addLayout(column, 1);
     setComplete(false);
+}
+
+void OnboardingStep::setTitle(const QString &title)
+{
+    m_title = title;
+    m_heading->setText(title);
+    setComplete(m_complete);
 }
 
 void OnboardingStep::setComplete(bool complete)
@@ -105,6 +113,7 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     m_accessibilityStep = new OnboardingStep(1, u"Allow Accessibility access"_s);
     m_accessibilityStep->setObjectName(u"step1"_s);
     buildAccessibilityStep(m_accessibilityStep);
+    buildAccountContent(m_accessibilityStep);
     m_spotifyStep = new OnboardingStep(2, u"Connect Spotify"_s);
     m_spotifyStep->setObjectName(u"step2"_s);
     buildSpotifyStep(m_spotifyStep);
@@ -129,6 +138,8 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     connect(&m_model, &OnboardingModel::sourceCheckChanged, this, &OnboardingView::render);
     connect(&m_model, &OnboardingModel::recoveryActionChanged, this, &OnboardingView::render);
     connect(&environment.settings(), &AppSettings::sourceKindChanged, this, &OnboardingView::render);
+    connect(&environment.settings(), &AppSettings::statusTargetChanged, this, &OnboardingView::render);
+    connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, &OnboardingView::render);
     render();
 }
 
@@ -189,6 +200,28 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
     switchOn->setTextFormat(Qt::RichText); // our own text, for the bold name
     request->addWidget(switchOn);
     step->content()->addWidget(m_accessibilityRequest);
+}
+
+void OnboardingView::buildAccountContent(OnboardingStep *step)
+{
+    m_account = new QWidget;
+    m_account->setObjectName(u"account"_s);
+    auto *account = new QVBoxLayout(m_account);
+    account->setContentsMargins(0, 0, 0, 0);
+    account->setSpacing(10);
+    account->addWidget(text(u"Brevito sets your Teams status message through your Microsoft 365 work or school "
+                            u"account, so the Teams app doesn't need to run on this computer. Personal Microsoft "
+                            u"accounts can't set a status this way."_s));
+    m_accountConnected = text(u"Connected. Brevito can update your status."_s, u"accountConnected"_s);
+    account->addWidget(m_accountConnected);
+    m_accountRow = new AccountConnectionRow({u"Microsoft 365"_s, u"microsoft"_s,
+                                             [this] { return m_environment.connectMicrosoft(); },
+                                             [this] { m_environment.disconnectMicrosoft(); }});
+    connect(m_accountRow, &AccountConnectionRow::attemptEnded, this, &OnboardingView::render);
+    account->addWidget(m_accountRow);
+    m_accountProblem = text({}, u"accountProblem"_s, false);
+    account->addWidget(m_accountProblem);
+    step->content()->addWidget(m_account);
 }
 
 void OnboardingView::buildSpotifyStep(OnboardingStep *step)
@@ -327,10 +360,19 @@ QWidget *OnboardingView::buildFooter()
 void OnboardingView::render()
 {
     m_rendering = true;
+    const bool account = m_model.usesAccount();
     const bool granted = m_model.hasAccessibility();
-    m_accessibilityStep->setComplete(granted);
-    m_accessibilityGranted->setVisible(granted);
-    m_accessibilityRequest->setVisible(!granted);
+    m_accessibilityStep->setTitle(account ? u"Connect your Microsoft 365 account"_s : u"Allow Accessibility access"_s);
+    m_accessibilityStep->setComplete(m_model.canReachTeams());
+    m_accessibilityGranted->setVisible(!account && granted);
+    m_accessibilityRequest->setVisible(!account && !granted);
+    m_account->setVisible(account);
+    const bool connected = m_environment.isMicrosoftConnected();
+    const auto &problem = m_environment.microsoftConfigurationProblem();
+    m_accountConnected->setVisible(connected);
+    m_accountRow->render(connected, problem.has_value());
+    m_accountProblem->setVisible(problem.has_value());
+    m_accountProblem->setText(problem.value_or(QString()));
 
     using Kind = OnboardingModel::SourceCheck::Kind;
     const auto &check = m_model.sourceCheck();
@@ -365,6 +407,7 @@ void OnboardingView::render()
     m_previewText->setText(ready ? check.text().value_or(QString()) : QString());
     m_nothingPlaying->setVisible(ready && !check.text().has_value());
 
+    m_teamsStep->setVisible(!account);
     m_teamsStep->setComplete(m_model.teamsRunning());
     m_teamsRunning->setVisible(m_model.teamsRunning());
     m_teamsNotRunning->setVisible(!m_model.teamsRunning());

@@ -13,6 +13,7 @@ class QVBoxLayout;
 
 namespace brevito {
 
+class AccountConnectionRow;
 class AppEnvironment;
 
 // One numbered step of the setup: a badge, a title and its content.
@@ -22,6 +23,7 @@ class OnboardingStep : public QWidget {
 public:
     OnboardingStep(int number, const QString &title, QWidget *parent = nullptr);
     QVBoxLayout *content() const { return m_content; }
+    void setTitle(const QString &title);
     void setComplete(bool complete);
     bool isComplete() const { return m_complete; }
 
@@ -30,11 +32,14 @@ private:
     QString m_title;
     bool m_complete = false;
     QLabel *m_badge = nullptr;
+    QLabel *m_heading = nullptr;
     QVBoxLayout *m_content = nullptr;
 };
 
 // The content of the setup window: three steps (Accessibility, Spotify,
-// Teams) that complete as the user goes, and the footer that ends setup.
+// Teams) that complete as the user goes, and the footer that ends setup. With
+// the Microsoft 365 account as the target, the first step connects the account
+// and the Teams step goes, as the app need not run.
 class OnboardingView : public QWidget {
     Q_OBJECT
 
@@ -54,6 +59,7 @@ protected:
 private:
     QWidget *buildHeader();
     void buildAccessibilityStep(OnboardingStep *step);
+    void buildAccountContent(OnboardingStep *step);
     void buildSpotifyStep(OnboardingStep *step);
     void buildTeamsStep(OnboardingStep *step);
     QWidget *buildFooter();
@@ -66,6 +72,10 @@ private:
     OnboardingStep *m_accessibilityStep = nullptr;
     QLabel *m_accessibilityGranted = nullptr;
     QWidget *m_accessibilityRequest = nullptr;
+    QWidget *m_account = nullptr;
+    QLabel *m_accountConnected = nullptr;
+    AccountConnectionRow *m_accountRow = nullptr;
+    QLabel *m_accountProblem = nullptr;
 
     OnboardingStep *m_spotifyStep = nullptr;
     QLabel *m_spotifyHintIcon = nullptr;

@@ -37,9 +37,19 @@ OnboardingModel::OnboardingModel(AppEnvironment &environment, QObject *parent)
     refresh();
 }
 
+bool OnboardingModel::usesAccount() const
+{
+    return m_environment.settings().statusTarget() == StatusTargetKind::microsoft365;
+}
+
+bool OnboardingModel::canReachTeams() const
+{
+    return usesAccount() ? m_environment.isMicrosoftConnected() : m_hasAccessibility;
+}
+
 bool OnboardingModel::canFinish() const
 {
-    return m_hasAccessibility && m_sourceCheck.kind() == SourceCheck::Kind::ready;
+    return canReachTeams() && m_sourceCheck.kind() == SourceCheck::Kind::ready;
 }
 
 void OnboardingModel::refresh()

@@ -12,7 +12,9 @@ class AppEnvironment;
 
 // The first-run setup's state and checks: the Accessibility permission and a
 // running Teams, polled every second, and the Spotify check with the fix it
-// offers. Main thread only.
+// offers. With the Microsoft 365 account as the status target, the signed-in
+// account takes the place of the permission and the running Teams. Main
+// thread only.
 class OnboardingModel : public QObject {
     Q_OBJECT
 
@@ -51,7 +53,11 @@ public:
     bool teamsRunning() const { return m_teamsRunning; }
     const SourceCheck &sourceCheck() const { return m_sourceCheck; }
     const std::optional<RecoveryAction> &recoveryAction() const { return m_recoveryAction; }
-    // The permission is there and Spotify could be read; Teams may still be closed.
+    // The status is set through the Microsoft 365 account rather than the Teams app.
+    bool usesAccount() const;
+    // Brevito may write the status: the account is signed in, or the Teams app may be driven.
+    bool canReachTeams() const;
+    // Teams can be reached and Spotify could be read; the Teams app may still be closed.
     bool canFinish() const;
     bool isPolling() const { return m_timer.isActive(); }
 

@@ -8,6 +8,8 @@
 #include "platform/sim/SimSpotify.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
+#include "tests/support/FakeBrowser.h"
+#include "tests/support/FakeGraph.h"
 #include "tests/support/LogCapture.h"
 
 #include <QLabel>
@@ -29,9 +31,12 @@ struct SetupFixture {
     std::unique_ptr<AppEnvironment> environment;
     OnboardingWindowController controller;
 
-    SetupFixture()
+    // Before the environment is made, with the defaults.
+    explicit SetupFixture(const std::function<void(DefaultsDomain &)> &prepare = {})
     {
         sim.defaults.setString(u"sourceKind"_s, u"spotifyLocal"_s);
+        if (prepare)
+            prepare(sim.defaults);
         spotify.setQueue({{u"Dreams"_s, u"Fleetwood Mac"_s, u"Rumours"_s, u"spotify:track:1"_s, 3600}});
         spotify.launch();
         sim.desktop.setAutomationDecision(SpotifyLocalSource::bundleIdentifier(), 0);
@@ -138,6 +143,56 @@ private Q_SLOTS:
         QVERIFY(first->isVisible());
         first->close();
         QVERIFY(closed);
+    }
+
+    // Where the status goes through the account, the account is what setup asks for, and Teams need not run.
+    void theAccountTargetAsksForTheAccountInsteadOfTheTeamsApp()
+    {
+        const auto chooseAccount = [](DefaultsDomain &defaults) {
+            AppSettings::registerDefaultStatusTarget(defaults, StatusTargetKind::microsoft365);
+        };
+        {
+            qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
+            SetupFixture f(chooseAccount);
+            QVERIFY(!f.find<QPushButton>(u"microsoftConnectButton"_s)->isEnabled());
+            QVERIFY(f.shown(u"accountProblem"_s));
+            QVERIFY(f.find<QLabel>(u"accountProblem"_s)->text().startsWith(u"No Microsoft client ID is configured."_s));
+        }
+
+        FakeGraph graph;
+        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
+        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
+        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+        SetupFixture f(chooseAccount);
+        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
+            qunsetenv(name);
+        FakeBrowser browser(f.sim.desktop);
+        f.teams.quit();
+        QCOMPARE(f.find(u"step1"_s)->accessibleName(), u"Step 1, Connect your Microsoft 365 account, not complete"_s);
+        QVERIFY(!f.shown(u"allowAccessibility"_s));
+        QVERIFY(!f.shown(u"accountConnected"_s));
+        QVERIFY(!f.shown(u"step3"_s));
+        QVERIFY(!f.shown(u"accountProblem"_s));
+
+        f.spotify.play();
+        f.check();
+        auto *finish = f.find<QPushButton>(u"finishButton"_s);
+        QVERIFY(!finish->isEnabled());
+
+        auto *connect = f.find<QPushButton>(u"microsoftConnectButton"_s);
+        QVERIFY(connect->isEnabled());
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.shown(u"accountConnected"_s); }));
+        QCOMPARE(f.find(u"step1"_s)->accessibleName(), u"Step 1, Connect your Microsoft 365 account, complete"_s);
+        QVERIFY(f.shown(u"microsoftDisconnectButton"_s));
+        QVERIFY(finish->isEnabled());
+        QCOMPARE(finish->text(), u"Start Syncing"_s);
+
+        // Choosing the Teams app again brings back its permission and its step.
+        f.environment->settings().setStatusTarget(StatusTargetKind::teamsApp);
+        QCOMPARE(f.find(u"step1"_s)->accessibleName(), u"Step 1, Allow Accessibility access, complete"_s);
+        QVERIFY(!f.shown(u"account"_s));
+        QVERIFY(f.shown(u"step3"_s));
     }
 
     void sitsSlightlyAboveTheCentre()
