@@ -13,9 +13,10 @@ using namespace Qt::Literals::StringLiterals;
 namespace brevito {
 
 LinuxDesktop::LinuxDesktop()
-    : workspace(applications, QDBusConnection::sessionBus(), MprisPlayer::busName(defaults)),
-      scripts(QDBusConnection::sessionBus(), MprisPlayer::busName(defaults), workspace),
-      consent(QDBusConnection::sessionBus(), MprisPlayer::busName(defaults), workspace),
+    : players(QDBusConnection::sessionBus(), [this] { return MprisPlayer::busName(defaults); }),
+      workspace(applications, players),
+      scripts(players, workspace),
+      consent(players, workspace),
       loginItems(workspace, QCoreApplication::applicationFilePath())
 {
     Log::setStandardDefaults(&defaults);

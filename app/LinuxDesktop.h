@@ -4,6 +4,7 @@
 #include "core/log/QtLogBackend.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/MprisAutomationConsent.h"
+#include "platform/linux/MprisPlayerChoice.h"
 #include "platform/linux/MprisPlayerWorkspace.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/NoTeamsAutomation.h"
@@ -16,9 +17,10 @@
 namespace brevito {
 
 // This Linux desktop for real: preferences in a JSON file, tokens in the
-// Secret Service, playback from an MPRIS player on the session bus, the
-// process table and XDG desktop entries, autostart. Teams cannot be driven
-// here yet, so it is left out of the workspace and counts as not running.
+// Secret Service, playback from an MPRIS player on the session bus (the
+// preferred one, else the one that plays), the process table and XDG desktop
+// entries, autostart. Teams cannot be driven here yet, so it is left out of
+// the workspace and counts as not running.
 struct LinuxDesktop {
     SystemClock clock;
     JsonFileDefaults defaults{JsonFileDefaults::standardPath()};
@@ -27,6 +29,7 @@ struct LinuxDesktop {
     NoKeyEvents keys;
     ProcProcessTable processes;
     XdgWorkspace applications{processes, applicationsWithoutTeams()};
+    MprisPlayerChoice players;
     MprisPlayerWorkspace workspace;
     MprisScriptHost scripts;
     MprisAutomationConsent consent;

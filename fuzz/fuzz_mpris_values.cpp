@@ -3,6 +3,7 @@
 #include "core/common/Error.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "fuzz/FuzzSupport.h"
+#include "platform/linux/MprisPlayerChoice.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/XdgWorkspace.h"
@@ -72,7 +73,8 @@ struct Bus {
     XdgWorkspace workspace{processes, std::nullopt};
     QDBusConnection client = bus.connect(QStringLiteral("client"));
     HostileMprisPlayer player{bus.address(), playerName};
-    MprisScriptHost host{client, playerName, workspace, 2000};
+    MprisPlayerChoice players{client, playerName, 2000};
+    MprisScriptHost host{players, workspace, 2000};
 };
 
 } // namespace

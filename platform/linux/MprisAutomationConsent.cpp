@@ -3,7 +3,7 @@
 #include "core/platform/Workspace.h"
 #include "core/spotify/SpotifyLocalSource.h"
 
-#include <QDBusConnectionInterface>
+#include "platform/linux/MprisPlayerChoice.h"
 
 namespace brevito {
 
@@ -15,8 +15,7 @@ constexpr int notRunning = -600;
 int MprisAutomationConsent::determinePermission(const QString &bundleIdentifier, bool)
 {
     if (bundleIdentifier == SpotifyLocalSource::bundleIdentifier()) {
-        const bool onBus = m_bus.isConnected() && m_bus.interface()->isServiceRegistered(m_playerBusName).value();
-        return onBus ? granted : notRunning;
+        return m_players.current() ? granted : notRunning;
     }
     return m_workspace.runningApplications(bundleIdentifier).isEmpty() ? notRunning : granted;
 }

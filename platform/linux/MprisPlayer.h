@@ -8,8 +8,8 @@ class DefaultsDomain;
 
 namespace MprisPlayer {
 
-// The bus name of the player that stands for Spotify: the environment
-// variable BREVITO_MPRIS_PLAYER, else the stored setting, else Spotify's own.
+// The bus name of the preferred player: the environment variable
+// BREVITO_MPRIS_PLAYER, else the stored setting, else Spotify's own.
 QString busName(DefaultsDomain &defaults);
 // The key of the stored setting.
 QString settingKey();

@@ -1,6 +1,7 @@
 #include "platform/linux/MprisPlayerWorkspace.h"
 
 #include "core/spotify/SpotifyLocalSource.h"
+#include "platform/linux/MprisPlayerChoice.h"
 
 #include <QDBusConnectionInterface>
 
@@ -8,40 +9,41 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-MprisPlayerWorkspace::MprisPlayerWorkspace(Workspace &inner, QDBusConnection bus, QString playerBusName,
-                                           QObject *parent)
-    : Workspace(parent), m_inner(inner), m_bus(std::move(bus)), m_playerBusName(std::move(playerBusName))
+MprisPlayerWorkspace::MprisPlayerWorkspace(Workspace &inner, const MprisPlayerChoice &players, QObject *parent)
+    : Workspace(parent), m_inner(inner), m_players(players)
 {
     connect(&m_inner, &Workspace::applicationLaunched, this, &Workspace::applicationLaunched);
     connect(&m_inner, &Workspace::applicationTerminated, this, &Workspace::applicationTerminated);
 }
 
-std::optional<qint32> MprisPlayerWorkspace::playerProcess()
+std::optional<std::pair<QString, qint32>> MprisPlayerWorkspace::player()
 {
-    QDBusConnectionInterface *bus = m_bus.isConnected() ? m_bus.interface() : nullptr;
-    if (!bus || !bus->isServiceRegistered(m_playerBusName))
+    const auto name = m_players.current();
+    if (!name)
         return std::nullopt;
-    const QDBusReply<uint> pid = bus->servicePid(m_playerBusName);
-    return pid.isValid() ? qint32(pid.value()) : 0;
+    const QDBusReply<uint> pid = m_players.bus().interface()->servicePid(*name);
+    return std::pair(*name, pid.isValid() ? qint32(pid.value()) : 0);
 }
 
 QList<RunningApplication> MprisPlayerWorkspace::runningApplications(const QString &bundleIdentifier)
 {
     if (bundleIdentifier != SpotifyLocalSource::bundleIdentifier())
         return m_inner.runningApplications(bundleIdentifier);
-    const auto pid = playerProcess();
-    if (!pid)
+    const auto running = player();
+    if (!running)
         return {};
-    return {{*pid, bundleIdentifier, urlForApplication(bundleIdentifier)}};
+    const auto url = m_inner.urlForApplication(bundleIdentifier);
+    return {{running->second, bundleIdentifier, url ? url : QUrl(u"dbus:"_s + running->first)}};
 }
 
 std::optional<QUrl> MprisPlayerWorkspace::urlForApplication(const QString &bundleIdentifier)
 {
     auto url = m_inner.urlForApplication(bundleIdentifier);
-    if (url || bundleIdentifier != SpotifyLocalSource::bundleIdentifier() || !playerProcess())
+    if (url || bundleIdentifier != SpotifyLocalSource::bundleIdentifier())
         return url;
     // A player without a desktop entry is known by its bus name.
-    return QUrl(u"dbus:"_s + m_playerBusName);
+    const auto name = m_players.current();
+    return name ? std::optional(QUrl(u"dbus:"_s + *name)) : std::nullopt;
 }
 
 } // namespace brevito

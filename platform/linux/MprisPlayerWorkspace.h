@@ -2,19 +2,19 @@
 
 #include "core/platform/Workspace.h"
 
-#include <QDBusConnection>
-
 namespace brevito {
 
-// The workspace as the local source needs it on Linux: the MPRIS player on the
-// session bus stands for Spotify, so Spotify runs exactly while that player's
-// name has an owner (its process), and counts as installed while it runs even
-// without a desktop entry. Everything else is the inner workspace's.
+class MprisPlayerChoice;
+
+// The workspace as the local source needs it on Linux: the chosen MPRIS player
+// on the session bus stands for Spotify, so Spotify runs exactly while a player
+// is there (its process), and counts as installed while it runs even without a
+// desktop entry. Everything else is the inner workspace's.
 class MprisPlayerWorkspace : public Workspace {
     Q_OBJECT
 
 public:
-    MprisPlayerWorkspace(Workspace &inner, QDBusConnection bus, QString playerBusName, QObject *parent = nullptr);
+    MprisPlayerWorkspace(Workspace &inner, const MprisPlayerChoice &players, QObject *parent = nullptr);
 
     QList<RunningApplication> runningApplications(const QString &bundleIdentifier) override;
     std::optional<RunningApplication> frontmostApplication() override { return m_inner.frontmostApplication(); }
@@ -31,11 +31,11 @@ public:
     void openURL(const QUrl &url) override { m_inner.openURL(url); }
 
 private:
-    std::optional<qint32> playerProcess();
+    // The chosen player's bus name and process; 0 for a process the bus does not tell.
+    std::optional<std::pair<QString, qint32>> player();
 
     Workspace &m_inner;
-    QDBusConnection m_bus;
-    const QString m_playerBusName;
+    const MprisPlayerChoice &m_players;
 };
 
 } // namespace brevito

@@ -4,11 +4,10 @@
 #include "core/log/Log.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsProcesses.h"
+#include "platform/linux/MprisPlayerChoice.h"
 #include "platform/linux/MprisValues.h"
 
-#include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QDBusReply>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -50,9 +49,8 @@ QString colonSeparated(const QString &trackID)
 
 } // namespace
 
-MprisScriptHost::MprisScriptHost(QDBusConnection bus, QString playerBusName, Workspace &workspace, int callTimeoutMs)
-    : m_bus(std::move(bus)), m_playerBusName(std::move(playerBusName)), m_workspace(workspace),
-      m_callTimeoutMs(callTimeoutMs)
+MprisScriptHost::MprisScriptHost(const MprisPlayerChoice &players, Workspace &workspace, int callTimeoutMs)
+    : m_players(players), m_workspace(workspace), m_callTimeoutMs(callTimeoutMs)
 {
 }
 
@@ -81,19 +79,18 @@ ScriptResult MprisScriptHost::fromBusError(const QDBusError &error)
 
 ScriptResult MprisScriptHost::playerStatus()
 {
-    if (!m_bus.isConnected())
+    const QDBusConnection &bus = m_players.bus();
+    if (!bus.isConnected())
         return ScriptResult::error(std::nullopt, u"not connected to the session bus"_s);
-    const QDBusReply<bool> registered = m_bus.interface()->isServiceRegistered(m_playerBusName);
-    if (!registered.isValid())
-        return fromBusError(registered.error());
-    if (!registered.value())
+    const auto player = m_players.current();
+    if (!player)
         return answer(u"NOTRUNNING"_s);
 
     // Everything in one round trip, as the player's own script would.
-    QDBusMessage request = QDBusMessage::createMethodCall(m_playerBusName, mprisPath,
+    QDBusMessage request = QDBusMessage::createMethodCall(*player, mprisPath,
                                                           u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s);
     request << playerInterface;
-    const QDBusMessage reply = m_bus.call(request, QDBus::Block, m_callTimeoutMs);
+    const QDBusMessage reply = bus.call(request, QDBus::Block, m_callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
         return fromBusError(QDBusError(reply));
     if (reply.arguments().isEmpty())
@@ -101,7 +98,7 @@ ScriptResult MprisScriptHost::playerStatus()
     try {
         return answer(statusLine(reply.arguments().constFirst()));
     } catch (const MprisValues::MalformedValue &error) {
-        Log::spotify().error(u"the player %1 sent a malformed status: %2"_s.arg(m_playerBusName, error.errorDescription()));
+        Log::spotify().error(u"the player %1 sent a malformed status: %2"_s.arg(*player, error.errorDescription()));
         return ScriptResult::error(std::nullopt, u"The player sent a malformed status: "_s + error.errorDescription());
     }
 }

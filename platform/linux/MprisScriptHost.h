@@ -2,23 +2,22 @@
 
 #include "core/platform/ScriptHost.h"
 
-#include <QDBusConnection>
 #include <QDBusError>
 
 namespace brevito {
 
+class MprisPlayerChoice;
 class Workspace;
 
 // Runs the scripts this program sends by what they mean: the player status
-// script is answered from a media player's MPRIS interface on the session
-// bus, the Teams reopen script opens Teams through the workspace. Any other
-// script fails.
+// script is answered from the chosen media player's MPRIS interface on the
+// session bus, the Teams reopen script opens Teams through the workspace. Any
+// other script fails.
 class MprisScriptHost : public ScriptHost {
 public:
     static constexpr int defaultCallTimeoutMs = 4000;
 
-    MprisScriptHost(QDBusConnection bus, QString playerBusName, Workspace &workspace,
-                    int callTimeoutMs = defaultCallTimeoutMs);
+    MprisScriptHost(const MprisPlayerChoice &players, Workspace &workspace, int callTimeoutMs = defaultCallTimeoutMs);
 
     ScriptResult run(const QString &script) override;
 
@@ -31,8 +30,7 @@ private:
     static QString statusLine(const QVariant &properties);
     ScriptResult reopenTeams();
 
-    QDBusConnection m_bus;
-    QString m_playerBusName;
+    const MprisPlayerChoice &m_players;
     Workspace &m_workspace;
     int m_callTimeoutMs;
 };

@@ -6,6 +6,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/linux/MprisAutomationConsent.h"
+#include "platform/linux/MprisPlayerChoice.h"
 #include "platform/linux/MprisPlayerWorkspace.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "tests/support/CoordinatorFixture.h"
@@ -39,9 +40,10 @@ struct GraphSyncFixture {
     PrivateSessionBus bus;
     SimPlatform sim;
     QDBusConnection client = bus.connect(u"client"_s);
-    MprisPlayerWorkspace workspace{sim.workspace, client, playerName};
-    MprisScriptHost scripts{client, playerName, workspace};
-    MprisAutomationConsent consent{client, playerName, workspace};
+    MprisPlayerChoice players{client, playerName};
+    MprisPlayerWorkspace workspace{sim.workspace, players};
+    MprisScriptHost scripts{players, workspace};
+    MprisAutomationConsent consent{players, workspace};
     Platform platform{sim.clock,     sim.defaults, sim.log,     sim.accessibility, sim.keys,      workspace,
                       sim.processes, scripts,      consent,     sim.secureItems,   sim.loginItems};
     FakeMprisPlayer player{bus.address(), playerName};

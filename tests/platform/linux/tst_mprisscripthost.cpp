@@ -3,6 +3,8 @@
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/linux/MprisAutomationConsent.h"
 #include "platform/linux/MprisPlayer.h"
+#include "platform/linux/MprisPlayerChoice.h"
+#include "platform/linux/MprisPlayerWorkspace.h"
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimTeams.h"
@@ -37,7 +39,8 @@ struct BusFixture {
     PrivateSessionBus bus;
     SimPlatform sim;
     QDBusConnection client = bus.connect(u"client"_s);
-    MprisScriptHost host{client, playerName, sim.workspace, 300};
+    MprisPlayerChoice players{client, playerName, 300};
+    MprisScriptHost host{players, sim.workspace, 300};
 
     ~BusFixture() { QDBusConnection::disconnectFromBus(u"client"_s); }
 };
@@ -116,7 +119,7 @@ private Q_SLOTS:
         BusFixture f;
         QVERIFY(f.bus.isUp());
         QCOMPARE(answerOf(f.host.run(SpotifyLocalSource::scriptSource())), u"NOTRUNNING"_s);
-        MprisAutomationConsent consent(f.client, playerName, f.sim.workspace);
+        MprisAutomationConsent consent(f.players, f.sim.workspace);
         QCOMPARE(consent.determinePermission(SpotifyLocalSource::bundleIdentifier(), true), -600);
         FakeMprisPlayer player(f.bus.address(), playerName);
         QCOMPARE(consent.determinePermission(SpotifyLocalSource::bundleIdentifier(), false), 0);
@@ -265,7 +268,7 @@ private Q_SLOTS:
         BusFixture f;
         FakeMprisPlayer player(f.bus.address(), playerName);
         player.set(u"Playing"_s, dreams(), 1000000);
-        MprisAutomationConsent consent(f.client, playerName, f.sim.workspace);
+        MprisAutomationConsent consent(f.players, f.sim.workspace);
         f.sim.desktop.startProcess({0, u"/usr/share/spotify/spotify"_s, SpotifyLocalSource::bundleIdentifier(), {}});
         Platform platform = f.sim.platform();
         const Platform overBus{platform.clock, platform.defaults, platform.log,   platform.accessibility,
@@ -274,6 +277,34 @@ private Q_SLOTS:
         SpotifyLocalSource source(overBus);
         const auto presence = QCoro::waitFor(source.fetch({}));
         QCOMPARE(presence, (TrackPresence{u"Dreams"_s, {u"Fleetwood Mac, Stevie Nicks"_s}, u"Rumours"_s, true, u"abc"_s}));
+    }
+
+    // The preferred player while it is there, else the one that plays (a paused one before a stopped one).
+    void theChosenPlayerFollowsPlayback()
+    {
+        BusFixture f;
+        const QString vlcName = u"org.mpris.MediaPlayer2.vlc"_s;
+        const QString mpvName = u"org.mpris.MediaPlayer2.mpv.instance42"_s;
+        FakeMprisPlayer vlc(f.bus.address(), vlcName);
+        FakeMprisPlayer mpv(f.bus.address(), mpvName);
+        vlc.set(u"Stopped"_s);
+        mpv.set(u"Paused"_s, dreams());
+        QCOMPARE(f.players.players(), (QStringList{mpvName, vlcName}));
+        QCOMPARE(f.players.current(), mpvName);
+        vlc.set(u"Playing"_s, {{u"xesam:title"_s, u"The Chain"_s}});
+        QCOMPARE(f.players.current(), vlcName);
+        QVERIFY(answerOf(f.host.run(SpotifyLocalSource::scriptSource())).startsWith(u"playing\tThe Chain"_s));
+
+        MprisPlayerWorkspace workspace(f.sim.workspace, f.players);
+        const QString spotify = SpotifyLocalSource::bundleIdentifier();
+        QCOMPARE(workspace.runningApplications(spotify).size(), 1);
+        QCOMPARE(workspace.urlForApplication(spotify), QUrl(u"dbus:"_s + vlcName));
+        {
+            FakeMprisPlayer preferred(f.bus.address(), playerName);
+            QCOMPARE(f.players.current(), playerName);
+            QCOMPARE(answerOf(f.host.run(SpotifyLocalSource::scriptSource())), u"STOPPED"_s);
+        }
+        QCOMPARE(f.players.current(), vlcName);
     }
 
     void playerNameComesFromTheEnvironmentThenTheSetting()
