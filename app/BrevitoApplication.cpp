@@ -62,7 +62,8 @@ void BrevitoApplication::launch()
     } else {
         m_window->setWindowFlags(Qt::Window);
         const QString noTray = u"This desktop has no system tray, so Brevito shows its window here. "
-                               u"Closing it leaves Brevito running; quit with the Quit button."_s;
+                               u"Closing it leaves Brevito running: start Brevito again to bring the window back, "
+                               u"or quit with the Quit button."_s;
         m_window->setNotice(m_desktopNotice ? *m_desktopNotice + u"\n\n"_s + noTray : noTray);
         m_window->show();
     }
@@ -102,6 +103,19 @@ QCoro::Task<> BrevitoApplication::runSetupCheck()
 void BrevitoApplication::showSetup() { m_onboarding->show(*m_environment); }
 
 void BrevitoApplication::showSettings() { m_settings->present(); }
+
+void BrevitoApplication::bringForward()
+{
+    Log::app().info(u"another launch asked for Brevito; bringing its window forward"_s);
+    if (m_tray) {
+        if (!m_window->isVisible())
+            toggleWindow();
+        return;
+    }
+    m_window->show();
+    m_window->raise();
+    m_window->activateWindow();
+}
 
 void BrevitoApplication::updateTrayIcon()
 {

@@ -39,6 +39,8 @@ public:
     void launch();
     void showSetup();
     void showSettings();
+    // Another launch asked for Brevito: its window comes forward.
+    void bringForward();
     OnboardingWindowController &onboarding() const { return *m_onboarding; }
     SettingsWindow &settingsWindow() const { return *m_settings; }
 

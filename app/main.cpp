@@ -10,11 +10,14 @@
 #include "app/MenuBarWindow.h"
 #include "app/Screenshots.h"
 #include "app/SimulatedTeamsWindow.h"
+#include "core/log/AppIdentity.h"
 #include "platform/linux/CoreDumps.h"
+#include "platform/linux/SessionSingleInstance.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QCommandLineParser>
+#include <QDBusConnection>
 #include <QDeadlineTimer>
 #include <QTextStream>
 #include <QTimer>
@@ -60,6 +63,8 @@ int main(int argc, char *argv[])
     QApplication application(argc, argv);
     QApplication::setApplicationName(u"Brevito"_s);
     QApplication::setApplicationVersion(QStringLiteral(BREVITO_VERSION));
+    // Desktops find the installed entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(AppIdentity::bundleIdentifier());
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Shows what you are listening to as your Microsoft Teams status."_s);
@@ -78,8 +83,25 @@ int main(int argc, char *argv[])
     parser.process(application);
 
     if (!parser.isSet(demoOption)) {
+        SessionSingleInstance instance(QDBusConnection::sessionBus(), AppIdentity::bundleIdentifier());
+        switch (instance.claim()) {
+        case SessionSingleInstance::Claim::alreadyRunning:
+            if (instance.activateRunning()) {
+                QTextStream(stdout) << "Brevito is already running; its window was brought forward." << Qt::endl;
+                return 0;
+            }
+            QTextStream(stderr) << "brevito: another copy holds this session's name but does not answer." << Qt::endl;
+            return 1;
+        case SessionSingleInstance::Claim::noBus:
+            QTextStream(stderr) << "brevito: no session bus; another copy may be running." << Qt::endl;
+            break;
+        case SessionSingleInstance::Claim::first:
+            break;
+        }
         LinuxDesktop desktop;
         BrevitoApplication brevito(desktop.platform(), LinuxDesktop::teamsNotice());
+        QObject::connect(&instance, &SessionSingleInstance::activationRequested, &brevito,
+                         &BrevitoApplication::bringForward);
         brevito.launch();
         return application.exec();
     }

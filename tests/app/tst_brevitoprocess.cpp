@@ -11,6 +11,7 @@
 #include "tests/support/PrivateSecretService.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QFile>
 #include <QProcess>
@@ -20,6 +21,25 @@
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// Starts the program on the test's bus, with its preferences in `config`.
+void start(QProcess &brevito, const PrivateSessionBus &bus, const QTemporaryDir &config,
+           const QList<std::pair<QString, QString>> &settings = {})
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
+    environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
+    environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
+    for (const auto &[name, value] : settings)
+        environment.insert(name, value);
+    brevito.setProcessEnvironment(environment);
+    brevito.setProcessChannelMode(QProcess::MergedChannels);
+    brevito.start(QStringLiteral(BREVITO_BINARY), {});
+}
+
+} // namespace
 
 class BrevitoProcessTest : public QObject {
     Q_OBJECT
@@ -57,16 +77,10 @@ private Q_SLOTS:
         defaults.close();
 
         QProcess brevito;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
-        environment.insert(u"XDG_CONFIG_HOME"_s, config.path());
-        environment.insert(u"QT_QPA_PLATFORM"_s, u"offscreen"_s);
-        environment.insert(u"BREVITO_MICROSOFT_CLIENT_ID"_s, u"test-client"_s);
-        environment.insert(u"BREVITO_MICROSOFT_LOGIN_URL"_s, graph.url().toString());
-        environment.insert(u"BREVITO_GRAPH_URL"_s, graph.url().toString());
-        brevito.setProcessEnvironment(environment);
-        brevito.setProcessChannelMode(QProcess::MergedChannels);
-        brevito.start(QStringLiteral(BREVITO_BINARY), {});
+        start(brevito, bus, config,
+              {{u"BREVITO_MICROSOFT_CLIENT_ID"_s, u"test-client"_s},
+               {u"BREVITO_MICROSOFT_LOGIN_URL"_s, graph.url().toString()},
+               {u"BREVITO_GRAPH_URL"_s, graph.url().toString()}});
         QVERIFY(brevito.waitForStarted());
 
         const bool shown = CoordinatorFixture::runUntil(
@@ -77,6 +91,37 @@ private Q_SLOTS:
         QVERIFY2(shown, output.constData());
         for (const QString &secret : graph.secretsIssued())
             QVERIFY2(!output.contains(secret.toUtf8()), "a token reached the program's output");
+    }
+
+    // A second launch in the same session brings the first copy forward and ends.
+    void oneCopyPerSession()
+    {
+        PrivateSessionBus bus;
+        QVERIFY2(bus.isUp(), "dbus-daemon did not start");
+        QDBusConnection watcher = bus.connect(u"watcher"_s);
+        QTemporaryDir config;
+        QProcess first;
+        start(first, bus, config);
+        QVERIFY(first.waitForStarted());
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return watcher.interface()->isServiceRegistered(u"io.brevito.Brevito"_s).value(); }, 30000));
+
+        QProcess second;
+        start(second, bus, config);
+        QVERIFY(second.waitForFinished(30000));
+        const QByteArray said = second.readAll();
+        QCOMPARE(second.exitCode(), 0);
+        QVERIFY2(said.contains("Brevito is already running; its window was brought forward."), said.constData());
+
+        QByteArray output;
+        const bool broughtForward = CoordinatorFixture::runUntil([&] {
+            output += first.readAll();
+            return output.contains("another launch asked for Brevito; bringing its window forward");
+        }, 30000);
+        QCOMPARE(first.state(), QProcess::Running);
+        first.terminate();
+        first.waitForFinished(10000);
+        QVERIFY2(broughtForward, output.constData());
     }
 };
 

@@ -1,0 +1,54 @@
+#include "platform/linux/SessionSingleInstance.h"
+
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+void ApplicationActivation::Activate(const QVariantMap &) { Q_EMIT activated(); }
+
+QString SessionSingleInstance::objectPath() { return u"/io/brevito/Brevito"_s; }
+
+SessionSingleInstance::SessionSingleInstance(QDBusConnection bus, QString serviceName, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_serviceName(std::move(serviceName))
+{
+    connect(&m_activation, &ApplicationActivation::activated, this, &SessionSingleInstance::activationRequested);
+}
+
+SessionSingleInstance::~SessionSingleInstance()
+{
+    if (!m_registered)
+        return;
+    m_bus.unregisterService(m_serviceName);
+    m_bus.unregisterObject(objectPath());
+}
+
+SessionSingleInstance::Claim SessionSingleInstance::claim()
+{
+    if (!m_bus.isConnected())
+        return Claim::noBus;
+    // The object first, so that whoever finds the name also finds what answers on it.
+    if (!m_bus.registerObject(objectPath(), &m_activation, QDBusConnection::ExportScriptableSlots))
+        return Claim::noBus;
+    const QDBusReply<QDBusConnectionInterface::RegisterServiceReply> reply = m_bus.interface()->registerService(
+        m_serviceName, QDBusConnectionInterface::DontQueueService, QDBusConnectionInterface::DontAllowReplacement);
+    if (reply.isValid() && reply.value() == QDBusConnectionInterface::ServiceRegistered) {
+        m_registered = true;
+        return Claim::first;
+    }
+    m_bus.unregisterObject(objectPath());
+    return reply.isValid() ? Claim::alreadyRunning : Claim::noBus;
+}
+
+bool SessionSingleInstance::activateRunning(int timeoutMs)
+{
+    QDBusMessage request = QDBusMessage::createMethodCall(m_serviceName, objectPath(),
+                                                          u"org.freedesktop.Application"_s, u"Activate"_s);
+    request << QVariantMap();
+    // Events keep flowing meanwhile, so a copy in this very process could answer too.
+    return m_bus.call(request, QDBus::BlockWithGui, timeoutMs).type() == QDBusMessage::ReplyMessage;
+}
+
+} // namespace brevito
