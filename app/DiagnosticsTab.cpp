@@ -1,6 +1,7 @@
 #include "app/DiagnosticsTab.h"
 
 #include "app/WidgetParts.h"
+#include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -62,6 +63,8 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     selfTest->addRow(runRow);
     selfTest->addRow(WidgetParts::caption(u"Opens and closes your Teams profile menu to check that every control the "
                                            u"automation needs is still where it expects. Nothing is saved."_s));
+    if (const QString &unavailable = DesktopTexts::current().selfTestUnavailable; !unavailable.isEmpty())
+        selfTest->addRow(WidgetParts::caption(unavailable, u"selfTestUnavailable"_s));
     m_report = WidgetParts::plainLabel();
     m_report->setObjectName(u"selfTestReport"_s);
     QFont monospace(u"monospace"_s);
@@ -87,7 +90,7 @@ void DiagnosticsTab::render()
     m_verified->setText(TeamsVersionTracker(m_environment.platform().defaults).lastVerifiedVersion().value_or(u"never"_s));
     m_health->setText(healthName(m_environment.accessibility().health()));
     m_run->setText(m_isRunning ? u"Running\u2026"_s : u"Run self-test"_s);
-    m_run->setEnabled(!m_isRunning);
+    m_run->setEnabled(!m_isRunning && DesktopTexts::current().drivesTeamsApp);
     m_running->setVisible(m_isRunning);
     const auto &report = m_environment.coordinator().lastSelfTest();
     m_reportArea->setVisible(report.has_value());

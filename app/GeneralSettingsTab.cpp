@@ -3,6 +3,7 @@
 #include "app/AccountConnectionRow.h"
 #include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
+#include "core/common/DesktopTexts.h"
 #include "core/settings/AppSettings.h"
 #include "core/app/LoginItemService.h"
 #include "core/teams/TeamsSelectors.h"
@@ -103,8 +104,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
             settings.setShowWhenMessaged(on);
     });
     teams->addRow(m_showWhenMessaged);
-    teams->addRow(WidgetParts::caption(u"Teams does not report this checkbox's state to macOS, so it can only be set "
-                                        u"when Teams exposes it. If it stays unchecked, tick it once in Teams by hand."_s));
+    teams->addRow(WidgetParts::caption(DesktopTexts::current().showWhenMessagedNote));
 
     QFormLayout *login = WidgetParts::section(layout);
     m_loginSection = login->parentWidget();

@@ -1,5 +1,6 @@
 #include "app/LinuxDesktop.h"
 
+#include "core/common/DesktopTexts.h"
 #include "core/log/Log.h"
 #include "core/settings/AppSettings.h"
 #include "core/teams/TeamsProcesses.h"
@@ -20,6 +21,7 @@ LinuxDesktop::LinuxDesktop()
       loginItems(workspace, QCoreApplication::applicationFilePath())
 {
     Log::setStandardDefaults(&defaults);
+    DesktopTexts::use(DesktopTexts::linuxDesktop());
     // The Teams app cannot be driven here; the account can.
     AppSettings::registerDefaultStatusTarget(defaults, StatusTargetKind::microsoft365);
 }

@@ -4,6 +4,7 @@
 
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
+#include "core/common/DesktopTexts.h"
 #include "core/common/Error.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
@@ -282,7 +283,10 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const bool previews = snapshot.renderedStatus && !snapshot.renderedStatus->isEmpty();
     m_previewCaption->setVisible(previews);
     m_preview->setVisible(previews);
-    m_previewCaption->setText(manualOverride ? u"Would show in Teams"_s : u"Showing in Teams"_s);
+    // Where the Teams app cannot be driven, nothing reaches Teams through it.
+    const bool reachesTeams =
+        DesktopTexts::current().drivesTeamsApp || snapshot.statusTarget == StatusTargetKind::microsoft365;
+    m_previewCaption->setText(manualOverride || !reachesTeams ? u"Would show in Teams"_s : u"Showing in Teams"_s);
     m_preview->setText(snapshot.renderedStatus.value_or(QString()));
     const bool paused = !previews && snapshot.presence && !snapshot.presence->isPlaying;
     m_pausedLine->setVisible(paused);

@@ -3,6 +3,7 @@
 #include "app/AccountConnectionRow.h"
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
+#include "core/common/DesktopTexts.h"
 #include "core/platform/Workspace.h"
 #include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
@@ -26,8 +27,6 @@ using namespace Qt::Literals::StringLiterals;
 namespace brevito {
 
 namespace {
-
-const QString spotifyWebAddress = u"https://www.spotify.com/download"_s;
 
 QLabel *text(const QString &content, const QString &objectName = {}, bool secondary = true, double scale = 1.0)
 {
@@ -227,9 +226,7 @@ void OnboardingView::buildAccountContent(OnboardingStep *step)
 void OnboardingView::buildSpotifyStep(OnboardingStep *step)
 {
     step->content()->setSpacing(12);
-    step->content()->addWidget(text(u"Brevito reads what's playing in the Spotify app on this Mac. No Spotify account "
-                                     u"setup, no sign-in."_s,
-                                     {}, true, 0.9));
+    step->content()->addWidget(text(DesktopTexts::current().setupSourceIntro, {}, true, 0.9));
     auto *hint = new QHBoxLayout;
     hint->setSpacing(6);
     m_spotifyHintIcon = WidgetParts::plainLabel();
@@ -326,8 +323,7 @@ QWidget *OnboardingView::buildFooter()
     auto *tray = new QHBoxLayout;
     tray->setSpacing(8);
     tray->addStretch();
-    tray->addWidget(text(u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s, {},
-                         true, 0.9));
+    tray->addWidget(text(DesktopTexts::current().whereBrevitoLives, {}, true, 0.9));
     tray->addStretch();
     layout->addLayout(tray);
     m_launchAtLogin = new QCheckBox(u"Start Brevito when I log in"_s);
@@ -383,15 +379,13 @@ void OnboardingView::render()
     if (!workspace.urlForApplication(spotify)) {
         m_spotifyHintIcon->setPixmap(
             StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00)).pixmap(16, 16));
-        m_spotifyHint->setText(u"The Spotify desktop app isn't installed. Get it from "_s + spotifyWebAddress
-                               + u", then come back to this step."_s);
+        m_spotifyHint->setText(DesktopTexts::current().setupSourceMissingHint);
     } else if (workspace.runningApplications(spotify).isEmpty()) {
         m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray).pixmap(16, 16));
-        m_spotifyHint->setText(u"Open Spotify and play something, then choose Check Spotify."_s);
+        m_spotifyHint->setText(DesktopTexts::current().setupSourceClosedHint);
     } else {
         m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"security-medium"_s, u"\u2714"_s, Qt::gray).pixmap(16, 16));
-        m_spotifyHint->setText(u"macOS will ask for permission to read the currently playing track from Spotify. "
-                               u"That's the only prompt this step needs."_s);
+        m_spotifyHint->setText(DesktopTexts::current().setupSourceConsent);
     }
     const bool webAPI = m_environment.settings().sourceKind() == PresenceSourceKind::spotifyWebAPI;
     const QString checkLabel = ready ? u"Check again"_s : webAPI ? u"Check Connection"_s : u"Check Spotify"_s;

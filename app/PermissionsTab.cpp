@@ -3,6 +3,7 @@
 #include "app/WidgetParts.h"
 #include "app/StateIcons.h"
 #include "core/app/AppEnvironment.h"
+#include "core/common/DesktopTexts.h"
 #include "core/settings/AppSettings.h"
 #include "core/teams/TeamsAccessibility.h"
 
@@ -28,9 +29,7 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     statusRow->addWidget(m_accessibilityIcon);
     statusRow->addWidget(m_accessibilityStatus, 1);
     accessibility->addRow(u"Status"_s, statusRow);
-    accessibility->addRow(WidgetParts::caption(
-        u"Required. Brevito uses the macOS Accessibility API to open your Teams profile menu and type your status, "
-        u"exactly as you would. It never reads your messages."_s));
+    accessibility->addRow(WidgetParts::caption(DesktopTexts::current().accessibilityUse));
     m_openAccessibility = new QPushButton(u"Open Accessibility settings\u2026"_s);
     m_openAccessibility->setObjectName(u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
@@ -40,18 +39,14 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     accessibility->addRow(m_openAccessibility);
 
     QFormLayout *automation = WidgetParts::section(layout, u"Automation"_s);
-    automation->addRow(WidgetParts::caption(
-        u"Only needed for the Local Spotify source, which reads the Spotify app on this Mac. macOS will ask the first "
-        u"time it is used. The Spotify Web API source does not need it."_s));
+    automation->addRow(WidgetParts::caption(DesktopTexts::current().automationUse));
     m_automationRequired = WidgetParts::caption({}, u"automationRequired"_s);
     automation->addRow(u"Currently required"_s, m_automationRequired);
 
     QFormLayout *account = WidgetParts::section(layout, u"Spotify account"_s);
     m_connection = WidgetParts::caption({}, u"connection"_s);
     account->addRow(u"Connection"_s, m_connection);
-    account->addRow(WidgetParts::caption(
-        u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS Keychain "
-        u"\u2014 never in files or logs."_s));
+    account->addRow(WidgetParts::caption(DesktopTexts::current().tokenStorage));
     m_disconnect = new QPushButton(u"Disconnect Spotify"_s);
     m_disconnect->setObjectName(u"disconnectSpotify"_s);
     connect(m_disconnect, &QPushButton::clicked, this, [this] { m_environment.disconnectSpotify(); });
@@ -77,8 +72,12 @@ void PermissionsTab::render()
         (m_hasAccessibility ? StateIcons::symbol(u"emblem-ok"_s, u"\u2714"_s, QColor(0x2e, 0xa0, 0x43))
                             : StateIcons::symbol(u"emblem-unreadable"_s, u"\u2716"_s, QColor(0xd7, 0x26, 0x1e)))
             .pixmap(14, 14));
-    m_accessibilityStatus->setText(m_hasAccessibility ? u"Granted"_s : u"Not granted"_s);
-    m_openAccessibility->setVisible(!m_hasAccessibility);
+    const bool drivesTeamsApp = DesktopTexts::current().drivesTeamsApp;
+    m_accessibilityIcon->setVisible(drivesTeamsApp);
+    m_accessibilityStatus->setText(!drivesTeamsApp ? u"Not used on this desktop"_s
+                                   : m_hasAccessibility ? u"Granted"_s
+                                                        : u"Not granted"_s);
+    m_openAccessibility->setVisible(drivesTeamsApp && !m_hasAccessibility);
     m_automationRequired->setText(
         m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s : u"No"_s);
     const bool connected = m_environment.isSpotifyConnected();

@@ -1,6 +1,7 @@
 #include "core/app/OnboardingModel.h"
 
 #include "core/common/Cancelled.h"
+#include "core/common/DesktopTexts.h"
 #include "core/common/OffThread.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Workspace.h"
@@ -23,7 +24,6 @@ namespace brevito {
 namespace {
 
 const QString notYetRead = u"Couldn't read Spotify yet. Try again."_s;
-const QString openSpotify = u"Open Spotify, then try again."_s;
 const QString blocked =
     u"Spotify access is blocked. Enable Brevito under System Settings \u25B8 Privacy & Security \u25B8 Automation."_s;
 
@@ -110,12 +110,11 @@ QCoro::Task<> OnboardingModel::checkSource()
 
     const QString spotify = SpotifyLocalSource::bundleIdentifier();
     if (!platform.workspace.urlForApplication(spotify)) {
-        setSourceCheck(SourceCheck::failed(u"Spotify isn't installed on this Mac. Install the Spotify desktop app "
-                                           u"from https://www.spotify.com/download, then check again."_s));
+        setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceMissing));
         co_return;
     }
     if (platform.workspace.runningApplications(spotify).isEmpty()) {
-        setSourceCheck(SourceCheck::failed(openSpotify));
+        setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceClosed));
         co_return;
     }
 
@@ -145,7 +144,7 @@ QCoro::Task<> OnboardingModel::checkSource()
             setSourceCheck(SourceCheck::failed(notYetRead));
             break;
         case PresenceSourceError::Kind::appNotRunning:
-            setSourceCheck(SourceCheck::failed(openSpotify));
+            setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceClosed));
             break;
         case PresenceSourceError::Kind::automationPermissionDenied:
             automationDenied = true;
@@ -170,7 +169,7 @@ QCoro::Task<> OnboardingModel::checkSource()
     if (!self)
         co_return;
     if (!presence) {
-        setSourceCheck(SourceCheck::failed(u"Spotify is open but nothing is playing. Start a track, then check again."_s));
+        setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceIdle));
         co_return;
     }
     const AppSettings &settings = environment->settings();
@@ -193,7 +192,7 @@ QCoro::Task<> OnboardingModel::judgeDeniedAutomation(QPointer<OnboardingModel> s
         setSourceCheck(SourceCheck::failed(notYetRead));
         co_return;
     case AutomationPermission::Kind::targetNotRunning:
-        setSourceCheck(SourceCheck::failed(openSpotify));
+        setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceClosed));
         co_return;
     case AutomationPermission::Kind::notDetermined:
         setSourceCheck(SourceCheck::failed(

@@ -1,5 +1,7 @@
 #include "core/presence/PresenceSourceError.h"
 
+#include "core/common/DesktopTexts.h"
+
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -91,7 +93,7 @@ QString PresenceSourceError::describe(const Payload &p)
     case Kind::authorizationExpired:
         return u"Your Spotify sign-in has expired. Reconnect Spotify to continue."_s;
     case Kind::appNotRunning:
-        return u"The Spotify app is not running on this Mac."_s;
+        return DesktopTexts::current().sourceAppNotRunning;
     case Kind::automationPermissionDenied:
         return u"Permission to control Spotify was denied. Grant it in System Settings \u25B8 Privacy & Security "
                u"\u25B8 Automation, then reopen this app."_s;

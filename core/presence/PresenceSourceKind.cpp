@@ -1,5 +1,7 @@
 #include "core/presence/PresenceSourceKind.h"
 
+#include "core/common/DesktopTexts.h"
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito::PresenceSourceKinds {
@@ -41,7 +43,7 @@ QString summary(PresenceSourceKind kind)
     case PresenceSourceKind::spotifyWebAPI:
         return u"Sees playback on any device signed in to your account. Requires a one-time Spotify sign-in."_s;
     case PresenceSourceKind::spotifyLocal:
-        return u"Reads the Spotify app on this Mac only. No sign-in, works offline, shows the primary artist only."_s;
+        return DesktopTexts::current().localSourceSummary;
     }
     Q_UNREACHABLE();
     return {};

@@ -1,0 +1,80 @@
+#include "core/common/DesktopTexts.h"
+
+#include <atomic>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+const DesktopTexts macOSTexts{
+    .drivesTeamsApp = true,
+    .localSourceSummary =
+        u"Reads the Spotify app on this Mac only. No sign-in, works offline, shows the primary artist only."_s,
+    .sourceAppNotRunning = u"The Spotify app is not running on this Mac."_s,
+    .setupSourceIntro = u"Brevito reads what's playing in the Spotify app on this Mac. No Spotify account setup, no "
+                        u"sign-in."_s,
+    .setupSourceConsent = u"macOS will ask for permission to read the currently playing track from Spotify. That's "
+                          u"the only prompt this step needs."_s,
+    .setupSourceMissingHint = u"The Spotify desktop app isn't installed. Get it from https://www.spotify.com/download, "
+                              u"then come back to this step."_s,
+    .setupSourceClosedHint = u"Open Spotify and play something, then choose Check Spotify."_s,
+    .sourceMissing = u"Spotify isn't installed on this Mac. Install the Spotify desktop app from "
+                     u"https://www.spotify.com/download, then check again."_s,
+    .sourceClosed = u"Open Spotify, then try again."_s,
+    .sourceIdle = u"Spotify is open but nothing is playing. Start a track, then check again."_s,
+    .whereBrevitoLives = u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s,
+    .accessibilityUse = u"Required. Brevito uses the macOS Accessibility API to open your Teams profile menu and type "
+                        u"your status, exactly as you would. It never reads your messages."_s,
+    .automationUse = u"Only needed for the Local Spotify source, which reads the Spotify app on this Mac. macOS will "
+                     u"ask the first time it is used. The Spotify Web API source does not need it."_s,
+    .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS "
+                    u"Keychain \u2014 never in files or logs."_s,
+    .showWhenMessagedNote = u"Teams does not report this checkbox's state to macOS, so it can only be set when Teams "
+                            u"exposes it. If it stays unchecked, tick it once in Teams by hand."_s,
+    .selfTestUnavailable = {},
+};
+
+const DesktopTexts linuxTexts{
+    .drivesTeamsApp = false,
+    .localSourceSummary = u"Reads your media player on this computer (Spotify or any player with MPRIS support). No "
+                          u"sign-in, works offline, shows the primary artist only."_s,
+    .sourceAppNotRunning = u"No media player is running on this computer."_s,
+    .setupSourceIntro = u"Brevito reads what's playing in your media player \u2014 Spotify or any player with MPRIS "
+                        u"support. No Spotify account setup, no sign-in."_s,
+    .setupSourceConsent = u"Linux asks no permission for this: Brevito reads the player over the session bus."_s,
+    .setupSourceMissingHint = u"No media player is running. Start Spotify or another player with MPRIS support, then "
+                              u"come back to this step."_s,
+    .setupSourceClosedHint = u"Open your media player and play something, then choose Check Spotify."_s,
+    .sourceMissing = u"No media player is running. Start Spotify or another player with MPRIS support, then check "
+                     u"again."_s,
+    .sourceClosed = u"Open your media player, then try again."_s,
+    .sourceIdle = u"Your media player is open but nothing is playing. Start a track, then check again."_s,
+    .whereBrevitoLives = u"Brevito lives in the system tray \u2014 look for the \u266A icon. Where there is no tray, "
+                         u"its window stays open instead."_s,
+    .accessibilityUse = u"Not used on Linux: the Teams app cannot be driven here, so Brevito sets your status through "
+                        u"your Microsoft 365 account instead."_s,
+    .automationUse = u"Linux asks no permission before one program reads another's playback: the Local source reads "
+                     u"your media player over the session bus."_s,
+    .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the Secret "
+                    u"Service (your desktop's keyring) \u2014 never in files or logs."_s,
+    .showWhenMessagedNote = u"Only the Teams app can set this, and it cannot be driven on Linux. Tick it once in Teams "
+                            u"by hand if you want it."_s,
+    .selfTestUnavailable = u"The self-test checks the controls of the Teams app, which cannot be driven on Linux. "
+                           u"With the Microsoft 365 account as the target there is nothing to test."_s,
+};
+
+std::atomic<const DesktopTexts *> chosen{&macOSTexts};
+
+} // namespace
+
+const DesktopTexts &DesktopTexts::macOS() { return macOSTexts; }
+
+const DesktopTexts &DesktopTexts::linuxDesktop() { return linuxTexts; }
+
+const DesktopTexts &DesktopTexts::current() { return *chosen.load(); }
+
+void DesktopTexts::use(const DesktopTexts &texts) { chosen.store(&texts); }
+
+} // namespace brevito

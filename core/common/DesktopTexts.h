@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+namespace brevito {
+
+// The texts that state a fact of the desktop Brevito runs on. The macOS set is
+// the product's own wording; on Linux the same places tell the Linux truth
+// (your media player, the Secret Service, the tray). One set is chosen at
+// start-up, before any window or worker thread, and read from anywhere.
+struct DesktopTexts {
+    // Whether the Teams app can be driven here at all.
+    bool drivesTeamsApp;
+
+    QString localSourceSummary;
+    QString sourceAppNotRunning;
+    QString setupSourceIntro;
+    QString setupSourceConsent;
+    QString setupSourceMissingHint;
+    QString setupSourceClosedHint;
+    QString sourceMissing;
+    QString sourceClosed;
+    QString sourceIdle;
+    QString whereBrevitoLives;
+    QString accessibilityUse;
+    QString automationUse;
+    QString tokenStorage;
+    QString showWhenMessagedNote;
+    // Why the self-test cannot run; empty where it can.
+    QString selfTestUnavailable;
+
+    static const DesktopTexts &macOS();
+    static const DesktopTexts &linuxDesktop();
+    static const DesktopTexts &current();
+    static void use(const DesktopTexts &texts);
+};
+
+} // namespace brevito

@@ -1,0 +1,141 @@
+// Texts that state a fact of the desktop: on Linux, no window claims a macOS
+// fact, and the macOS wording stays where it is true.
+#include "app/BrevitoApplication.h"
+#include "app/MenuBarWindow.h"
+#include "app/OnboardingWindowController.h"
+#include "app/SettingsWindow.h"
+#include "core/app/AppEnvironment.h"
+#include "core/common/DesktopTexts.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/settings/AppSettings.h"
+#include "platform/sim/SimPlatform.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/LogCapture.h"
+
+#include <QAbstractButton>
+#include <QComboBox>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+// The sample track's artist is no fact of the desktop.
+const QRegularExpression macOSFact(u"(?<!Fleetwood )\\bMac\\b|macOS|Keychain|\\bDock\\b|menu bar|System Settings"_s);
+
+// Every text a user sees or hears in the visible part of a window.
+QStringList textsShownIn(QWidget *window)
+{
+    QStringList texts;
+    const auto collect = [&](QWidget *widget) {
+        texts << widget->accessibleName() << widget->accessibleDescription() << widget->toolTip();
+        if (auto *label = qobject_cast<QLabel *>(widget))
+            texts << label->text();
+        if (auto *button = qobject_cast<QAbstractButton *>(widget))
+            texts << button->text();
+        if (auto *combo = qobject_cast<QComboBox *>(widget)) {
+            for (int i = 0; i < combo->count(); ++i)
+                texts << combo->itemText(i);
+        }
+    };
+    collect(window);
+    for (QWidget *widget : window->findChildren<QWidget *>()) {
+        if (widget->isVisibleTo(window))
+            collect(widget);
+    }
+    texts.removeAll(QString());
+    return texts;
+}
+
+QStringList macOSFactsIn(const QStringList &texts)
+{
+    QStringList found;
+    for (const QString &text : texts) {
+        if (text.contains(macOSFact))
+            found << text;
+    }
+    return found;
+}
+
+// Restores the default set whatever a test chose.
+struct ChosenTexts {
+    explicit ChosenTexts(const DesktopTexts &texts) { DesktopTexts::use(texts); }
+    ~ChosenTexts() { DesktopTexts::use(DesktopTexts::macOS()); }
+};
+
+} // namespace
+
+class DesktopTextsTest : public QObject {
+    Q_OBJECT
+
+private Q_SLOTS:
+    void everyWindowTellsTheTruthOfItsDesktop_data()
+    {
+        QTest::addColumn<bool>("onLinux");
+        QTest::newRow("macOS") << false;
+        QTest::newRow("Linux") << true;
+    }
+
+    // Setup, the menu-bar window and every settings tab, as a first launch shows them.
+    void everyWindowTellsTheTruthOfItsDesktop()
+    {
+        QFETCH(bool, onLinux);
+        ChosenTexts chosen(onLinux ? DesktopTexts::linuxDesktop() : DesktopTexts::macOS());
+        LogCapture log;
+        SimPlatform sim;
+        if (onLinux) {
+            sim.desktop.setTrusted(false);
+            AppSettings::registerDefaultStatusTarget(sim.defaults, StatusTargetKind::microsoft365);
+        }
+        BrevitoApplication application(sim.platform(), std::nullopt);
+        application.launch();
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return application.onboarding().window() && application.onboarding().window()->isVisible(); }));
+        application.showSettings();
+
+        QStringList texts = textsShownIn(application.onboarding().window()) + textsShownIn(&application.window());
+        SettingsWindow &settings = application.settingsWindow();
+        for (int tab = 0; tab < settings.count(); ++tab) {
+            settings.setCurrentIndex(tab);
+            texts += textsShownIn(&settings);
+        }
+        const QStringList facts = macOSFactsIn(texts);
+        if (onLinux)
+            QVERIFY2(facts.isEmpty(), qPrintable(facts.join(u"\n"_s)));
+        else
+            QVERIFY(facts.contains(u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));
+    }
+
+    // Where the Teams app cannot be driven, only the account brings the track to Teams.
+    void onlyAReachableTeamsShowsTheTrack_data()
+    {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<StatusTargetKind>("target");
+        QTest::addColumn<QString>("caption");
+        QTest::newRow("macOS, Teams app") << false << StatusTargetKind::teamsApp << u"Showing in Teams"_s;
+        QTest::newRow("Linux, Teams app") << true << StatusTargetKind::teamsApp << u"Would show in Teams"_s;
+        QTest::newRow("Linux, account") << true << StatusTargetKind::microsoft365 << u"Showing in Teams"_s;
+    }
+
+    void onlyAReachableTeamsShowsTheTrack()
+    {
+        QFETCH(bool, onLinux);
+        QFETCH(StatusTargetKind, target);
+        ChosenTexts chosen(onLinux ? DesktopTexts::linuxDesktop() : DesktopTexts::macOS());
+        SimPlatform sim;
+        AppEnvironment environment(sim.platform());
+        MenuBarWindow window(environment);
+        MenuBarSnapshot snapshot = MenuBarSnapshot::of(environment);
+        snapshot.statusTarget = target;
+        snapshot.renderedStatus = u"\u266A Dreams by Fleetwood Mac"_s;
+        window.render(snapshot);
+        QTEST(window.findChild<QLabel *>(u"previewCaption"_s)->text(), "caption");
+    }
+};
+
+QTEST_MAIN(DesktopTextsTest)
+#include "tst_desktoptexts.moc"
