@@ -75,8 +75,11 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     m_coordinator = std::make_unique<PresenceCoordinator>(activeTarget(), m_platform, activeSource(), *m_settings,
                                                           RestoreStateStore(m_platform.defaults));
 
-    connect(m_settings, &AppSettings::sourceKindChanged, this,
-            [this](PresenceSourceKind) { m_coordinator->setSource(activeSource()); });
+    connect(m_settings, &AppSettings::sourceKindChanged, this, [this](PresenceSourceKind) {
+        m_coordinator->setSource(activeSource());
+        // The flag belongs to the source: the other one may be connected or not.
+        refreshSpotifyConnection();
+    });
     connect(m_settings, &AppSettings::statusTargetChanged, this, [this](StatusTargetKind) {
         loadMicrosoftTokensIfChosen();
         m_coordinator->setTarget(activeTarget());

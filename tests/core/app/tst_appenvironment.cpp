@@ -178,14 +178,19 @@ private Q_SLOTS:
         QVERIFY(!environment.isSpotifyConnected()); // local source, Spotify not installed
         QCOMPARE(environment.activeSource().get(), static_cast<PresenceSource *>(&environment.localSource()));
 
+        // The flag follows the switch by itself, both ways.
         environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
         QCOMPARE(environment.activeSource().get(), static_cast<PresenceSource *>(&environment.webSource()));
-        environment.refreshSpotifyConnection();
         QVERIFY(environment.isSpotifyConnected());
 
         environment.disconnectSpotify();
         QVERIFY(!environment.isSpotifyConnected());
         QCOMPARE(f.sim.secureItems.itemCount(), 0);
+        f.sim.desktop.install({SpotifyLocalSource::bundleIdentifier(), QUrl(u"file:///Applications/Spotify.app"_s), {}, {}});
+        environment.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
+        QVERIFY(environment.isSpotifyConnected());
+        environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
+        QVERIFY(!environment.isSpotifyConnected());
     }
 
     void startupChecksRunOnce()

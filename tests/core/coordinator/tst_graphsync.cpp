@@ -115,8 +115,9 @@ private Q_SLOTS:
         const QString byHand = u"Back at 2"_s;
         f.graph.graph.setMessage(byHand);
         f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
+        // Reported once; later polls only say that updates stay paused.
         QVERIFY(CoordinatorFixture::runUntil(
-            [&] { return f.coordinator->state() == AppState::manualOverrideDetected(byHand); }));
+            [&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
         f.player.set(u"Stopped"_s);
         const double later = f.sim.clock.now().time_since_epoch().count();
         QVERIFY(CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 600e9; }));
