@@ -520,7 +520,7 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     m_engineState.lastWrittenByApp = owned;
     const bool givenBackBefore = settleWith(current);
     owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
-    if (givenBackBefore || current == text || (text && current == m_target->deliveredForm(*text))) {
+    if (givenBackBefore || current == text || (text && current == m_target->restoredForm(*text))) {
         Log::coordinator().info(u"Teams already shows the status to give back"_s);
         finishRestore();
         co_return;
@@ -542,10 +542,10 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
     PresenceTarget &target = *m_target;
     const bool clears = !text || text->isEmpty();
     // Like a write: Teams may take it although the app cannot confirm it.
-    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(m_target->deliveredForm(*text))});
+    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(m_target->restoredForm(*text))});
     try {
         if (!clears) {
-            auto applied = runOffThread(m_pool, [&target, status = *text] { target.apply(status); });
+            auto applied = runOffThread(m_pool, [&target, status = *text] { target.restore(status); });
             co_await applied;
             Log::coordinator().info(u"restored the previous Teams status"_s);
         } else {

@@ -20,6 +20,9 @@ public:
     // Nothing when no custom message is set.
     virtual std::optional<QString> readCurrentStatus() = 0;
     virtual void apply(const QString &status) = 0;
+    // Gives the user's own status back: written as it was, changed only where
+    // the target cannot hold it.
+    virtual void restore(const QString &status) { apply(status); }
     virtual void clearStatus() = 0;
     virtual void prepare() = 0;
 
@@ -28,6 +31,8 @@ public:
     virtual void setShowWhenMessaged(bool shown) { Q_UNUSED(shown); }
     // The text the target shows after a write of `status`; by default the status as it is.
     virtual QString deliveredForm(const QString &status) const { return status; }
+    // The text the target shows after a restore of `status`.
+    virtual QString restoredForm(const QString &status) const { return deliveredForm(status); }
     // The exact text of the last write that was committed and verified, when it knows better than the caller.
     virtual std::optional<QString> lastAppliedStatus() const { return std::nullopt; }
     // Non-fatal problems of the last write, in order.

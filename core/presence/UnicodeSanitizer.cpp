@@ -50,8 +50,9 @@ const QHash<QString, QString> &astralSubstitutions()
     return table;
 }
 
-Result sanitize(const QString &text)
+Result sanitize(const QString &text, Blanks blanks)
 {
+    const bool collapses = blanks == Blanks::collapseAndTrim;
     Result result;
     const auto &table = astralSubstitutions();
     // Every replacement is shorter than its key, so the output fits the input's size.
@@ -74,13 +75,13 @@ Result sanitize(const QString &text)
         }
         // Runs of blanks collapse to one; other whitespace stays as it is.
         const bool isBlank = output.size() == 1 && output.front() == u' ';
-        if (!(isBlank && previousWasBlank))
+        if (!(collapses && isBlank && previousWasBlank))
             out = std::copy(output.begin(), output.end(), out);
         previousWasBlank = isBlank;
         return true;
     });
     kept.truncate(out - kept.constData());
-    result.text = UnicodeText::trimWhitespace(kept);
+    result.text = collapses ? UnicodeText::trimWhitespace(kept) : kept;
     return result;
 }
 

@@ -21,7 +21,11 @@ struct Result {
 // Music and playback emoji mapped to plane-0 look-alikes.
 const QHash<QString, QString> &astralSubstitutions();
 
-Result sanitize(const QString &text);
+// Rendered statuses are tidied (runs of blanks collapse, the ends are
+// trimmed); the user's own status is given back with its blanks as they were.
+enum class Blanks { collapseAndTrim, keep };
+
+Result sanitize(const QString &text, Blanks blanks = Blanks::collapseAndTrim);
 // The first limit − 1 characters, trimmed, plus "…" when the text is longer than limit.
 QString clamp(const QString &text, qsizetype limit);
 

@@ -187,14 +187,32 @@ auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
     }
 }
 
-QString TeamsAXTarget::deliveredForm(const QString &status) const
+namespace {
+
+QString typedForm(const QString &status, UnicodeSanitizer::Blanks blanks)
 {
-    return UnicodeSanitizer::clamp(UnicodeSanitizer::sanitize(status).text, TeamsSelectors::statusCharacterLimit);
+    return UnicodeSanitizer::clamp(UnicodeSanitizer::sanitize(status, blanks).text, TeamsSelectors::statusCharacterLimit);
 }
 
-void TeamsAXTarget::apply(const QString &status)
+} // namespace
+
+QString TeamsAXTarget::deliveredForm(const QString &status) const
 {
-    TeamsUI::exclusive([&] { withRecovery(u"apply status"_s, 2, [&] { write(status); }); });
+    return typedForm(status, UnicodeSanitizer::Blanks::collapseAndTrim);
+}
+
+QString TeamsAXTarget::restoredForm(const QString &status) const
+{
+    return typedForm(status, UnicodeSanitizer::Blanks::keep);
+}
+
+void TeamsAXTarget::apply(const QString &status) { writeExclusively(status, UnicodeSanitizer::Blanks::collapseAndTrim); }
+
+void TeamsAXTarget::restore(const QString &status) { writeExclusively(status, UnicodeSanitizer::Blanks::keep); }
+
+void TeamsAXTarget::writeExclusively(const QString &status, UnicodeSanitizer::Blanks blanks)
+{
+    TeamsUI::exclusive([&] { withRecovery(u"apply status"_s, 2, [&] { write(status, blanks); }); });
 }
 
 std::optional<QString> TeamsAXTarget::readCurrentStatus()
@@ -207,7 +225,7 @@ void TeamsAXTarget::clearStatus()
     TeamsUI::exclusive([&] { withRecovery(u"clear status"_s, 2, [&] { clear(); }); });
 }
 
-void TeamsAXTarget::write(const QString &status)
+void TeamsAXTarget::write(const QString &status, UnicodeSanitizer::Blanks blanks)
 {
     {
         std::lock_guard guard(m_lock);
@@ -228,10 +246,10 @@ void TeamsAXTarget::write(const QString &status)
         throw;
     }
 
-    if (const auto sanitized = UnicodeSanitizer::sanitize(status); sanitized.wasModified())
+    if (const auto sanitized = UnicodeSanitizer::sanitize(status, blanks); sanitized.wasModified())
         Log::teams().info(u"status text adjusted for delivery: %1 substituted, %2 dropped"_s.arg(sanitized.substituted)
                               .arg(sanitized.dropped));
-    const QString delivered = deliveredForm(status);
+    const QString delivered = typedForm(status, blanks);
     if (delivered.isEmpty()) {
         TeamsUI::exclusive([this] { withRecovery(u"clear status"_s, 2, [this] { clear(); }); });
         return;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/presence/PresenceTarget.h"
+#include "core/presence/UnicodeSanitizer.h"
 #include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsFlyout.h"
 
@@ -33,6 +34,9 @@ public:
     QStringList lastWarnings() const override;
     // Sanitised and fitted to the limit, as a write types it.
     QString deliveredForm(const QString &status) const override;
+    // The same, but with the user's blanks kept.
+    QString restoredForm(const QString &status) const override;
+    void restore(const QString &status) override;
     std::optional<QString> lastAppliedStatus() const override;
 
     TeamsAccessibility &accessibility() const { return m_accessibility; }
@@ -52,7 +56,8 @@ private:
     template <typename Body>
     auto withRecovery(const QString &label, int attempts, Body body);
 
-    void write(const QString &status);
+    void writeExclusively(const QString &status, UnicodeSanitizer::Blanks blanks);
+    void write(const QString &status, UnicodeSanitizer::Blanks blanks);
     std::optional<QString> read();
     void clear();
     void openEditor();

@@ -101,13 +101,29 @@ private Q_SLOTS:
     void pauseGivesTheStatusBack_data()
     {
         QTest::addColumn<std::optional<QString>>("userStatus");
-        QTest::newRow("user had a status") << std::optional<QString>(u"In a meeting"_s);
-        QTest::newRow("user had none") << std::optional<QString>();
+        QTest::addColumn<std::optional<QString>>("givenBack");
+        const auto both = [](const QString &text) {
+            QTest::newRow(qPrintable(text)) << std::optional(text) << std::optional(text);
+        };
+        QTest::newRow("user had a status") << std::optional<QString>(u"In a meeting"_s)
+                                           << std::optional<QString>(u"In a meeting"_s);
+        QTest::newRow("user had none") << std::optional<QString>() << std::optional<QString>();
+        // The user's own text comes back as it was, blanks and all.
+        both(u"Lunch  back at 2"_s);
+        both(u"Out —   back Monday ♪"_s);
+        both(u"בית  home"_s);
+        // Only what typing cannot bring into Teams is changed: a character outside the
+        // Basic Multilingual Plane, and invisible controls that would steer the editor.
+        QTest::newRow("pizza") << std::optional<QString>(u"Lunch 🍕  back"_s)
+                               << std::optional<QString>(u"Lunch   back"_s);
+        QTest::newRow("zero-width") << std::optional<QString>(u"Lunch​  back"_s)
+                                    << std::optional<QString>(u"Lunch  back"_s);
     }
 
     void pauseGivesTheStatusBack()
     {
         QFETCH(std::optional<QString>, userStatus);
+        QFETCH(std::optional<QString>, givenBack);
         CoordinatorFixture f;
         f.teams.setStatusMessage(userStatus);
         f.source->queue(playing(u"Dreams"_s));
@@ -130,7 +146,7 @@ private Q_SLOTS:
         });
         c.setEnabled(true);
         QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
-        QCOMPARE(f.teams.statusMessage(), userStatus);
+        QCOMPARE(f.teams.statusMessage(), givenBack);
         QVERIFY(secondsBetween(pausedAt, givenBackAt) >= 300);
         QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
         QCOMPARE(c.engineState().savedUserStatus, statusNotKnown());
