@@ -111,8 +111,9 @@ void setDebugEnabled(bool enabled) { debugSwitch.store(enabled ? on : off); }
 
 void mirrorToStandardError(const QString &message)
 {
-    if (isDebugEnabled())
-        backend().writeStandardError((u"[brv] "_s % escapeControls(message) % u"\n"_s).toUtf8());
+    LogBackend &target = backend();
+    if (isDebugEnabled() && !target.logReachesStandardError())
+        target.writeStandardError((u"[brv] "_s % escapeControls(message) % u"\n"_s).toUtf8());
 }
 
 void writeDebug(const Logger &logger, const QString &message)

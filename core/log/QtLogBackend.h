@@ -15,6 +15,7 @@ class QtLogBackend : public LogBackend {
 public:
     void write(const QString &subsystem, const QString &category, Level level, const QString &text) override;
     void writeStandardError(const QByteArray &line) override;
+    bool logReachesStandardError() const override { return true; }
 
 private:
     struct Category {

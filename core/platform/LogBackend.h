@@ -16,6 +16,9 @@ public:
     virtual void write(const QString &subsystem, const QString &category, Level level, const QString &text) = 0;
     // Writes the already formatted bytes to standard error in one write.
     virtual void writeStandardError(const QByteArray &line) = 0;
+    // The log itself already reaches standard error (or wherever it is read),
+    // so a mirror there would only print each debug line twice.
+    virtual bool logReachesStandardError() const { return false; }
 };
 
 } // namespace brevito

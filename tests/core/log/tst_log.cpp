@@ -1,4 +1,5 @@
 #include "core/log/Log.h"
+#include "core/log/QtLogBackend.h"
 #include "core/log/Redact.h"
 #include "platform/sim/InMemoryDefaults.h"
 #include "tests/support/LogCapture.h"
@@ -95,6 +96,33 @@ private Q_SLOTS:
         QCOMPARE(capture.entries(), (QList<LogCapture::Entry>{{u"io.brevito.Brevito"_s, u"coordinator"_s,
                                                                LogBackend::Level::info, u"[debug] tick \u266A"_s}}));
         QCOMPARE(capture.standardErrorLines(), (QList<QByteArray>{"[brv] tick \xE2\x99\xAA\n"}));
+    }
+
+    // Where the log itself reaches standard error (Qt's logging), each debug
+    // line appears once, under its category, so QT_LOGGING_RULES filters it.
+    void aLogOnStandardErrorIsNotMirrored()
+    {
+        struct CountingBackend : QtLogBackend {
+            QList<QByteArray> mirrored;
+            void writeStandardError(const QByteArray &line) override { mirrored << line; }
+        } backend;
+        static QStringList printed;
+        printed.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(
+            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+                printed << QString::fromUtf8(context.category) + u": "_s + message;
+            });
+        Log::setBackend(&backend);
+        Log::setDebugEnabled(true);
+        Log::debug(Log::coordinator(), [] { return u"tick"_s; });
+        QLoggingCategory::setFilterRules(u"io.brevito.Brevito.coordinator.info=false"_s);
+        Log::debug(Log::coordinator(), [] { return u"filtered"_s; });
+        QLoggingCategory::setFilterRules({});
+        Log::setDebugEnabled(false);
+        Log::setBackend(nullptr);
+        qInstallMessageHandler(previous);
+        QCOMPARE(printed, QStringList{u"io.brevito.Brevito.coordinator: [debug] tick"_s});
+        QVERIFY(backend.mirrored.isEmpty());
     }
 
     // Outside text quoted in a line (a token server's description, a D-Bus
