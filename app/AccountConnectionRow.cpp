@@ -1,6 +1,10 @@
 #include "app/AccountConnectionRow.h"
 
 #include "app/WidgetParts.h"
+#include "core/app/AppEnvironment.h"
+#include "core/common/DesktopTexts.h"
+#include "core/graph/MicrosoftAuth.h"
+#include "core/spotify/SpotifyAuth.h"
 #include "core/common/Error.h"
 
 #include <QPointer>
@@ -11,6 +15,20 @@
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
+
+AccountConnectionRow::Account AccountConnectionRow::spotify(AppEnvironment &environment)
+{
+    return {u"Spotify"_s, {}, [&environment] { return environment.connectSpotify(); },
+            [&environment] { environment.disconnectSpotify(); },
+            [&environment] { return environment.spotifyAuth().storeFailure(); }};
+}
+
+AccountConnectionRow::Account AccountConnectionRow::microsoft(AppEnvironment &environment)
+{
+    return {u"Microsoft 365"_s, u"microsoft"_s, [&environment] { return environment.connectMicrosoft(); },
+            [&environment] { environment.disconnectMicrosoft(); },
+            [&environment] { return environment.microsoftAuth().storeFailure(); }};
+}
 
 AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     : QWidget(parent), m_account(std::move(account))
@@ -39,6 +57,8 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     m_errorLabel->setWordWrap(true);
     m_errorLabel->setStyleSheet(u"color: #d7261e;"_s);
     layout->addWidget(m_errorLabel);
+    m_notKeptLabel = WidgetParts::caption({}, partName(u"notKept"_s));
+    layout->addWidget(m_notKeptLabel);
     render(false, false);
 }
 
@@ -62,6 +82,11 @@ void AccountConnectionRow::render(bool connected, bool blocked)
     m_progress->setVisible(m_isConnecting && !connected);
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
+    const auto notKept = connected && m_account.storeFailure ? m_account.storeFailure() : std::nullopt;
+    m_notKeptLabel->setVisible(notKept.has_value());
+    m_notKeptLabel->setText(notKept ? u"Connected for this session only: %1 could not keep the sign-in (%2). Connect "
+                                      u"again after a restart."_s.arg(DesktopTexts::current().secretStore, *notKept)
+                                    : QString());
 }
 
 void AccountConnectionRow::connectAccount()

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace brevito {
 
+class AppEnvironment;
+
 // Connect and disconnect for one sign-in ("Spotify", "Microsoft 365"): the
 // button that fits, a spinner while the browser is out, and why the last
 // attempt failed.
@@ -24,7 +26,13 @@ public:
         QString objectPrefix;
         std::function<QCoro::Task<>()> connect;
         std::function<void()> disconnect;
+        // Why the sign-in was not kept for the next run; nothing when it was.
+        std::function<std::optional<QString>()> storeFailure;
     };
+
+    // The two accounts of the environment.
+    static Account spotify(AppEnvironment &environment);
+    static Account microsoft(AppEnvironment &environment);
 
     explicit AccountConnectionRow(Account account, QWidget *parent = nullptr);
 
@@ -48,6 +56,7 @@ private:
     QPushButton *m_disconnect;
     QProgressBar *m_progress;
     QLabel *m_errorLabel;
+    QLabel *m_notKeptLabel;
 };
 
 } // namespace brevito

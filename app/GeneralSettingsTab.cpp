@@ -80,9 +80,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
     teams->addRow(u"Set my status in"_s, m_target);
     m_targetSummary = WidgetParts::caption({}, u"targetSummary"_s);
     teams->addRow(m_targetSummary);
-    m_microsoft = new AccountConnectionRow({u"Microsoft 365"_s, u"microsoft"_s,
-                                            [&environment] { return environment.connectMicrosoft(); },
-                                            [&environment] { environment.disconnectMicrosoft(); }});
+    m_microsoft = new AccountConnectionRow(AccountConnectionRow::microsoft(environment));
     teams->addRow(m_microsoft);
     m_microsoftProblem = WidgetParts::caption({}, u"microsoftProblem"_s);
     teams->addRow(m_microsoftProblem);

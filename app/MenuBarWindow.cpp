@@ -182,8 +182,7 @@ void MenuBarWindow::build()
     sourceRow->addWidget(m_sourcePicker, 1);
     sections->addLayout(sourceRow);
 
-    m_spotifyRow = new AccountConnectionRow(
-        {u"Spotify"_s, {}, [this] { return m_environment.connectSpotify(); }, [this] { m_environment.disconnectSpotify(); }});
+    m_spotifyRow = new AccountConnectionRow(AccountConnectionRow::spotify(m_environment));
     connect(m_spotifyRow, &AccountConnectionRow::attemptEnded, this, &MenuBarWindow::refresh);
     sections->addWidget(m_spotifyRow);
 
@@ -208,9 +207,7 @@ void MenuBarWindow::build()
     });
     targetRow->addWidget(m_targetPicker, 1);
     sections->addLayout(targetRow);
-    m_microsoftRow = new AccountConnectionRow({u"Microsoft 365"_s, u"microsoft"_s,
-                                               [this] { return m_environment.connectMicrosoft(); },
-                                               [this] { m_environment.disconnectMicrosoft(); }});
+    m_microsoftRow = new AccountConnectionRow(AccountConnectionRow::microsoft(m_environment));
     connect(m_microsoftRow, &AccountConnectionRow::attemptEnded, this, &MenuBarWindow::refresh);
     sections->addWidget(m_microsoftRow);
     sections->addStretch();

@@ -213,9 +213,7 @@ void OnboardingView::buildAccountContent(OnboardingStep *step)
                             u"accounts can't set a status this way."_s));
     m_accountConnected = text(u"Connected. Brevito can update your status."_s, u"accountConnected"_s);
     account->addWidget(m_accountConnected);
-    m_accountRow = new AccountConnectionRow({u"Microsoft 365"_s, u"microsoft"_s,
-                                             [this] { return m_environment.connectMicrosoft(); },
-                                             [this] { m_environment.disconnectMicrosoft(); }});
+    m_accountRow = new AccountConnectionRow(AccountConnectionRow::microsoft(m_environment));
     connect(m_accountRow, &AccountConnectionRow::attemptEnded, this, &OnboardingView::render);
     account->addWidget(m_accountRow);
     m_accountProblem = text({}, u"accountProblem"_s, false);

@@ -5,6 +5,7 @@
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/settings/AppSettings.h"
+#include "core/spotify/SpotifyAuth.h"
 #include "core/teams/TeamsAccessibility.h"
 
 #include <QHBoxLayout>
@@ -81,7 +82,11 @@ void PermissionsTab::render()
     m_automationRequired->setText(
         m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s : u"No"_s);
     const bool connected = m_environment.isSpotifyConnected();
-    m_connection->setText(connected ? u"Connected"_s : u"Not connected"_s);
+    const bool kept = !m_environment.spotifyAuth().storeFailure();
+    m_connection->setText(!connected ? u"Not connected"_s
+                          : kept     ? u"Connected"_s
+                                     : u"Connected for this session only (%1 could not keep the sign-in)"_s.arg(
+                                           DesktopTexts::current().secretStore));
     m_disconnect->setVisible(connected);
 }
 

@@ -31,6 +31,7 @@ const DesktopTexts macOSTexts{
                      u"ask the first time it is used. The Spotify Web API source does not need it."_s,
     .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS "
                     u"Keychain \u2014 never in files or logs."_s,
+    .secretStore = u"the Keychain"_s,
     .showWhenMessagedNote = u"Teams does not report this checkbox's state to macOS, so it can only be set when Teams "
                             u"exposes it. If it stays unchecked, tick it once in Teams by hand."_s,
     .selfTestUnavailable = {},
@@ -59,6 +60,7 @@ const DesktopTexts linuxTexts{
                      u"your media player over the session bus."_s,
     .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the Secret "
                     u"Service (your desktop's keyring) \u2014 never in files or logs."_s,
+    .secretStore = u"the Secret Service"_s,
     .showWhenMessagedNote = u"Only the Teams app can set this, and it cannot be driven on Linux. Tick it once in Teams "
                             u"by hand if you want it."_s,
     .selfTestUnavailable = u"The self-test checks the controls of the Teams app, which cannot be driven on Linux. "

@@ -25,6 +25,8 @@ struct DesktopTexts {
     QString accessibilityUse;
     QString automationUse;
     QString tokenStorage;
+    // Where sign-ins are kept, as a sentence names it.
+    QString secretStore;
     QString showWhenMessagedNote;
     // Why the self-test cannot run; empty where it can.
     QString selfTestUnavailable;

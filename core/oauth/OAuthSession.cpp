@@ -155,11 +155,21 @@ bool OAuthSession::persistRefreshed(const Tokens &previous, const Tokens &fresh)
 
 void OAuthSession::store(const Tokens &tokens)
 {
+    std::optional<QString> failure;
     try {
         m_keychain.setValue(tokens, m_provider.keychainAccount);
     } catch (const KeychainStore::KeychainError &error) {
         Log::keychain().error(u"failed to persist "_s + m_provider.name + u" tokens: "_s + error.errorDescription());
+        failure = error.errorDescription();
     }
+    std::lock_guard guard(m_lock);
+    m_storeFailure = failure;
+}
+
+std::optional<QString> OAuthSession::storeFailure() const
+{
+    std::lock_guard guard(m_lock);
+    return m_storeFailure;
 }
 
 QCoro::Task<QString> OAuthSession::validAccessToken() { return validAccessToken(m_session); }
@@ -212,6 +222,7 @@ void OAuthSession::signOut()
     {
         std::lock_guard guard(m_lock);
         m_cachedTokens.reset();
+        m_storeFailure.reset();
     }
     try {
         m_keychain.remove(m_provider.keychainAccount);

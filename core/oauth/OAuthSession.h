@@ -58,6 +58,9 @@ public:
     QCoro::Task<Tokens> refresh();
     QCoro::Task<Tokens> refresh(QNetworkAccessManager &session);
     void signOut();
+    // Why the secret store did not keep the last tokens: the connection then
+    // lasts only as long as this run. Nothing when they were kept.
+    std::optional<QString> storeFailure() const;
 
 private:
     std::optional<Tokens> cached() const;
@@ -76,6 +79,7 @@ private:
     Workspace &m_workspace;
     mutable std::mutex m_lock;
     std::optional<Tokens> m_cachedTokens;
+    std::optional<QString> m_storeFailure;
 };
 
 } // namespace brevito

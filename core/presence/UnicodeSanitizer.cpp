@@ -52,7 +52,7 @@ const QHash<QString, QString> &astralSubstitutions()
 
 Result sanitize(const QString &text, Blanks blanks)
 {
-    const bool collapses = blanks == Blanks::collapseAndTrim;
+    const bool collapses = blanks == Blanks::collapse;
     Result result;
     const auto &table = astralSubstitutions();
     // Every replacement is shorter than its key, so the output fits the input's size.
@@ -81,7 +81,7 @@ Result sanitize(const QString &text, Blanks blanks)
         return true;
     });
     kept.truncate(out - kept.constData());
-    result.text = collapses ? UnicodeText::trimWhitespace(kept) : kept;
+    result.text = UnicodeText::trimWhitespace(kept);
     return result;
 }
 

@@ -21,11 +21,12 @@ struct Result {
 // Music and playback emoji mapped to plane-0 look-alikes.
 const QHash<QString, QString> &astralSubstitutions();
 
-// Rendered statuses are tidied (runs of blanks collapse, the ends are
-// trimmed); the user's own status is given back with its blanks as they were.
-enum class Blanks { collapseAndTrim, keep };
+// Rendered statuses have their runs of blanks collapsed; the user's own status
+// is given back with its blanks as they were. The ends are trimmed either way,
+// as Teams keeps no blank there.
+enum class Blanks { collapse, keep };
 
-Result sanitize(const QString &text, Blanks blanks = Blanks::collapseAndTrim);
+Result sanitize(const QString &text, Blanks blanks = Blanks::collapse);
 // The first limit − 1 characters, trimmed, plus "…" when the text is longer than limit.
 QString clamp(const QString &text, qsizetype limit);
 

@@ -198,7 +198,7 @@ QString typedForm(const QString &status, UnicodeSanitizer::Blanks blanks)
 
 QString TeamsAXTarget::deliveredForm(const QString &status) const
 {
-    return typedForm(status, UnicodeSanitizer::Blanks::collapseAndTrim);
+    return typedForm(status, UnicodeSanitizer::Blanks::collapse);
 }
 
 QString TeamsAXTarget::restoredForm(const QString &status) const
@@ -206,7 +206,7 @@ QString TeamsAXTarget::restoredForm(const QString &status) const
     return typedForm(status, UnicodeSanitizer::Blanks::keep);
 }
 
-void TeamsAXTarget::apply(const QString &status) { writeExclusively(status, UnicodeSanitizer::Blanks::collapseAndTrim); }
+void TeamsAXTarget::apply(const QString &status) { writeExclusively(status, UnicodeSanitizer::Blanks::collapse); }
 
 void TeamsAXTarget::restore(const QString &status) { writeExclusively(status, UnicodeSanitizer::Blanks::keep); }
 

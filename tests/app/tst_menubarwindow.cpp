@@ -6,6 +6,8 @@
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
+#include "tests/support/FakeBrowser.h"
+#include "tests/support/FakeGraph.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCheckBox>
@@ -186,6 +188,38 @@ private Q_SLOTS:
         QCOMPARE(f.find<QPushButton>(u"microsoftConnectButton"_s)->text(), u"Connect Microsoft 365\u2026"_s);
         // Nothing is configured to sign in with.
         QVERIFY(!f.find<QPushButton>(u"microsoftConnectButton"_s)->isEnabled());
+    }
+
+    // A sign-in the secret store could not keep is not passed off as a lasting connection.
+    void aSignInThatCannotBeKeptSaysSo()
+    {
+        FakeGraph graph;
+        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
+        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
+        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+        WindowFixture f;
+        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
+            qunsetenv(name);
+        FakeBrowser browser(f.sim.desktop);
+        for (const auto operation : {InMemorySecureItems::Operation::add, InMemorySecureItems::Operation::update})
+            f.sim.secureItems.failWith(operation, -61);
+        f.environment->settings().setStatusTarget(StatusTargetKind::microsoft365);
+        QTest::mouseClick(f.find<QPushButton>(u"microsoftConnectButton"_s), Qt::LeftButton);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.shown(u"microsoftDisconnectButton"_s); }));
+        QVERIFY(f.shown(u"microsoftNotKept"_s));
+        QVERIFY2(f.text(u"microsoftNotKept"_s)
+                     .startsWith(u"Connected for this session only: the Keychain could not keep the sign-in (Keychain "
+                                 u"error -61"_s),
+                 qPrintable(f.text(u"microsoftNotKept"_s)));
+        QVERIFY(!f.shown(u"notKept"_s));
+
+        // Kept at the next sign-in: the note goes.
+        f.sim.secureItems.failWith(InMemorySecureItems::Operation::add, SecureItemStore::success);
+        f.sim.secureItems.failWith(InMemorySecureItems::Operation::update, SecureItemStore::success);
+        QTest::mouseClick(f.find<QPushButton>(u"microsoftDisconnectButton"_s), Qt::LeftButton);
+        QTest::mouseClick(f.find<QPushButton>(u"microsoftConnectButton"_s), Qt::LeftButton);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.shown(u"microsoftDisconnectButton"_s); }));
+        QVERIFY(!f.shown(u"microsoftNotKept"_s));
     }
 
     void theSyncSwitchDrivesTheCoordinator()

@@ -116,6 +116,9 @@ private Q_SLOTS:
         // Basic Multilingual Plane, and invisible controls that would steer the editor.
         QTest::newRow("pizza") << std::optional<QString>(u"Lunch 🍕  back"_s)
                                << std::optional<QString>(u"Lunch   back"_s);
+        // Teams keeps no blank at the ends of a status, so none is typed there.
+        QTest::newRow("blanks at the ends") << std::optional<QString>(u"  Lunch  back  "_s)
+                                            << std::optional<QString>(u"Lunch  back"_s);
         QTest::newRow("zero-width") << std::optional<QString>(u"Lunch​  back"_s)
                                     << std::optional<QString>(u"Lunch  back"_s);
     }
