@@ -18,14 +18,15 @@ namespace brevito {
 
 AccountConnectionRow::Account AccountConnectionRow::spotify(AppEnvironment &environment)
 {
-    return {u"Spotify"_s, {}, [&environment] { return environment.connectSpotify(); },
+    return {u"Spotify"_s, {}, [&environment](std::stop_token stop) { return environment.connectSpotify(stop); },
             [&environment] { environment.disconnectSpotify(); },
             [&environment] { return environment.spotifyAuth().storeFailure(); }};
 }
 
 AccountConnectionRow::Account AccountConnectionRow::microsoft(AppEnvironment &environment)
 {
-    return {u"Microsoft 365"_s, u"microsoft"_s, [&environment] { return environment.connectMicrosoft(); },
+    return {u"Microsoft 365"_s, u"microsoft"_s,
+            [&environment](std::stop_token stop) { return environment.connectMicrosoft(stop); },
             [&environment] { environment.disconnectMicrosoft(); },
             [&environment] { return environment.microsoftAuth().storeFailure(); }};
 }
@@ -43,6 +44,9 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     QObject::connect(m_disconnect, &QPushButton::clicked, this, [this] { m_account.disconnect(); });
     m_connect = WidgetParts::smallButton({}, {}, partName(u"connectButton"_s));
     QObject::connect(m_connect, &QPushButton::clicked, this, &AccountConnectionRow::connectAccount);
+    m_cancel = WidgetParts::smallButton(u"Cancel"_s, u"Cancel the "_s + m_account.name + u" sign-in"_s,
+                                        partName(u"cancelButton"_s));
+    QObject::connect(m_cancel, &QPushButton::clicked, this, [this] { m_stop.request_stop(); });
     m_progress = new QProgressBar;
     m_progress->setObjectName(partName(u"connectProgress"_s));
     m_progress->setRange(0, 0);
@@ -50,6 +54,7 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     buttons->addWidget(m_disconnect);
     buttons->addWidget(m_connect);
     buttons->addWidget(m_progress);
+    buttons->addWidget(m_cancel);
     buttons->addStretch();
     layout->addLayout(buttons);
     m_errorLabel = WidgetParts::plainLabel();
@@ -80,6 +85,7 @@ void AccountConnectionRow::render(bool connected, bool blocked)
     m_connect->setAccessibleName(m_isConnecting ? u"Waiting for "_s + name : u"Connect "_s + name);
     m_connect->setEnabled(!m_isConnecting && !blocked);
     m_progress->setVisible(m_isConnecting && !connected);
+    m_cancel->setVisible(m_isConnecting && !connected);
     m_errorLabel->setVisible(m_error.has_value());
     m_errorLabel->setText(m_error.value_or(QString()));
     const auto notKept = connected && m_account.storeFailure ? m_account.storeFailure() : std::nullopt;
@@ -93,14 +99,18 @@ void AccountConnectionRow::connectAccount()
 {
     m_isConnecting = true;
     m_error.reset();
+    m_stop = std::stop_source();
     render(m_connected, m_blocked);
-    [](QPointer<AccountConnectionRow> self, std::function<QCoro::Task<>()> connect) -> QCoro::Task<> {
+    [](QPointer<AccountConnectionRow> self, std::function<QCoro::Task<>(std::stop_token)> connect,
+       std::stop_token stop) -> QCoro::Task<> {
         std::optional<QString> failure;
         try {
-            auto connected = connect();
+            auto connected = connect(stop);
             co_await connected;
         } catch (const std::exception &error) {
-            failure = describe(error);
+            // The user's own Cancel needs no explanation.
+            if (!stop.stop_requested())
+                failure = describe(error);
         }
         if (!self)
             co_return;
@@ -108,7 +118,7 @@ void AccountConnectionRow::connectAccount()
         self->m_isConnecting = false;
         self->render(self->m_connected, self->m_blocked);
         Q_EMIT self->attemptEnded();
-    }(this, m_account.connect);
+    }(this, m_account.connect, m_stop.get_token());
 }
 
 } // namespace brevito

@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 class QLabel;
 class QProgressBar;
@@ -14,8 +15,8 @@ namespace brevito {
 class AppEnvironment;
 
 // Connect and disconnect for one sign-in ("Spotify", "Microsoft 365"): the
-// button that fits, a spinner while the browser is out, and why the last
-// attempt failed.
+// button that fits, a spinner and Cancel while the browser is out, and why the
+// last attempt failed.
 class AccountConnectionRow : public QWidget {
     Q_OBJECT
 
@@ -24,7 +25,8 @@ public:
         QString name;
         // Object names are this prefix and the part's name ("connectButton" with none).
         QString objectPrefix;
-        std::function<QCoro::Task<>()> connect;
+        // Signs in; the stop token cancels the wait for the browser.
+        std::function<QCoro::Task<>(std::stop_token)> connect;
         std::function<void()> disconnect;
         // Why the sign-in was not kept for the next run; nothing when it was.
         std::function<std::optional<QString>()> storeFailure;
@@ -54,6 +56,8 @@ private:
     std::optional<QString> m_error;
     QPushButton *m_connect;
     QPushButton *m_disconnect;
+    QPushButton *m_cancel;
+    std::stop_source m_stop;
     QProgressBar *m_progress;
     QLabel *m_errorLabel;
     QLabel *m_notKeptLabel;

@@ -159,10 +159,10 @@ void AppEnvironment::refreshMicrosoftConnection()
     Q_EMIT microsoftConnectedChanged(m_microsoftConnected);
 }
 
-QCoro::Task<> AppEnvironment::connectMicrosoft()
+QCoro::Task<> AppEnvironment::connectMicrosoft(std::stop_token stop)
 {
     QPointer<AppEnvironment> self(this);
-    auto authorized = m_microsoftAuth->authorize(OAuthSession::signInTimeout);
+    auto authorized = m_microsoftAuth->authorize(OAuthSession::signInTimeout, stop);
     co_await authorized;
     if (!self)
         co_return;
@@ -208,10 +208,10 @@ QCoro::Task<> AppEnvironment::repairSourceKind()
         m_settings->repairSourceKind(hasWebAPICredentials);
 }
 
-QCoro::Task<> AppEnvironment::connectSpotify()
+QCoro::Task<> AppEnvironment::connectSpotify(std::stop_token stop)
 {
     QPointer<AppEnvironment> self(this);
-    auto authorized = m_spotifyAuth->authorize(SpotifyAuth::signInTimeout);
+    auto authorized = m_spotifyAuth->authorize(SpotifyAuth::signInTimeout, stop);
     co_await authorized;
     if (!self)
         co_return;

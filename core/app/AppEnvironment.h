@@ -8,6 +8,7 @@
 #include <QThreadPool>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 namespace brevito {
 
@@ -63,11 +64,11 @@ public:
     // Asks the secret store, off the main thread, whether Web API tokens are
     // kept, and repairs the stored source choice by the answer.
     QCoro::Task<> repairSourceKind();
-    // Fails with the sign-in's error.
-    QCoro::Task<> connectSpotify();
+    // Fails with the sign-in's error; a stop cancels the wait for the browser.
+    QCoro::Task<> connectSpotify(std::stop_token stop = {});
     void disconnectSpotify();
     // The Microsoft 365 account: the same, for the status target.
-    QCoro::Task<> connectMicrosoft();
+    QCoro::Task<> connectMicrosoft(std::stop_token stop = {});
     void disconnectMicrosoft();
     void refreshMicrosoftConnection();
 

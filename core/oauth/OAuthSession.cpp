@@ -74,7 +74,9 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
     client.redirectURI.setPort(server.listeningPort());
 
     Log::oauth().info(u"starting "_s + name + u" authorization (scopes: "_s + client.scopes.join(u' ') + u")"_s);
-    m_workspace.openURL(OAuthProtocol::authorizeURL(client, state, OAuthProtocol::codeChallenge(verifier)));
+    // Waiting minutes for a page that never opened would pass a failure off as progress.
+    if (!m_workspace.openURL(OAuthProtocol::authorizeURL(client, state, OAuthProtocol::codeChallenge(verifier))))
+        throw OAuthSignInError::browserUnavailable(name);
 
     auto waited = server.waitForCallback(timeout, stop);
     const LoopbackCallbackServer::Parameters callback = co_await waited;

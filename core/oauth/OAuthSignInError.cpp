@@ -37,6 +37,12 @@ OAuthSignInError OAuthSignInError::cancelled(const QString &provider)
     return {Kind::cancelled, provider + u" sign-in was cancelled."_s};
 }
 
+OAuthSignInError OAuthSignInError::browserUnavailable(const QString &provider)
+{
+    return {Kind::browserUnavailable, u"Brevito could not open a web browser for the "_s + provider
+                                          + u" sign-in. Set a default browser, then try again."_s};
+}
+
 OAuthSignInError OAuthSignInError::timedOut(const QString &provider)
 {
     return {Kind::timedOut, provider + u" sign-in timed out. Please try again."_s};

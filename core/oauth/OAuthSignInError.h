@@ -20,6 +20,7 @@ public:
         stateMismatch,
         notSignedIn,
         signInExpired,
+        browserUnavailable,
     };
 
     static OAuthSignInError denied(const QString &provider, const QString &reason);
@@ -31,6 +32,8 @@ public:
     static OAuthSignInError stateMismatch(const QString &provider);
     static OAuthSignInError notSignedIn(const QString &provider);
     static OAuthSignInError signInExpired(const QString &provider);
+    // Nothing on this desktop could open the sign-in page.
+    static OAuthSignInError browserUnavailable(const QString &provider);
 
     Kind kind() const { return m_kind; }
     // The reason of denied, the message of tokenExchangeFailed.

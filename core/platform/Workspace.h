@@ -41,7 +41,8 @@ public:
     // error description, or nothing on success; it may run on any thread.
     virtual void openApplication(const QUrl &url, const OpenConfiguration &configuration,
                                  std::function<void(std::optional<QString> error)> completion) = 0;
-    virtual void openURL(const QUrl &url) = 0;
+    // Hands the URL to the default browser or handler; false when nothing could take it.
+    virtual bool openURL(const QUrl &url) = 0;
 
 Q_SIGNALS:
     void applicationLaunched(const brevito::RunningApplication &application);

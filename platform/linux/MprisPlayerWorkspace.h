@@ -28,7 +28,7 @@ public:
     {
         m_inner.openApplication(url, configuration, std::move(completion));
     }
-    void openURL(const QUrl &url) override { m_inner.openURL(url); }
+    bool openURL(const QUrl &url) override { return m_inner.openURL(url); }
 
 private:
     // The chosen player's bus name and process; 0 for a process the bus does not tell.

@@ -37,7 +37,8 @@ XdgWorkspace::XdgWorkspace(ProcessTable &processes, std::optional<int> scanInter
 
 XdgWorkspace::XdgWorkspace(ProcessTable &processes, QList<KnownApplication> applications,
                            std::optional<int> scanIntervalMs, QObject *parent)
-    : Workspace(parent), m_processes(processes), m_applications(std::move(applications))
+    : Workspace(parent), m_urls(QDBusConnection::sessionBus()), m_processes(processes),
+      m_applications(std::move(applications))
 {
     for (const KnownApplication &application : std::as_const(m_applications))
         m_lastSeen += runningApplications(application.bundleIdentifier);
@@ -115,11 +116,7 @@ void XdgWorkspace::openApplication(const QUrl &url, const OpenConfiguration &,
     completion(std::nullopt);
 }
 
-void XdgWorkspace::openURL(const QUrl &url)
-{
-    if (!QProcess::startDetached(u"xdg-open"_s, {url.toString(QUrl::FullyEncoded)}))
-        Log::app().error(u"could not open a link: xdg-open did not start"_s);
-}
+bool XdgWorkspace::openURL(const QUrl &url) { return m_urls.open(url); }
 
 void XdgWorkspace::scanNow()
 {

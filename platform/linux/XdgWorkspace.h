@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/platform/Workspace.h"
+#include "platform/linux/DesktopUrlOpener.h"
 
 #include <QTimer>
 
@@ -40,7 +41,8 @@ public:
     std::optional<QString> bundleShortVersionString(const QUrl &bundleURL) override;
     void openApplication(const QUrl &url, const OpenConfiguration &configuration,
                          std::function<void(std::optional<QString>)> completion) override;
-    void openURL(const QUrl &url) override;
+    // Through the desktop portal, else xdg-open.
+    bool openURL(const QUrl &url) override;
 
     // Compares the running applications with the last look and announces the difference.
     void scanNow();
@@ -49,6 +51,7 @@ private:
     // XDG_DATA_HOME, then XDG_DATA_DIRS, each with its "applications" folder.
     static QStringList applicationDirectories();
 
+    DesktopUrlOpener m_urls;
     ProcessTable &m_processes;
     const QList<KnownApplication> m_applications;
     QTimer m_scan;

@@ -198,16 +198,25 @@ bool SimDesktop::openCompletionsWithheld() const
     return m_openCompletionsWithheld;
 }
 
-void SimDesktop::openURL(const QUrl &url)
+bool SimDesktop::openURL(const QUrl &url)
 {
     std::function<void(const QUrl &)> handler;
     {
         std::lock_guard guard(m_mutex);
         m_openedURLs.append(url);
+        if (!m_opensURLs)
+            return false;
         handler = m_urlHandler;
     }
     if (handler)
         handler(url);
+    return true;
+}
+
+void SimDesktop::setOpensURLs(bool opens)
+{
+    std::lock_guard guard(m_mutex);
+    m_opensURLs = opens;
 }
 
 void SimDesktop::setURLHandler(std::function<void(const QUrl &)> handler)

@@ -98,7 +98,9 @@ public:
 
     // Opening applications and URLs, as the workspace is asked to.
     std::optional<QString> openApplication(const OpenRequest &request);
-    void openURL(const QUrl &url);
+    // Recorded even when refused, as a desktop without a browser would.
+    bool openURL(const QUrl &url);
+    void setOpensURLs(bool opens);
     // What the default browser does with an opened URL (by default nothing).
     void setURLHandler(std::function<void(const QUrl &)> handler);
     QList<OpenRequest> openRequests() const;
@@ -136,6 +138,7 @@ private:
     QList<ApplicationListener> m_listeners;
     QList<OpenRequest> m_openRequests;
     QList<QUrl> m_openedURLs;
+    bool m_opensURLs = true;
     std::function<void(const QUrl &)> m_urlHandler;
     QHash<int, ObserverInfo> m_observers;
     int m_nextObserverId = 1;

@@ -57,6 +57,6 @@ void SimWorkspace::openApplication(const QUrl &url, const OpenConfiguration &con
         completion(error);
 }
 
-void SimWorkspace::openURL(const QUrl &url) { m_desktop.openURL(url); }
+bool SimWorkspace::openURL(const QUrl &url) { return m_desktop.openURL(url); }
 
 } // namespace brevito

@@ -18,7 +18,7 @@ public:
     std::optional<QString> bundleShortVersionString(const QUrl &bundleURL) override;
     void openApplication(const QUrl &url, const OpenConfiguration &configuration,
                          std::function<void(std::optional<QString> error)> completion) override;
-    void openURL(const QUrl &url) override;
+    bool openURL(const QUrl &url) override;
 
 private:
     SimDesktop &m_desktop;

@@ -22,6 +22,23 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
+// A fake Microsoft 365 sign-in and Graph, configured through the environment
+// for the windows made while this lives.
+struct MicrosoftConfigured {
+    FakeGraph graph;
+    MicrosoftConfigured()
+    {
+        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
+        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
+        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+    }
+    ~MicrosoftConfigured()
+    {
+        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
+            qunsetenv(name);
+    }
+};
+
 struct WindowFixture {
     LogCapture log;
     SimPlatform sim;
@@ -193,13 +210,8 @@ private Q_SLOTS:
     // A sign-in the secret store could not keep is not passed off as a lasting connection.
     void aSignInThatCannotBeKeptSaysSo()
     {
-        FakeGraph graph;
-        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
-        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
-        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+        MicrosoftConfigured microsoft;
         WindowFixture f;
-        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
-            qunsetenv(name);
         FakeBrowser browser(f.sim.desktop);
         for (const auto operation : {InMemorySecureItems::Operation::add, InMemorySecureItems::Operation::update})
             f.sim.secureItems.failWith(operation, -61);
@@ -220,6 +232,37 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QPushButton>(u"microsoftConnectButton"_s), Qt::LeftButton);
         QVERIFY(CoordinatorFixture::runUntil([&] { return f.shown(u"microsoftDisconnectButton"_s); }));
         QVERIFY(!f.shown(u"microsoftNotKept"_s));
+    }
+
+    // Without a browser the sign-in fails at once; a sign-in left in the browser can be cancelled.
+    void theBrowserWaitEndsAtOnceOrOnCancel()
+    {
+        MicrosoftConfigured microsoft;
+        WindowFixture f;
+        f.environment->settings().setStatusTarget(StatusTargetKind::microsoft365);
+        auto *connect = f.find<QPushButton>(u"microsoftConnectButton"_s);
+        QVERIFY(!f.shown(u"microsoftCancelButton"_s));
+
+        f.sim.desktop.setOpensURLs(false);
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.shown(u"microsoftConnectionError"_s); }));
+        QCOMPARE(f.text(u"microsoftConnectionError"_s),
+                 u"Brevito could not open a web browser for the Microsoft sign-in. Set a default browser, then try "
+                 u"again."_s);
+        QVERIFY(connect->isEnabled());
+
+        f.sim.desktop.setOpensURLs(true);
+        FakeBrowser browser(f.sim.desktop);
+        browser.setIgnoresURLs(true);
+        QTest::mouseClick(connect, Qt::LeftButton);
+        QVERIFY(f.shown(u"microsoftCancelButton"_s));
+        QVERIFY(!connect->isEnabled());
+        QVERIFY(!f.shown(u"microsoftConnectionError"_s));
+        QTest::mouseClick(f.find<QPushButton>(u"microsoftCancelButton"_s), Qt::LeftButton);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return connect->isEnabled(); }));
+        QVERIFY(!f.shown(u"microsoftCancelButton"_s));
+        QVERIFY(!f.shown(u"microsoftConnectionError"_s));
+        QVERIFY(!f.environment->isMicrosoftConnected());
     }
 
     void theSyncSwitchDrivesTheCoordinator()
