@@ -43,7 +43,11 @@ LoginItemRegistry::Status XdgAutostartLoginItem::status() const
     const auto entry = DesktopEntry::load(entryPath());
     if (!entry)
         return Status::notRegistered;
-    const bool hidden = entry->value(u"Hidden"_s).value_or(QString()).compare(u"true"_s, Qt::CaseInsensitive) == 0;
+    const auto says = [&](const QString &key, const QString &value) {
+        return entry->value(key).value_or(QString()).compare(value, Qt::CaseInsensitive) == 0;
+    };
+    // GNOME's own switch turns an entry off without hiding it.
+    const bool hidden = says(u"Hidden"_s, u"true"_s) || says(u"X-GNOME-Autostart-enabled"_s, u"false"_s);
     const QStringList command = entry->command();
     const bool ours = !command.isEmpty() && QFileInfo(command.first()).canonicalFilePath() == QFileInfo(m_program).canonicalFilePath();
     return !hidden && ours ? Status::enabled : Status::notRegistered;

@@ -3,6 +3,7 @@
 #include "platform/linux/DesktopEntry.h"
 
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -82,6 +83,12 @@ private Q_SLOTS:
         // Nothing in the path can add or change another key.
         QCOMPARE(entry->value(u"Hidden"_s), u"false"_s);
         QCOMPARE(entry->value(u"Name"_s), u"Brevito"_s);
+        // And desktops load the entry.
+        QProcess validate;
+        validate.start(u"desktop-file-validate"_s, {path});
+        QVERIFY2(validate.waitForFinished(10000), "desktop-file-validate did not run (scripts/install-dependencies)");
+        const QByteArray complaints = validate.readAll();
+        QVERIFY2(validate.exitCode() == 0 && !complaints.contains("error"), complaints.constData());
     }
 
     void entriesOfOtherProgramsRead_data()

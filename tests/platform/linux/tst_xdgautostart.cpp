@@ -1,3 +1,4 @@
+#include "platform/linux/DesktopEntry.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/sim/SimPlatform.h"
 
@@ -11,17 +12,19 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// An installed layout: <prefix>/bin/brevito and its desktop entry.
+// An installed layout: <prefix>/bin/brevito and its desktop entry, the
+// prefix in a folder of the given name.
 struct Installed {
-    QTemporaryDir prefix;
+    QTemporaryDir root;
+    QString prefix;
     QString program;
-    Installed()
+    explicit Installed(const QString &folder = u"prefix"_s) : prefix(root.filePath(folder))
     {
-        QDir(prefix.path()).mkpath(u"bin"_s);
-        QDir(prefix.path()).mkpath(u"share/applications"_s);
-        program = prefix.filePath(u"bin/brevito"_s);
+        QDir(prefix).mkpath(u"bin"_s);
+        QDir(prefix).mkpath(u"share/applications"_s);
+        program = prefix + u"/bin/brevito"_s;
         QFile(program).open(QIODevice::WriteOnly);
-        QFile(prefix.filePath(u"share/applications/io.brevito.Brevito.desktop"_s)).open(QIODevice::WriteOnly);
+        QFile(prefix + u"/share/applications/io.brevito.Brevito.desktop"_s).open(QIODevice::WriteOnly);
     }
 };
 
@@ -44,9 +47,20 @@ private:
 private Q_SLOTS:
     void init() { qputenv("XDG_CONFIG_HOME", m_config.path().toUtf8()); }
 
+    void registersAndUnregistersTheEntry_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("plain") << u"prefix"_s;
+        QTest::newRow("spaces") << u"My Apps"_s;
+        QTest::newRow("dollar and percent") << u"$HOME 100%"_s;
+        QTest::newRow("quotes") << u"it's \"here\""_s;
+    }
+
+    // Whatever the install path, the entry starts this program and the switch reads back as on.
     void registersAndUnregistersTheEntry()
     {
-        Installed installed;
+        QFETCH(QString, folder);
+        Installed installed(folder);
         XdgAutostartLoginItem item(m_sim.workspace, installed.program);
         QVERIFY(item.isSupported());
         QCOMPARE(XdgAutostartLoginItem::entryPath(), m_config.path() + u"/autostart/io.brevito.Brevito.desktop"_s);
@@ -57,7 +71,7 @@ private Q_SLOTS:
         QCOMPARE(item.status(), LoginItemRegistry::Status::enabled);
         const QByteArray entry = read(XdgAutostartLoginItem::entryPath());
         QVERIFY(entry.startsWith("[Desktop Entry]\n"));
-        QVERIFY(entry.contains(QByteArray("Exec=\"" + installed.program.toUtf8() + "\"\n")));
+        QCOMPARE(DesktopEntry::load(XdgAutostartLoginItem::entryPath())->command(), QStringList{installed.program});
         QCOMPARE(QDir(m_config.path() + u"/autostart"_s).entryList(QDir::Files), QStringList{u"io.brevito.Brevito.desktop"_s});
 
         QCOMPARE(item.unregisterItem(), std::nullopt);
@@ -71,6 +85,10 @@ private Q_SLOTS:
         QTest::addColumn<bool>("enabled");
         QTest::newRow("ours") << QByteArray("[Desktop Entry]\nType=Application\nExec=PROGRAM --flag\n") << true;
         QTest::newRow("hidden") << QByteArray("[Desktop Entry]\nExec=PROGRAM\nHidden=true\n") << false;
+        QTest::newRow("switched off in GNOME")
+            << QByteArray("[Desktop Entry]\nExec=PROGRAM\nX-GNOME-Autostart-enabled=false\n") << false;
+        QTest::newRow("switched on in GNOME")
+            << QByteArray("[Desktop Entry]\nExec=PROGRAM\nX-GNOME-Autostart-enabled=true\n") << true;
         QTest::newRow("another program") << QByteArray("[Desktop Entry]\nExec=/usr/bin/other\n") << false;
         QTest::newRow("no Exec") << QByteArray("[Desktop Entry]\nName=Brevito\n") << false;
     }
