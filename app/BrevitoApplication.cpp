@@ -22,13 +22,13 @@ using namespace Qt::Literals::StringLiterals;
 namespace brevito {
 
 BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice,
-                                       QObject *parent)
+                                       std::optional<MediaPlayerPreference> players, QObject *parent)
     : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)),
       m_desktopNotice(std::move(desktopNotice))
 {
     m_window = std::make_unique<MenuBarWindow>(*m_environment);
     m_onboarding = std::make_unique<OnboardingWindowController>();
-    m_settings = std::make_unique<SettingsWindow>(*m_environment);
+    m_settings = std::make_unique<SettingsWindow>(*m_environment, std::move(players));
     connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
     connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
     connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);

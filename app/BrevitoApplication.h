@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MediaPlayerPreference.h"
 #include "core/platform/Platform.h"
 
 #include <QCoro/QCoroTask>
@@ -27,9 +28,10 @@ public:
     static constexpr double setupCheckDelay = 0.3;
     static constexpr int setupCheckRetries = 20;
 
-    // `desktopNotice` tells the user what this desktop cannot do.
+    // `desktopNotice` tells the user what this desktop cannot do; `players`
+    // lets the settings choose among this desktop's media players.
     explicit BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice = std::nullopt,
-                                QObject *parent = nullptr);
+                                std::optional<MediaPlayerPreference> players = std::nullopt, QObject *parent = nullptr);
     ~BrevitoApplication() override;
 
     AppEnvironment &environment() const { return *m_environment; }

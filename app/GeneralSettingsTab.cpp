@@ -19,8 +19,18 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *parent)
-    : QWidget(parent), m_environment(environment)
+namespace {
+
+const QString followPlaying = u"Whichever is playing"_s;
+
+// "org.mpris.MediaPlayer2.vlc" → "vlc".
+QString playerName(const QString &busName) { return busName.section(u'.', 3); }
+
+} // namespace
+
+GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optional<MediaPlayerPreference> players,
+                                       QWidget *parent)
+    : QWidget(parent), m_environment(environment), m_players(std::move(players))
 {
     AppSettings &settings = environment.settings();
     auto *layout = new QVBoxLayout(this);
@@ -37,6 +47,14 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, QWidget *par
     source->addRow(u"Music source"_s, m_source);
     m_sourceSummary = WidgetParts::caption({}, u"sourceSummary"_s);
     source->addRow(m_sourceSummary);
+    if (m_players) {
+        m_player = new QComboBox;
+        m_player->setObjectName(u"playerPicker"_s);
+        m_player->setAccessibleName(u"Preferred player"_s);
+        connect(m_player, &QComboBox::activated, this,
+                [this](int index) { m_players->prefer(m_player->itemData(index).toString()); });
+        source->addRow(u"Preferred player"_s, m_player);
+    }
 
     QFormLayout *timing = WidgetParts::section(layout, u"Timing"_s);
     m_pauseGrace = new QComboBox;
@@ -136,6 +154,18 @@ void GeneralSettingsTab::render()
     const AppSettings &settings = m_environment.settings();
     m_source->setCurrentIndex(m_source->findData(int(settings.sourceKind())));
     m_sourceSummary->setText(PresenceSourceKinds::summary(settings.sourceKind()));
+    if (m_player) {
+        m_player->clear();
+        m_player->addItem(followPlaying, QString());
+        const QString preferred = m_players->preferred();
+        const QStringList present = m_players->players();
+        for (const QString &player : present)
+            m_player->addItem(playerName(player), player);
+        if (!preferred.isEmpty() && !present.contains(preferred))
+            m_player->addItem(playerName(preferred) + u" (not running)"_s, preferred);
+        m_player->setCurrentIndex(m_player->findData(preferred));
+        m_player->setEnabled(settings.sourceKind() == PresenceSourceKind::spotifyLocal);
+    }
     // A stored value that is none of the choices shows no selection.
     m_pauseGrace->setCurrentIndex(m_pauseGrace->findData(settings.pauseGrace()));
     m_debounce->setValue(int(std::lround(settings.debounce())));
@@ -156,6 +186,13 @@ void GeneralSettingsTab::render()
     m_loginError->setVisible(login.lastError().has_value());
     m_loginError->setText(login.lastError().value_or(QString()));
     m_rendering = false;
+}
+
+void GeneralSettingsTab::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    // Players come and go; the list is read again whenever the tab shows.
+    render();
 }
 
 } // namespace brevito

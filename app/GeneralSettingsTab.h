@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/MediaPlayerPreference.h"
+
 #include <QWidget>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
@@ -17,14 +20,20 @@ class GeneralSettingsTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit GeneralSettingsTab(AppEnvironment &environment, QWidget *parent = nullptr);
+    explicit GeneralSettingsTab(AppEnvironment &environment, std::optional<MediaPlayerPreference> players = std::nullopt,
+                                QWidget *parent = nullptr);
     void render();
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private:
     AppEnvironment &m_environment;
     bool m_rendering = false;
     QComboBox *m_source = nullptr;
     QLabel *m_sourceSummary = nullptr;
+    const std::optional<MediaPlayerPreference> m_players;
+    QComboBox *m_player = nullptr;
     QComboBox *m_pauseGrace = nullptr;
     QSlider *m_debounce = nullptr;
     QLabel *m_debounceValue = nullptr;

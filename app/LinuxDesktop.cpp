@@ -31,6 +31,12 @@ Platform LinuxDesktop::platform()
     return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems, loginItems};
 }
 
+MediaPlayerPreference LinuxDesktop::playerPreference()
+{
+    return {[this] { return players.players(); }, [this] { return MprisPlayer::busName(defaults); },
+            [this](const QString &player) { defaults.setString(MprisPlayer::settingKey(), player); }};
+}
+
 QString LinuxDesktop::teamsNotice()
 {
     return u"Brevito cannot drive the Teams app on Linux: it runs in a browser engine that no adapter here can "

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/MediaPlayerPreference.h"
 #include "core/platform/Platform.h"
 #include "core/log/QtLogBackend.h"
 #include "platform/linux/JsonFileDefaults.h"
@@ -40,6 +41,8 @@ struct LinuxDesktop {
     Platform platform();
     // What the window tells the user about Teams on this desktop.
     static QString teamsNotice();
+    // The players on the session bus, and the stored preference among them.
+    MediaPlayerPreference playerPreference();
 
 private:
     static QList<XdgWorkspace::KnownApplication> applicationsWithoutTeams();

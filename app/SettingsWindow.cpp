@@ -27,13 +27,15 @@ QScrollArea *scrolling(QWidget *tab)
 
 } // namespace
 
-SettingsWindow::SettingsWindow(AppEnvironment &environment, QWidget *parent) : QTabWidget(parent)
+SettingsWindow::SettingsWindow(AppEnvironment &environment, std::optional<MediaPlayerPreference> players,
+                               QWidget *parent)
+    : QTabWidget(parent)
 {
     setWindowTitle(u"Brevito Settings"_s);
     setWindowFlag(Qt::Window);
     setFixedSize(fixedWidth, fixedHeight);
     const QColor symbolColour = Qt::gray;
-    addTab(scrolling(new GeneralSettingsTab(environment)),
+    addTab(scrolling(new GeneralSettingsTab(environment, std::move(players))),
            StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, symbolColour), u"General"_s);
     addTab(scrolling(new StatusFormatTab(environment.settings())),
            StateIcons::symbol(u"format-text-bold"_s, u"\u201C"_s, symbolColour), u"Status"_s);

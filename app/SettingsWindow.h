@@ -1,6 +1,9 @@
 #pragma once
 
+#include "app/MediaPlayerPreference.h"
+
 #include <QTabWidget>
+#include <optional>
 
 namespace brevito {
 
@@ -15,7 +18,8 @@ public:
     static constexpr int fixedWidth = 520;
     static constexpr int fixedHeight = 430;
 
-    explicit SettingsWindow(AppEnvironment &environment, QWidget *parent = nullptr);
+    explicit SettingsWindow(AppEnvironment &environment, std::optional<MediaPlayerPreference> players = std::nullopt,
+                            QWidget *parent = nullptr);
     void present();
 };
 

@@ -99,7 +99,7 @@ int main(int argc, char *argv[])
             break;
         }
         LinuxDesktop desktop;
-        BrevitoApplication brevito(desktop.platform(), LinuxDesktop::teamsNotice());
+        BrevitoApplication brevito(desktop.platform(), LinuxDesktop::teamsNotice(), desktop.playerPreference());
         QObject::connect(&instance, &SessionSingleInstance::activationRequested, &brevito,
                          &BrevitoApplication::bringForward);
         brevito.launch();

@@ -14,7 +14,7 @@ QString busName(DefaultsDomain &defaults)
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
     const auto stored = defaults.string(settingKey());
-    return stored && !stored->isEmpty() ? *stored : u"org.mpris.MediaPlayer2.spotify"_s;
+    return stored ? *stored : u"org.mpris.MediaPlayer2.spotify"_s;
 }
 
 } // namespace brevito::MprisPlayer

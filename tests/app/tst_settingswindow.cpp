@@ -52,6 +52,44 @@ class SettingsWindowTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // Where the desktop has several players, the settings offer them and store the one chosen.
+    void thePreferredPlayerIsChosenAmongThoseThere()
+    {
+        LogCapture log;
+        SimPlatform sim;
+        AppEnvironment environment(sim.platform());
+        environment.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
+        QStringList there{u"org.mpris.MediaPlayer2.mpv.instance42"_s, u"org.mpris.MediaPlayer2.vlc"_s};
+        QString preferred = u"org.mpris.MediaPlayer2.spotify"_s;
+        SettingsWindow window(environment, MediaPlayerPreference{[&] { return there; }, [&] { return preferred; },
+                                                                 [&](const QString &player) { preferred = player; }});
+        window.show();
+        auto *picker = window.findChild<QComboBox *>(u"playerPicker"_s);
+        QStringList offered;
+        for (int i = 0; i < picker->count(); ++i)
+            offered << picker->itemText(i);
+        QCOMPARE(offered, (QStringList{u"Whichever is playing"_s, u"mpv.instance42"_s, u"vlc"_s,
+                                       u"spotify (not running)"_s}));
+        QCOMPARE(picker->currentText(), u"spotify (not running)"_s);
+
+        picker->setCurrentIndex(2);
+        Q_EMIT picker->activated(2);
+        QCOMPARE(preferred, u"org.mpris.MediaPlayer2.vlc"_s);
+        Q_EMIT picker->activated(0);
+        QCOMPARE(preferred, QString());
+
+        // Read again when the tab shows: a player that came meanwhile is offered.
+        there << u"org.mpris.MediaPlayer2.spotify"_s;
+        window.hide();
+        window.show();
+        QCOMPARE(picker->count(), 4);
+        QCOMPARE(picker->currentText(), u"Whichever is playing"_s);
+        // Only the local source reads a player.
+        environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
+        QVERIFY(!picker->isEnabled());
+        QVERIFY(!SettingsFixture().find<QComboBox>(u"playerPicker"_s));
+    }
+
     void fourTabsAtTheirSize()
     {
         SettingsFixture f;

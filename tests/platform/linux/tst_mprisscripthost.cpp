@@ -312,6 +312,8 @@ private Q_SLOTS:
         SimPlatform sim;
         qunsetenv("BREVITO_MPRIS_PLAYER");
         QCOMPARE(MprisPlayer::busName(sim.defaults), u"org.mpris.MediaPlayer2.spotify"_s);
+        sim.defaults.setString(MprisPlayer::settingKey(), QString());
+        QCOMPARE(MprisPlayer::busName(sim.defaults), QString()); // none preferred: the playing one is followed
         sim.defaults.setString(MprisPlayer::settingKey(), u"org.mpris.MediaPlayer2.vlc"_s);
         QCOMPARE(MprisPlayer::busName(sim.defaults), u"org.mpris.MediaPlayer2.vlc"_s);
         qputenv("BREVITO_MPRIS_PLAYER", "org.mpris.MediaPlayer2.mpv");
