@@ -60,7 +60,7 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     m_errorLabel = WidgetParts::plainLabel();
     m_errorLabel->setObjectName(partName(u"connectionError"_s));
     m_errorLabel->setWordWrap(true);
-    m_errorLabel->setStyleSheet(u"color: #d7261e;"_s);
+    WidgetParts::setTextColour(m_errorLabel, WidgetParts::errorText(m_errorLabel->palette()));
     layout->addWidget(m_errorLabel);
     m_notKeptLabel = WidgetParts::caption({}, partName(u"notKept"_s));
     layout->addWidget(m_notKeptLabel);

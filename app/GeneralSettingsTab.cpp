@@ -132,7 +132,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optiona
     });
     login->addRow(m_launchAtLogin);
     m_loginError = WidgetParts::caption({}, u"loginError"_s);
-    m_loginError->setStyleSheet(u"color: #d7261e;"_s);
+    WidgetParts::setTextColour(m_loginError, WidgetParts::errorText(m_loginError->palette()));
     login->addRow(m_loginError);
     layout->addStretch();
 

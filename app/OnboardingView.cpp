@@ -34,7 +34,7 @@ QLabel *text(const QString &content, const QString &objectName = {}, bool second
     label->setObjectName(objectName);
     label->setWordWrap(true);
     if (secondary)
-        label->setStyleSheet(u"color: palette(mid);"_s);
+        WidgetParts::makeSecondary(label);
     if (scale != 1.0) {
         QFont font = label->font();
         font.setPointSizeF(font.pointSizeF() * scale);
@@ -88,9 +88,10 @@ void OnboardingStep::setComplete(bool complete)
 {
     m_complete = complete;
     m_badge->setText(complete ? u"\u2713"_s : QString::number(m_number));
-    m_badge->setStyleSheet(complete ? u"background: #2ea043; color: white; border-radius: 12px; font-weight: bold;"_s
-                                    : u"background: rgba(142,142,147,0.2); color: palette(mid); border-radius: 12px; "
-                                      u"font-weight: bold;"_s);
+    m_badge->setStyleSheet(complete ? u"background: #1a7f37; border-radius: 12px; font-weight: bold;"_s
+                                    : u"background: rgba(142,142,147,0.2); border-radius: 12px; font-weight: bold;"_s);
+    // The number is plain text on the badge; the tick is white on green.
+    WidgetParts::setTextColour(m_badge, complete ? QColor(Qt::white) : palette().color(QPalette::WindowText));
     setAccessibleName(u"Step "_s + QString::number(m_number) + u", "_s + m_title + u", "_s
                       + (complete ? u"complete"_s : u"not complete"_s));
 }

@@ -76,7 +76,7 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
 
     auto *timings = WidgetParts::plainLabel(DemoDesktop::timingsText());
     timings->setWordWrap(true);
-    timings->setStyleSheet(u"color: palette(mid);"_s);
+    WidgetParts::makeSecondary(timings);
     layout->addWidget(timings);
 
     auto *timer = new QTimer(this);

@@ -17,11 +17,10 @@ namespace brevito {
 
 namespace {
 
-QWidget *symbolCaption(const QIcon &icon, const QString &text, const QString &objectName, const QString &colour)
+// The icon carries the colour; the text stays readable.
+QWidget *symbolCaption(const QIcon &icon, const QString &text, const QString &objectName)
 {
-    QLabel *label = WidgetParts::caption(text);
-    label->setStyleSheet(u"color: "_s + colour + u";"_s);
-    return WidgetParts::symbolRow(icon, label, objectName);
+    return WidgetParts::symbolRow(icon, WidgetParts::caption(text), objectName);
 }
 
 bool hasCharacterAboveBasicPlane(const QString &text)
@@ -83,7 +82,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     language->addRow(u"Example"_s, m_example);
     m_explicitWarning = symbolCaption(StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00)),
                                       u"Explicit track titles will be posted to Teams as written."_s,
-                                      u"explicitWarning"_s, u"#f08c00"_s);
+                                      u"explicitWarning"_s);
     language->addRow(m_explicitWarning);
 
     QFormLayout *preview = WidgetParts::section(layout, u"Preview"_s);
@@ -100,7 +99,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray),
                                   u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "
                                   u"background, so they are replaced (\U0001F3B5 becomes \u266A)."_s,
-                                  u"planeNotice"_s, u"palette(mid)"_s);
+                                  u"planeNotice"_s);
     preview->addRow(m_planeNotice);
     layout->addStretch();
 
@@ -119,7 +118,8 @@ void StatusFormatTab::render()
     m_mask->setChecked(masking);
     m_example->setText(StatusTemplate(StatusTemplate::defaultTemplate())
                            .render(StatusTemplate::profanityPreviewPresence(), characterLimit, masking));
-    m_example->setStyleSheet(masking ? u"color: palette(mid);"_s : QString());
+    WidgetParts::setTextColour(m_example, masking ? WidgetParts::secondaryText(palette())
+                                                  : palette().color(QPalette::WindowText));
     m_explicitWarning->setVisible(!masking);
     const QString rendered = statusTemplate.render(StatusTemplate::previewPresence(), characterLimit, masking);
     m_preview->setText(rendered.isEmpty() ? u"\u2014"_s : rendered);

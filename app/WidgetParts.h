@@ -39,6 +39,33 @@ inline QFormLayout *section(QLayout *tab, const QString &header = {})
     return form;
 }
 
+// Secondary text: most of the way from the background to the text colour,
+// so that it reads as quieter yet keeps a contrast of 4.5:1 in light and dark
+// palettes alike.
+inline QColor secondaryText(const QPalette &palette)
+{
+    const QColor text = palette.color(QPalette::WindowText);
+    const QColor back = palette.color(QPalette::Window);
+    const auto mix = [](double from, double to) { return from + (to - from) * 0.7; };
+    return QColor::fromRgbF(float(mix(back.redF(), text.redF())), float(mix(back.greenF(), text.greenF())),
+                            float(mix(back.blueF(), text.blueF())));
+}
+
+// Red that stays readable: darker on a light background, lighter on a dark one.
+inline QColor errorText(const QPalette &palette)
+{
+    return palette.color(QPalette::Window).lightnessF() > 0.5 ? QColor(0xb0, 0x1e, 0x17) : QColor(0xff, 0x8a, 0x80);
+}
+
+inline void setTextColour(QLabel *label, const QColor &colour)
+{
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+}
+
+inline void makeSecondary(QLabel *label) { setTextColour(label, secondaryText(label->palette())); }
+
 // A small text in the secondary colour, as under a control.
 inline QLabel *caption(const QString &text, const QString &objectName = {})
 {
@@ -48,7 +75,7 @@ inline QLabel *caption(const QString &text, const QString &objectName = {})
     QFont font = label->font();
     font.setPointSizeF(font.pointSizeF() * 0.85);
     label->setFont(font);
-    label->setStyleSheet(QStringLiteral("color: palette(mid);"));
+    makeSecondary(label);
     return label;
 }
 
