@@ -210,6 +210,9 @@ void MenuBarWindow::build()
     m_microsoftRow = new AccountConnectionRow(AccountConnectionRow::microsoft(m_environment));
     connect(m_microsoftRow, &AccountConnectionRow::attemptEnded, this, &MenuBarWindow::refresh);
     sections->addWidget(m_microsoftRow);
+    // Why the account cannot be connected, beside the button it disables.
+    m_microsoftProblem = WidgetParts::caption({}, u"microsoftProblem"_s);
+    sections->addWidget(m_microsoftProblem);
     sections->addStretch();
 
     m_content = content;
@@ -258,6 +261,7 @@ void MenuBarWindow::setNotice(const std::optional<QString> &notice)
 {
     m_notice->setText(notice.value_or(QString()));
     m_notice->setVisible(notice.has_value());
+    fitHeight();
 }
 
 void MenuBarWindow::refresh() { render(MenuBarSnapshot::of(m_environment)); }
@@ -312,13 +316,25 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     m_targetPicker->setCurrentIndex(m_targetPicker->findData(int(snapshot.statusTarget)));
     m_microsoftRow->setVisible(snapshot.statusTarget == StatusTargetKind::microsoft365);
     m_microsoftRow->render(snapshot.microsoftConnected, snapshot.microsoftConfigurationProblem.has_value());
+    m_microsoftProblem->setVisible(snapshot.statusTarget == StatusTargetKind::microsoft365
+                                   && snapshot.microsoftConfigurationProblem.has_value());
+    m_microsoftProblem->setText(snapshot.microsoftConfigurationProblem.value_or(QString()));
 
     m_launchAtLogin->setVisible(snapshot.loginItemSupported);
     m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
-    // As tall as the sections need, scrolling beyond the height a menu may take.
-    m_content->adjustSize();
-    m_scroll->setFixedHeight(std::min(m_content->sizeHint().height(), maximumSectionsHeight));
+    fitHeight();
     m_rendering = false;
+}
+
+void MenuBarWindow::fitHeight()
+{
+    // As tall as the sections need, scrolling beyond the height a menu may
+    // take; wrapped text needs its height for the width it gets, which the
+    // size hint does not tell.
+    const int wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(fixedWidth)
+                                                      : m_content->sizeHint().height();
+    m_scroll->setFixedHeight(std::min(wanted, maximumSectionsHeight));
+    adjustSize();
 }
 
 void MenuBarWindow::showEvent(QShowEvent *event)

@@ -68,6 +68,7 @@ protected:
 
 private:
     void build();
+    void fitHeight();
 
     AppEnvironment &m_environment;
     MenuBarSnapshot m_shown;
@@ -93,6 +94,7 @@ private:
     AccountConnectionRow *m_spotifyRow = nullptr;
     QComboBox *m_targetPicker = nullptr;
     AccountConnectionRow *m_microsoftRow = nullptr;
+    QLabel *m_microsoftProblem = nullptr;
     QCheckBox *m_launchAtLogin = nullptr;
 };
 

@@ -14,6 +14,8 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
 
@@ -203,8 +205,10 @@ private Q_SLOTS:
         QCOMPARE(f.environment->settings().statusTarget(), StatusTargetKind::microsoft365);
         QVERIFY(f.shown(u"microsoftConnectionRow"_s));
         QCOMPARE(f.find<QPushButton>(u"microsoftConnectButton"_s)->text(), u"Connect Microsoft 365\u2026"_s);
-        // Nothing is configured to sign in with.
+        // Nothing is configured to sign in with, and the window says so.
         QVERIFY(!f.find<QPushButton>(u"microsoftConnectButton"_s)->isEnabled());
+        QVERIFY(f.shown(u"microsoftProblem"_s));
+        QVERIFY(f.text(u"microsoftProblem"_s).startsWith(u"No Microsoft client ID is configured."_s));
     }
 
     // A sign-in the secret store could not keep is not passed off as a lasting connection.
@@ -263,6 +267,31 @@ private Q_SLOTS:
         QVERIFY(!f.shown(u"microsoftCancelButton"_s));
         QVERIFY(!f.shown(u"microsoftConnectionError"_s));
         QVERIFY(!f.environment->isMicrosoftConnected());
+    }
+
+    // The sections take the height their wrapped text needs, up to the limit, and give it back.
+    void theWindowFitsItsContent()
+    {
+        WindowFixture f;
+        auto *scroll = f.window->findChild<QScrollArea *>();
+        const auto settled = [&] {
+            QCoreApplication::processEvents();
+            return scroll->verticalScrollBar()->maximum();
+        };
+        QCOMPARE(settled(), 0);
+        const int plain = scroll->height();
+
+        f.window->setNotice(QString(u"A note that wraps over several lines of the window. "_s).repeated(3));
+        QCOMPARE(settled(), 0);
+        QVERIFY(scroll->height() > plain);
+
+        f.window->setNotice(QString(u"A note far too long for any window. "_s).repeated(60));
+        QCOMPARE(scroll->height(), MenuBarWindow::maximumSectionsHeight);
+        QVERIFY(settled() > 0);
+
+        f.window->setNotice(std::nullopt);
+        QCOMPARE(settled(), 0);
+        QCOMPARE(scroll->height(), plain);
     }
 
     void theSyncSwitchDrivesTheCoordinator()
