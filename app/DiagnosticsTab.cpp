@@ -73,6 +73,7 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     m_report->setTextInteractionFlags(Qt::TextSelectableByMouse);
     m_report->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_reportArea = new QScrollArea;
+    m_reportArea->setFocusPolicy(Qt::NoFocus);
     m_reportArea->setWidget(m_report);
     m_reportArea->setWidgetResizable(true);
     m_reportArea->setMaximumHeight(130);

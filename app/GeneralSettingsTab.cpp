@@ -74,6 +74,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optiona
     m_debounce->setRange(0, 30);
     m_debounce->setSingleStep(1);
     m_debounce->setPageStep(1);
+    m_debounce->setAccessibleName(u"Wait before updating, in seconds"_s);
     m_debounceValue = WidgetParts::plainLabel();
     m_debounceValue->setObjectName(u"debounceValue"_s);
     m_debounceValue->setFixedWidth(34);

@@ -173,6 +173,8 @@ void MenuBarWindow::build()
     sourceRow->addWidget(sourceLabel);
     m_sourcePicker = new QComboBox;
     m_sourcePicker->setObjectName(u"sourcePicker"_s);
+    m_sourcePicker->setAccessibleName(u"Source"_s);
+    sourceLabel->setBuddy(m_sourcePicker);
     for (const PresenceSourceKind kind : PresenceSourceKinds::allCases())
         m_sourcePicker->addItem(PresenceSourceKinds::displayName(kind), QVariant::fromValue(int(kind)));
     connect(m_sourcePicker, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -217,6 +219,7 @@ void MenuBarWindow::build()
 
     m_content = content;
     m_scroll = new QScrollArea;
+    m_scroll->setFocusPolicy(Qt::NoFocus); // a container, not a stop for Tab
     m_scroll->setWidget(content);
     m_scroll->setWidgetResizable(true);
     m_scroll->setFrameShape(QFrame::NoFrame);

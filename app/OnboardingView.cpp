@@ -125,6 +125,7 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     stepsLayout->addWidget(m_teamsStep);
     stepsLayout->addStretch();
     auto *scroll = new QScrollArea;
+    scroll->setFocusPolicy(Qt::NoFocus);
     scroll->setWidget(steps);
     scroll->setWidgetResizable(true);
     scroll->setFrameShape(QFrame::NoFrame);

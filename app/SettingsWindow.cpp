@@ -19,6 +19,7 @@ namespace {
 QScrollArea *scrolling(QWidget *tab)
 {
     auto *area = new QScrollArea;
+    area->setFocusPolicy(Qt::NoFocus);
     area->setWidget(tab);
     area->setWidgetResizable(true);
     area->setFrameShape(QFrame::NoFrame);

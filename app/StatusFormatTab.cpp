@@ -7,8 +7,10 @@
 
 #include <QCheckBox>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextCursor>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -41,13 +43,34 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     QFormLayout *templateSection = WidgetParts::section(layout, u"Template"_s);
     m_template = new QPlainTextEdit;
     m_template->setObjectName(u"template"_s);
+    m_template->setAccessibleName(u"Status template"_s);
     m_template->setFont(QFont(u"monospace"_s));
     const int line = m_template->fontMetrics().lineSpacing();
     m_template->setMinimumHeight(2 * line + 12);
     m_template->setMaximumHeight(3 * line + 12);
+    // A status is one line: Tab moves on, Return inserts nothing, and a pasted
+    // break or tab becomes a blank before it is stored.
+    m_template->setTabChangesFocus(true);
+    m_template->installEventFilter(this);
     connect(m_template, &QPlainTextEdit::textChanged, this, [this] {
-        if (!m_rendering)
-            m_settings.setStatusTemplate(StatusTemplate(m_template->toPlainText()));
+        if (m_rendering)
+            return;
+        const QString typed = m_template->toPlainText();
+        QString oneLine = typed;
+        for (QChar &c : oneLine) {
+            if (c == u'\n' || c == u'\r' || c == u'\t' || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
+                c = u' ';
+        }
+        if (oneLine != typed) {
+            QTextCursor cursor = m_template->textCursor();
+            const int position = cursor.position();
+            m_rendering = true;
+            m_template->setPlainText(oneLine);
+            m_rendering = false;
+            cursor.setPosition(std::min(position, int(oneLine.size())));
+            m_template->setTextCursor(cursor);
+        }
+        m_settings.setStatusTemplate(StatusTemplate(oneLine));
     });
     templateSection->addRow(u"Template"_s, m_template);
     auto *reset = new QPushButton(u"Reset to default"_s);
@@ -106,6 +129,16 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     connect(&settings, &AppSettings::statusTemplateChanged, this, &StatusFormatTab::render);
     connect(&settings, &AppSettings::maskProfanityChanged, this, &StatusFormatTab::render);
     render();
+}
+
+bool StatusFormatTab::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_template && event->type() == QEvent::KeyPress) {
+        const int key = static_cast<QKeyEvent *>(event)->key();
+        if (key == Qt::Key_Return || key == Qt::Key_Enter)
+            return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void StatusFormatTab::render()

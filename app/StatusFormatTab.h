@@ -20,6 +20,9 @@ public:
     explicit StatusFormatTab(AppSettings &settings, QWidget *parent = nullptr);
     void render();
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     AppSettings &m_settings;
     bool m_rendering = false;

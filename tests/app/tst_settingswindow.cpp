@@ -13,6 +13,7 @@
 #include <QPushButton>
 #include <QSlider>
 #include <QTest>
+#include <QTextCursor>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -145,6 +146,23 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QPushButton>(u"resetTemplate"_s), Qt::LeftButton);
         QCOMPARE(f.settings().statusTemplate().raw(), StatusTemplate::defaultTemplate());
         QCOMPARE(editor->toPlainText(), StatusTemplate::defaultTemplate());
+    }
+
+    // The template is one line: Tab moves on, Return adds nothing, a pasted break becomes a blank.
+    void theTemplateStaysOneLine()
+    {
+        SettingsFixture f;
+        f.window->setCurrentIndex(1);
+        auto *editor = f.find<QPlainTextEdit>(u"template"_s);
+        editor->setFocus();
+        editor->moveCursor(QTextCursor::End);
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTest::keyClick(editor, Qt::Key_Tab);
+        QCOMPARE(f.settings().statusTemplate().raw(), StatusTemplate::defaultTemplate());
+
+        editor->setPlainText(u"{track}\n\tby {artists}"_s);
+        QCOMPARE(f.settings().statusTemplate().raw(), u"{track}  by {artists}"_s);
+        QCOMPARE(editor->toPlainText(), u"{track}  by {artists}"_s);
     }
 
     void maskingOffShowsTheWordsAndWarns()
