@@ -1,6 +1,7 @@
 #include "app/MenuBarWindow.h"
 
 #include "app/AccountConnectionRow.h"
+#include "app/ElidedText.h"
 
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
@@ -75,7 +76,7 @@ void MenuBarWindow::build()
 {
     auto *content = new QWidget;
     auto *sections = new QVBoxLayout(content);
-    sections->setContentsMargins(14, 14, 14, 14);
+    sections->setContentsMargins(sectionMargin, sectionMargin, sectionMargin, sectionMargin);
     sections->setSpacing(0);
 
     m_notice = WidgetParts::caption({}, u"notice"_s);
@@ -291,10 +292,16 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const bool reachesTeams =
         DesktopTexts::current().drivesTeamsApp || snapshot.statusTarget == StatusTargetKind::microsoft365;
     m_previewCaption->setText(manualOverride || !reachesTeams ? u"Would show in Teams"_s : u"Showing in Teams"_s);
-    m_preview->setText(snapshot.renderedStatus.value_or(QString()));
+    // At most two lines, and the paused line one: a long title must not widen the window.
+    const int width = fixedWidth - 2 * sectionMargin;
+    const QString status = snapshot.renderedStatus.value_or(QString());
+    m_preview->setText(ElidedText::fit(status, m_preview->font(), width, 2));
+    m_preview->setToolTip(status);
     const bool paused = !previews && snapshot.presence && !snapshot.presence->isPlaying;
     m_pausedLine->setVisible(paused);
-    m_pausedLine->setText(paused ? u"Paused \u2014 "_s + snapshot.presence->trackName : QString());
+    const QString pausedText = paused ? u"Paused \u2014 "_s + snapshot.presence->trackName : QString();
+    m_pausedLine->setText(ElidedText::fit(pausedText, m_pausedLine->font(), width, 1));
+    m_pausedLine->setToolTip(pausedText);
     m_openAccessibility->setVisible(state.kind() == AppState::Kind::teamsAccessibilityPermissionMissing);
     m_resume->setVisible(manualOverride);
 

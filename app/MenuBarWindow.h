@@ -49,6 +49,7 @@ class MenuBarWindow : public QWidget {
 public:
     static constexpr int fixedWidth = 320;
     static constexpr int maximumSectionsHeight = 460;
+    static constexpr int sectionMargin = 14;
 
     explicit MenuBarWindow(AppEnvironment &environment, QWidget *parent = nullptr);
 

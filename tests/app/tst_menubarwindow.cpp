@@ -127,6 +127,32 @@ private Q_SLOTS:
         QVERIFY(f.shown(u"preview"_s));
     }
 
+    // A long title neither widens the window nor runs on: the preview keeps two lines, the paused line one.
+    void longTitlesAreCutToFit()
+    {
+        WindowFixture f;
+        const QString title = QString(u"Symphony No. 9 in D minor, Op. 125 \u2014 Choral "_s).repeated(6);
+        MenuBarSnapshot snapshot = f.snapshot(AppState::of(AppState::Kind::ready));
+        snapshot.renderedStatus = u"\u266A "_s + title;
+        f.window->render(snapshot);
+        const QStringList lines = f.text(u"preview"_s).split(u'\n');
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines.last().endsWith(u"\u2026"_s));
+        QCOMPARE(f.find(u"preview"_s)->toolTip(), u"\u266A "_s + title);
+        QCOMPARE(f.window->width(), MenuBarWindow::fixedWidth);
+
+        TrackPresence paused = dreams;
+        paused.trackName = title;
+        paused.isPlaying = false;
+        snapshot.presence = paused;
+        snapshot.renderedStatus.reset();
+        f.window->render(snapshot);
+        QVERIFY(!f.text(u"pausedLine"_s).contains(u'\n'));
+        QVERIFY(f.text(u"pausedLine"_s).startsWith(u"Paused \u2014 Symphony"_s));
+        QVERIFY(f.text(u"pausedLine"_s).endsWith(u"\u2026"_s));
+        QVERIFY(f.find(u"pausedLine"_s)->sizeHint().width() <= MenuBarWindow::fixedWidth);
+    }
+
     // Titles, statuses and errors come from players, Teams and web pages: a
     // label that read them as rich text would load "/dev/zero" for an <img>.
     void outsideTextIsShownAsItIs()
