@@ -99,7 +99,8 @@ void OnboardingStep::setComplete(bool complete)
 OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()> onFinish, QWidget *parent)
     : QWidget(parent), m_environment(environment), m_model(environment), m_onFinish(std::move(onFinish))
 {
-    setFixedSize(fixedWidth, fixedHeight);
+    // Its usual size; on a short screen the window is shorter and the steps scroll.
+    setMaximumSize(fixedWidth, fixedHeight);
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -14,9 +14,24 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
+namespace {
+// Room kept above the window for the title bar the window manager adds.
+constexpr int titleBar = 40;
+} // namespace
+
 OnboardingWindowController::~OnboardingWindowController() = default;
 
 QWidget *OnboardingWindowController::window() const { return m_window.get(); }
+
+QRect OnboardingWindowController::placement(const QRect &available)
+{
+    const int width = std::min(OnboardingView::fixedWidth, available.width());
+    const int height = std::min(OnboardingView::fixedHeight, available.height() - titleBar);
+    // Slightly above the centre: 6 % of the visible height higher.
+    const int left = available.left() + (available.width() - width) / 2;
+    const int top = available.top() + (available.height() - height) / 2 - int(available.height() * 0.06);
+    return {left, std::clamp(top, available.top() + titleBar, available.bottom() + 1 - height), width, height};
+}
 
 void OnboardingWindowController::show(AppEnvironment &environment, std::function<void()> onClose)
 {
@@ -35,15 +50,12 @@ void OnboardingWindowController::show(AppEnvironment &environment, std::function
             self->m_window->close();
     });
     layout->addWidget(m_view);
-    m_window->setFixedSize(OnboardingView::fixedWidth, OnboardingView::fixedHeight);
     m_window->installEventFilter(this);
-
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect visible = screen->availableGeometry();
-        // Slightly above the centre: 6 % of the visible height higher.
-        m_window->move(visible.center().x() - OnboardingView::fixedWidth / 2,
-                       visible.center().y() - OnboardingView::fixedHeight / 2 - int(visible.height() * 0.06));
-    }
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect where = placement(screen ? screen->availableGeometry()
+                                         : QRect(0, 0, OnboardingView::fixedWidth, OnboardingView::fixedHeight + titleBar));
+    m_window->setFixedSize(where.size());
+    m_window->move(where.topLeft());
     present();
 }
 

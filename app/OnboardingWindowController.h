@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QRect>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,11 @@ class OnboardingWindowController : public QObject {
 public:
     using QObject::QObject;
     ~OnboardingWindowController() override;
+
+    // Where the window goes on a screen with this available area: slightly
+    // above the centre, never beyond the area (room kept for the title bar),
+    // shorter than its usual height where the area is short; its steps scroll.
+    static QRect placement(const QRect &available);
 
     void show(AppEnvironment &environment, std::function<void()> onClose = {});
     QWidget *window() const;

@@ -195,12 +195,38 @@ private Q_SLOTS:
         QVERIFY(f.shown(u"step3"_s));
     }
 
+    // On short screens the window stays whole on the screen, shorter, its steps scrolling.
+    void fitsTheScreen_data()
+    {
+        QTest::addColumn<QRect>("available");
+        QTest::newRow("roomy") << QRect(0, 0, 1920, 1040);
+        QTest::newRow("1366x768 with a panel") << QRect(0, 0, 1366, 740);
+        QTest::newRow("1280x720") << QRect(0, 0, 1280, 720);
+        QTest::newRow("second screen, panel on top") << QRect(1920, 32, 1280, 688);
+    }
+
+    void fitsTheScreen()
+    {
+        QFETCH(QRect, available);
+        const QRect frame = OnboardingWindowController::placement(available);
+        QCOMPARE(frame.width(), OnboardingView::fixedWidth);
+        QCOMPARE(frame.height(), std::min(OnboardingView::fixedHeight, available.height() - 40));
+        QVERIFY(frame.top() >= available.top() + 40); // the title bar stays on the screen
+        QVERIFY(available.contains(frame));
+        QVERIFY(std::abs(frame.center().x() - available.center().x()) <= 1);
+        // Above the centre where there is room; below the title bar's room where there is not.
+        if (frame.height() < available.height() - 80)
+            QVERIFY(frame.center().y() < available.center().y());
+        else
+            QCOMPARE(frame.top(), available.top() + 40);
+    }
+
     void sitsSlightlyAboveTheCentre()
     {
         SetupFixture f;
         const QRect visible = QGuiApplication::primaryScreen()->availableGeometry();
-        const QRect frame = f.window()->geometry();
-        QVERIFY(std::abs(frame.center().x() - visible.center().x()) <= 1);
+        const QRect frame = f.window()->frameGeometry();
+        QVERIFY(std::abs(frame.center().x() - visible.center().x()) <= 3); // the frame's own border aside
         QVERIFY(frame.center().y() < visible.center().y());
     }
 };
