@@ -82,6 +82,24 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     resetRow->addStretch();
     templateSection->addRow(resetRow);
 
+    // Right under the template, so that the text it makes stays in view while it is edited.
+    QFormLayout *preview = WidgetParts::section(layout, u"Preview"_s);
+    m_preview = WidgetParts::plainLabel();
+    m_preview->setObjectName(u"preview"_s);
+    m_preview->setFont(QFont(u"monospace"_s));
+    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_preview->setWordWrap(true);
+    m_preview->setContentsMargins(8, 8, 8, 8);
+    m_preview->setStyleSheet(u"background: rgba(142,142,147,0.16); border-radius: 6px;"_s);
+    preview->addRow(m_preview);
+    m_count = WidgetParts::caption({}, u"characterCount"_s);
+    preview->addRow(m_count);
+    m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray),
+                                  u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "
+                                  u"background, so they are replaced (\U0001F3B5 becomes \u266A)."_s,
+                                  u"planeNotice"_s);
+    preview->addRow(m_planeNotice);
+
     QFormLayout *placeholders = WidgetParts::section(layout, u"Placeholders"_s);
     for (const auto placeholder : StatusTemplate::allPlaceholders())
         placeholders->addRow(StatusTemplate::rawValue(placeholder),
@@ -108,22 +126,6 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
                                       u"explicitWarning"_s);
     language->addRow(m_explicitWarning);
 
-    QFormLayout *preview = WidgetParts::section(layout, u"Preview"_s);
-    m_preview = WidgetParts::plainLabel();
-    m_preview->setObjectName(u"preview"_s);
-    m_preview->setFont(QFont(u"monospace"_s));
-    m_preview->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    m_preview->setWordWrap(true);
-    m_preview->setContentsMargins(8, 8, 8, 8);
-    m_preview->setStyleSheet(u"background: rgba(142,142,147,0.16); border-radius: 6px;"_s);
-    preview->addRow(m_preview);
-    m_count = WidgetParts::caption({}, u"characterCount"_s);
-    preview->addRow(m_count);
-    m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray),
-                                  u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "
-                                  u"background, so they are replaced (\U0001F3B5 becomes \u266A)."_s,
-                                  u"planeNotice"_s);
-    preview->addRow(m_planeNotice);
     layout->addStretch();
 
     connect(&settings, &AppSettings::statusTemplateChanged, this, &StatusFormatTab::render);

@@ -12,6 +12,8 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QTextCursor>
 
@@ -146,6 +148,22 @@ private Q_SLOTS:
         QTest::mouseClick(f.find<QPushButton>(u"resetTemplate"_s), Qt::LeftButton);
         QCOMPARE(f.settings().statusTemplate().raw(), StatusTemplate::defaultTemplate());
         QCOMPARE(editor->toPlainText(), StatusTemplate::defaultTemplate());
+    }
+
+    // While the template is edited, the text it makes and its length are in view, unscrolled.
+    void thePreviewStaysInViewWhileEditing()
+    {
+        SettingsFixture f;
+        f.window->setCurrentIndex(1);
+        QCoreApplication::processEvents();
+        auto *area = qobject_cast<QScrollArea *>(f.window->currentWidget());
+        QVERIFY(area);
+        QCOMPARE(area->verticalScrollBar()->value(), 0);
+        for (const QString &name : {u"template"_s, u"preview"_s, u"characterCount"_s}) {
+            const QWidget *part = f.find(name);
+            const QRect where(part->mapTo(area->viewport(), QPoint(0, 0)), part->size());
+            QVERIFY2(area->viewport()->rect().contains(where), qPrintable(name));
+        }
     }
 
     // The template is one line: Tab moves on, Return adds nothing, a pasted break becomes a blank.
