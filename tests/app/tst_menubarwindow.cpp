@@ -7,7 +7,7 @@
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
-#include "tests/support/FakeGraph.h"
+#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/LogCapture.h"
 
 #include <QCheckBox>
@@ -23,23 +23,6 @@ using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
-
-// A fake Microsoft 365 sign-in and Graph, configured through the environment
-// for the windows made while this lives.
-struct MicrosoftConfigured {
-    FakeGraph graph;
-    MicrosoftConfigured()
-    {
-        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
-        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
-        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
-    }
-    ~MicrosoftConfigured()
-    {
-        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
-            qunsetenv(name);
-    }
-};
 
 struct WindowFixture {
     LogCapture log;

@@ -9,7 +9,7 @@
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
-#include "tests/support/FakeGraph.h"
+#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/LogCapture.h"
 
 #include <QLabel>
@@ -159,13 +159,8 @@ private Q_SLOTS:
             QVERIFY(f.find<QLabel>(u"accountProblem"_s)->text().startsWith(u"No Microsoft client ID is configured."_s));
         }
 
-        FakeGraph graph;
-        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
-        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
-        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+        MicrosoftConfigured microsoft;
         SetupFixture f(chooseAccount);
-        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
-            qunsetenv(name);
         FakeBrowser browser(f.sim.desktop);
         f.teams.quit();
         QCOMPARE(f.find(u"step1"_s)->accessibleName(), u"Step 1, Connect your Microsoft 365 account, not complete"_s);

@@ -12,7 +12,7 @@
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
-#include "tests/support/FakeGraph.h"
+#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpotifyWebFixture.h"
 
@@ -139,16 +139,11 @@ private Q_SLOTS:
                      OAuthSignInError::notConfigured(u"Microsoft"_s));
         }
 
-        FakeGraph graph;
-        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "ms-client");
-        qputenv("BREVITO_MICROSOFT_LOGIN_URL", graph.url().toString().toUtf8());
-        qputenv("BREVITO_GRAPH_URL", graph.url().toString().toUtf8());
+        MicrosoftConfigured microsoft;
         EnvironmentFixture f;
         FakeBrowser signedIn(f.sim.desktop);
         AppSettings::registerDefaultStatusTarget(f.sim.defaults, StatusTargetKind::microsoft365);
         f.create();
-        for (const char *name : {"BREVITO_MICROSOFT_CLIENT_ID", "BREVITO_MICROSOFT_LOGIN_URL", "BREVITO_GRAPH_URL"})
-            qunsetenv(name);
         QCOMPARE(f.environment->microsoftConfigurationProblem(), std::nullopt);
         QCOMPARE(&f.environment->coordinator().target(), &f.environment->activeTarget());
         QCOMPARE(&f.environment->activeTarget(), static_cast<PresenceTarget *>(&f.environment->graphTarget()));
