@@ -1,5 +1,5 @@
 // Prints what one status write, read and clear cost on simulated Teams pages
-// of two sizes: round trips into Teams (and the elements that searches
+// of three sizes, the first write finding everything afresh: round trips into Teams (and the elements that searches
 // visited among them), key events, and the simulated time they take, since
 // every call into Teams costs some.
 #include "core/teams/AXActivator.h"
@@ -51,6 +51,6 @@ bool measurePage(int ordinaryElements)
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const bool cleared = measurePage(600) && measurePage(3000);
+    const bool cleared = measurePage(600) && measurePage(3000) && measurePage(20000);
     return cleared ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 
 #include <QLocale>
 
+#include <deque>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
@@ -161,5 +163,34 @@ std::optional<AXElement> AXElement::firstDescendant(int maxDepth, const QStringL
     visit(AXElement(*m_api, m_raw), 0, search, found);
     return found;
 }
+
+std::optional<AXMatch> AXElement::nearestDescendant(int maxDepth, const QStringList &attributes,
+                                                             const std::function<bool(const AXElement &)> &where) const
+{
+    if (maxDepth < 0)
+        return std::nullopt;
+    const QStringList attributesAndChildren = attributes + QStringList{u"AXChildren"_s};
+    struct Pending {
+        AXElement element;
+        std::optional<AXElement> parent;
+        int depth;
+    };
+    std::deque<Pending> queue{{AXElement(*m_api, m_raw), std::nullopt, 0}};
+    while (!queue.empty()) {
+        Pending next = std::move(queue.front());
+        queue.pop_front();
+        const bool isDeepest = next.depth >= maxDepth;
+        const AXElement seen = next.element.withAttributesRead(isDeepest ? attributes : attributesAndChildren);
+        if (where(seen))
+            return AXMatch{std::move(next.element), std::move(next.parent)};
+        if (isDeepest)
+            continue;
+        for (AXElement &child : seen.children())
+            queue.push_back({std::move(child), next.element, next.depth + 1});
+    }
+    return std::nullopt;
+}
+
+bool AXElement::exists() const { return copy(u"AXRole"_s).error != AXErrorCode::invalidUIElement; }
 
 } // namespace brevito

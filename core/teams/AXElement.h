@@ -9,6 +9,8 @@
 
 namespace brevito {
 
+struct AXMatch;
+
 // One accessibility element of another application. Reads never fail: any
 // error yields absent or empty. Writes hand back the platform's result code.
 class AXElement {
@@ -60,6 +62,16 @@ public:
     std::optional<AXElement> firstDescendant(int maxDepth, const QStringList &attributes,
                                              const std::function<bool(const AXElement &)> &where) const;
 
+    // The same search level by level: the match nearest to this element, at
+    // the same cost per visit. Shallow landmarks (toolbars, pop-over layers)
+    // are found without walking the deep content before them.
+    std::optional<AXMatch> nearestDescendant(int maxDepth, const QStringList &attributes,
+                                           const std::function<bool(const AXElement &)> &where) const;
+
+    // False only when the application says the element no longer exists
+    // (one call); a busy or untrusting answer does not say that.
+    bool exists() const;
+
 private:
     using Snapshot = QHash<QString, AXAttributeResult>;
     AXAttributeResult copy(const QString &name) const;
@@ -67,6 +79,13 @@ private:
     AccessibilityApi *m_api;
     AXRef m_raw;
     std::shared_ptr<const Snapshot> m_snapshot;
+};
+
+// An element a search found, and the element it was found under.
+struct AXMatch {
+    AXElement element;
+    // Absent when the element searched from matched itself.
+    std::optional<AXElement> parent;
 };
 
 } // namespace brevito

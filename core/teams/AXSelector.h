@@ -21,6 +21,13 @@ struct AXSelector {
     {
         return root.firstDescendant(maxDepth, attributes, predicate);
     }
+    // The match nearest to root, level by level, with its parent.
+    std::optional<AXMatch> findNearest(const AXElement &root, int maxDepth) const
+    {
+        return root.nearestDescendant(maxDepth, attributes, predicate);
+    }
+    // Whether this element still passes the test, in one call.
+    bool stillMatches(const AXElement &element) const { return matches(element.withAttributesRead(attributes)); }
     // The first element that passes any of the selectors, in one walk: found
     // exactly when one of the selectors' own searches would find something.
     static std::optional<AXElement> findAny(const QList<AXSelector> &selectors, const AXElement &root, int maxDepth);

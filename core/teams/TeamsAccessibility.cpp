@@ -81,11 +81,37 @@ std::optional<AXElement> TeamsAccessibility::teamsApplication() const
     return AXElement::application(m_platform.accessibility, *pid);
 }
 
-bool TeamsAccessibility::isProfileFound() const
+std::optional<TeamsAccessibility::ProfileButton> TeamsAccessibility::profileButton() const
 {
+    const QStringList attributes = m_profileSelector.attributes + QStringList{u"AXExpanded"_s};
+    std::optional<AXElement> remembered;
+    {
+        std::lock_guard guard(m_profileButtonLock);
+        remembered = m_profileButton;
+    }
+    if (remembered) {
+        const AXElement look = remembered->withAttributesRead(attributes);
+        if (m_profileSelector.matches(look))
+            return ProfileButton{*remembered, look.boolean(u"AXExpanded"_s)};
+    }
     const auto application = teamsApplication();
-    return application && m_profileSelector.find(*application, searchDepth).has_value();
+    std::optional<bool> expanded;
+    const auto match = application ? application->nearestDescendant(searchDepth, attributes,
+                                                                     [&](const AXElement &seen) {
+                                                                         if (!m_profileSelector.matches(seen))
+                                                                             return false;
+                                                                         expanded = seen.boolean(u"AXExpanded"_s);
+                                                                         return true;
+                                                                     })
+                                    : std::nullopt;
+    std::lock_guard guard(m_profileButtonLock);
+    m_profileButton = match ? std::optional(match->element) : std::nullopt;
+    if (!match)
+        return std::nullopt;
+    return ProfileButton{match->element, expanded};
 }
+
+bool TeamsAccessibility::isProfileFound() const { return profileButton().has_value(); }
 
 bool TeamsAccessibility::waitForProfile(double timeout)
 {
@@ -119,7 +145,7 @@ TeamsHealth TeamsAccessibility::health()
         if (TeamsSelectors::titleIndicatesSignIn(window.title()))
             return TeamsHealth::signedOut;
     }
-    return m_profileSelector.find(*application, searchDepth) ? TeamsHealth::healthy : TeamsHealth::treeUnavailable;
+    return isProfileFound() ? TeamsHealth::healthy : TeamsHealth::treeUnavailable;
 }
 
 QList<AXElement> TeamsAccessibility::trustedTeamsWindows() const
@@ -290,7 +316,7 @@ bool TeamsAccessibility::dismissStaleFlyout()
     const auto application = teamsApplication();
     if (!application)
         return false;
-    if (!TeamsFlyout::showsStatusSurface(*application))
+    if (!TeamsFlyout::showsStatusSurface(*application, searchDepth))
         return false;
     raiseForRecovery();
     for (int attempt = 1; attempt <= escapeAttempts; ++attempt) {

@@ -50,6 +50,15 @@ public:
 
     // Teams' application element for its current pid, if it runs.
     std::optional<AXElement> teamsApplication() const;
+
+    struct ProfileButton {
+        AXElement element;
+        // Whether it says that its menu is open or opening; absent when it does not say.
+        std::optional<bool> menuExpanded;
+    };
+    // The profile button in Teams as it is now: the one found before while it
+    // still passes the selector (one call), else the nearest one.
+    std::optional<ProfileButton> profileButton() const;
     // Whether the profile selector is found in Teams as it is now.
     bool isProfileFound() const;
 
@@ -80,6 +89,9 @@ private:
     std::unique_ptr<AXObserver> m_observer;
     std::optional<qint32> m_observedPID;
     std::unique_ptr<TeamsObserverThread> m_observerThread;
+
+    mutable std::mutex m_profileButtonLock;
+    mutable std::optional<AXElement> m_profileButton;
     // Observers being ended off the caller's thread; the session waits for them when it goes.
     std::list<std::future<void>> m_retiring;
 };

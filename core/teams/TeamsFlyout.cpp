@@ -20,13 +20,15 @@ constexpr int searchDepth = 45;
 constexpr double closeWait = 1;
 constexpr double pollInterval = 0.08;
 constexpr double profileButtonTimeout = 5;
+// Status surfaces open right inside the pop-over layer.
+constexpr int layerDepth = 4;
 
 } // namespace
 
-bool TeamsFlyout::showsStatusSurface(const AXElement &root)
+bool TeamsFlyout::showsStatusSurface(const AXElement &root, int maxDepth)
 {
     const quint64 busyMark = AXElement::busyReplies();
-    const bool found = AXSelector::findAny(TeamsSelectors::ourStatusSurfaces(), root, searchDepth).has_value();
+    const bool found = AXSelector::findAny(TeamsSelectors::ourStatusSurfaces(), root, maxDepth).has_value();
     // Unless Teams answered every read, a surface may be there unseen.
     return found || AXElement::busyReplies() != busyMark;
 }
@@ -41,13 +43,22 @@ qint32 TeamsFlyout::requirePid()
     return *pid;
 }
 
-std::optional<AXElement> TeamsFlyout::findElement(const AXSelector &selector, bool inFlyout)
+std::optional<AXElement> TeamsFlyout::surfaceLayer()
 {
-    if (inFlyout && m_flyoutScope) {
+    if (m_surfaceLayer && !m_surfaceLayer->exists())
+        m_surfaceLayer.reset();
+    return m_surfaceLayer;
+}
+
+std::optional<AXElement> TeamsFlyout::findElement(const AXSelector &selector)
+{
+    if (m_flyoutScope) {
         if (auto found = selector.find(*m_flyoutScope, searchDepth))
             return found;
         m_flyoutScope.reset();
     }
+    if (const auto layer = surfaceLayer())
+        return selector.find(*layer, searchDepth);
     const auto root = application();
     return root ? selector.find(*root, searchDepth) : std::nullopt;
 }
@@ -86,8 +97,8 @@ void TeamsFlyout::reportMissing(const QString &name, const QString &stage, const
     throw PresenceTargetError::elementNotFound(name, stage);
 }
 
-ActivationOutcome TeamsFlyout::activate(const AXElement &control, const QString &label, double timeout,
-                                        const std::function<bool()> &expecting, const std::function<bool()> &reacting)
+ActivationOutcome TeamsFlyout::press(const AXElement &control, const QString &label, double timeout,
+                                     const std::function<bool()> &expecting, const std::function<bool()> &reacting)
 {
     const Platform &platform = m_accessibility.platform();
     const auto outcome = AXActivator::activate(control, AXKeyboard(platform.keys, requirePid()), platform.clock, timeout,
@@ -95,6 +106,18 @@ ActivationOutcome TeamsFlyout::activate(const AXElement &control, const QString 
     // A control that stopped responding because Teams quit is not a changed interface.
     if (!outcome.didSucceed())
         requirePid();
+    return outcome;
+}
+
+ActivationOutcome TeamsFlyout::activate(const AXElement &control, const QString &label, double timeout,
+                                        const std::function<bool()> &expecting, const std::function<bool()> &reacting)
+{
+    const auto outcome = press(control, label, timeout, expecting, reacting);
+    // Nor is one that went with a menu that closed (by itself, or at a click of the user's).
+    if (!outcome.didSucceed() && !isMenuShown()) {
+        Log::teams().error(u"the profile menu closed while activating '%1'"_s.arg(label));
+        throw PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the profile menu closed"_s));
+    }
     return outcome;
 }
 
@@ -106,16 +129,16 @@ void TeamsFlyout::openProfileMenu()
     if (m_flyoutScope)
         return;
     const quint64 busyMark = AXElement::busyReplies();
-    const auto root = application();
-    const auto button = root ? TeamsSelectors::profileButton().find(*root, searchDepth) : std::nullopt;
+    const auto button = m_accessibility.profileButton();
     if (!button)
         reportMissing(u"profileButton"_s, u"opening the profile menu"_s,
                       u"selector 'profileButton' not found while opening the profile menu"_s, busyMark, std::nullopt);
     requirePid();
-    const auto outcome = activate(
-        *button, u"profileButton"_s, profileButtonTimeout, [&] { return isMenuShown(); },
+    const AXElement &control = button->element;
+    const auto outcome = press(
+        control, u"profileButton"_s, profileButtonTimeout, [&] { return isMenuShown(); },
         // A slow menu is on its way once the button shows itself expanded.
-        [&] { return button->boolean(u"AXExpanded"_s) == true; });
+        [&] { return control.boolean(u"AXExpanded"_s) == true; });
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"profile button"_s);
     if (!m_flyoutScope)
@@ -124,8 +147,21 @@ void TeamsFlyout::openProfileMenu()
 
 std::optional<AXElement> TeamsFlyout::openMenu()
 {
+    const AXSelector &dialog = TeamsSelectors::profileDialog();
+    if (m_flyoutScope && dialog.stillMatches(*m_flyoutScope))
+        return m_flyoutScope;
+    // A button that says its menu is closed spares the walk that would prove it.
+    const auto button = m_accessibility.profileButton();
+    if (button && button->menuExpanded == false)
+        return std::nullopt;
+    if (const auto layer = surfaceLayer())
+        return dialog.find(*layer, layerDepth);
     const auto root = application();
-    return root ? TeamsSelectors::profileDialog().find(*root, AXActivator::flyoutSearchDepth) : std::nullopt;
+    const auto match = root ? dialog.findNearest(*root, AXActivator::flyoutSearchDepth) : std::nullopt;
+    if (!match)
+        return std::nullopt;
+    m_surfaceLayer = match->parent;
+    return match->element;
 }
 
 bool TeamsFlyout::isMenuShown() { return openMenu().has_value(); }
@@ -141,8 +177,10 @@ bool TeamsFlyout::isGoneFromOpenMenu(const AXSelector &selector)
 
 bool TeamsFlyout::isAnySurfaceOpen()
 {
+    if (const auto layer = surfaceLayer())
+        return showsStatusSurface(*layer, layerDepth);
     const auto root = application();
-    return root && showsStatusSurface(*root);
+    return root && showsStatusSurface(*root, searchDepth);
 }
 
 void TeamsFlyout::closeFlyout()
@@ -152,7 +190,7 @@ void TeamsFlyout::closeFlyout()
         m_flyoutScope.reset();
         return;
     }
-    if (!showsStatusSurface(*root)) {
+    if (!isAnySurfaceOpen()) {
         Log::debug(Log::teams(), []() -> QString {
             return u"closeFlyout: none of our status UI is open \u2014 not sending Escape"_s;
         });
@@ -168,7 +206,7 @@ void TeamsFlyout::closeFlyout()
     const AXKeyboard keyboard(platform.keys, *pid);
     for (int attempt = 1; attempt <= 3; ++attempt) {
         keyboard.send(AXKeyboard::Key::escape);
-        if (AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !showsStatusSurface(*root); })) {
+        if (AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !isAnySurfaceOpen(); })) {
             if (attempt >= 2)
                 Log::debug(Log::teams(), [attempt]() -> QString {
                     return u"closeFlyout: closed after "_s % QString::number(attempt) % u" Escape attempts"_s;

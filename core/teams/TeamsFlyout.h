@@ -9,15 +9,17 @@ namespace brevito {
 
 class TeamsAccessibility;
 
-// Navigation through Teams' profile menu: remembers the open menu so that
-// searches start there before falling back to the whole application, opens
-// the menu, activates controls, and closes every status surface again.
+// Navigation through Teams' profile menu: remembers the open menu, and the
+// pop-over layer it opened in, so that searches look there and only walk the
+// whole application when neither is known any more; opens the menu,
+// activates controls, and closes every status surface again.
 class TeamsFlyout {
 public:
     explicit TeamsFlyout(TeamsAccessibility &accessibility) : m_accessibility(accessibility) {}
 
-    // Flyout-first search: the remembered menu, then (dropping a menu that missed) all of Teams.
-    std::optional<AXElement> findElement(const AXSelector &selector, bool inFlyout = true);
+    // Flyout-first search: the remembered menu, then (dropping a menu that
+    // missed) the pop-over layer, or all of Teams while no layer is known.
+    std::optional<AXElement> findElement(const AXSelector &selector);
     // The flyout-first search, failing with elementNotFound (and a log line) when it misses.
     AXElement requireElement(const AXSelector &selector, const QString &stage);
     // Fails for a control that the searches since `busyMark` (a value of
@@ -29,7 +31,9 @@ public:
     [[noreturn]] static void reportMissing(const QString &name, const QString &stage,
                                            const std::optional<QString> &logLine, quint64 busyMark,
                                            std::optional<bool> menuShown);
-    // The open profile menu, looked for from Teams' application element.
+    // The open profile menu: the remembered one while it is still there; none
+    // while the profile button says it is closed; else looked for in the
+    // pop-over layer, or all of Teams while no layer is known.
     std::optional<AXElement> openMenu();
     // Whether the profile menu is open now.
     bool isMenuShown();
@@ -42,18 +46,27 @@ public:
     // Whether one of our status surfaces is on screen now.
     bool isAnySurfaceOpen();
     // Whether one of our status surfaces is found below root.
-    static bool showsStatusSurface(const AXElement &root);
+    static bool showsStatusSurface(const AXElement &root, int maxDepth);
 
     // Teams' pid, or TeamsAccessibilityError::notRunning.
     qint32 requirePid();
     std::optional<AXElement> application();
-    // Fails with TeamsAccessibilityError::notRunning when Teams quit during the activation.
+    // Activates a control of the open menu. Fails with
+    // TeamsAccessibilityError::notRunning when Teams quit during the
+    // activation, and as a passing trouble when the menu closed meanwhile.
     ActivationOutcome activate(const AXElement &control, const QString &label, double timeout,
                                const std::function<bool()> &expecting, const std::function<bool()> &reacting = {});
 
 private:
+    // Activates any control; fails with TeamsAccessibilityError::notRunning when Teams quit meanwhile.
+    ActivationOutcome press(const AXElement &control, const QString &label, double timeout,
+                            const std::function<bool()> &expecting, const std::function<bool()> &reacting = {});
+    // The layer the menu last opened in, while it still exists.
+    std::optional<AXElement> surfaceLayer();
+
     TeamsAccessibility &m_accessibility;
     std::optional<AXElement> m_flyoutScope;
+    std::optional<AXElement> m_surfaceLayer;
 };
 
 } // namespace brevito

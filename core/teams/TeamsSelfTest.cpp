@@ -60,12 +60,16 @@ SelectorSelfTestReport TeamsSelfTest::test()
     const auto pseudo = [&](const QString &name, const QString &description, const QString &stage) {
         report.entries.append({name, description, stage, false, false});
     };
-    const auto flyoutShown = [&] {
-        return find(TeamsSelectors::statusReadout()).has_value() || find(TeamsSelectors::setStatusItem()).has_value();
-    };
     const auto openFlyout = [&](const QString &label) {
-        if (const auto button = find(TeamsSelectors::profileButton()))
-            AXActivator::activate(*button, keyboard, platform.clock, activationTimeout, label, flyoutShown);
+        const auto button = m_accessibility.profileButton();
+        if (!button)
+            return;
+        // A button that says its menu is closed spares the walks that would prove it.
+        const auto flyoutShown = [&] {
+            return button->element.boolean(u"AXExpanded"_s) != false
+                && (find(TeamsSelectors::statusReadout()) || find(TeamsSelectors::setStatusItem()));
+        };
+        AXActivator::activate(button->element, keyboard, platform.clock, activationTimeout, label, flyoutShown);
     };
     // A control that Teams was too busy to show proves nothing about its selector.
     const quint64 busyMark = AXElement::busyReplies();

@@ -4,29 +4,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-namespace {
-
-std::shared_ptr<SimNode> findIn(const std::shared_ptr<SimNode> &root, const SimNode *target)
-{
-    if (!root)
-        return nullptr;
-    if (root.get() == target)
-        return root;
-    for (const auto &child : root->children) {
-        if (auto found = findIn(child, target))
-            return found;
-    }
-    return nullptr;
-}
-
-} // namespace
-
 AXRef SimAccessibleApp::referenceTo(const std::shared_ptr<SimNode> &node) const
 {
     return std::make_shared<SimElementHandle>(currentPid(), node);
 }
-
-std::shared_ptr<SimNode> SimAccessibleApp::find(const SimNode &node) const { return findIn(applicationNode(), &node); }
 
 AXAttributeResult SimAccessibleApp::readAttribute(const SimNode &node, const QString &attribute)
 {
@@ -80,7 +61,7 @@ int SimAccessibleApp::writeAttribute(SimNode &node, const QString &attribute, co
         if (!flag)
             return AXErrorCode::illegalArgument;
         if (*flag)
-            setFocusedNode(find(node));
+            setFocusedNode(node.shared_from_this());
         else if (focusedNode().get() == &node)
             setFocusedNode(nullptr);
         return AXErrorCode::success;

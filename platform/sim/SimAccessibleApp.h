@@ -54,7 +54,6 @@ protected:
     AXRef referenceTo(const std::shared_ptr<SimNode> &node) const;
     std::shared_ptr<SimNode> focusedNode() const { return m_focused.lock(); }
     void setFocusedNode(const std::shared_ptr<SimNode> &node) { m_focused = node; }
-    std::shared_ptr<SimNode> find(const SimNode &node) const;
 
     QList<KeyEvent> m_receivedKeys;
 

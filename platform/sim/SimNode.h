@@ -11,7 +11,7 @@ class SimAccessibleApp;
 // One element of a simulated application's accessibility tree. Nodes are
 // owned by their parent; a reference to a removed node goes stale, as a real
 // element of a closed surface does.
-struct SimNode {
+struct SimNode : std::enable_shared_from_this<SimNode> {
     explicit SimNode(SimAccessibleApp &owner) : app(&owner) {}
 
     SimAccessibleApp *app;
@@ -23,9 +23,12 @@ struct SimNode {
     int tag = -1;
     // Application-specific data, such as the label of a menu item.
     QString data;
+    // Part of a web view's content, which its host may withhold; what is added below it is too.
+    bool inWebContent = false;
 
     std::shared_ptr<SimNode> add(std::shared_ptr<SimNode> child)
     {
+        child->inWebContent = child->inWebContent || inWebContent;
         children.append(child);
         return child;
     }

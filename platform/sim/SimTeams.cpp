@@ -24,6 +24,12 @@ QString SimTeams::mainWindowTitle() { return u"Chat | Microsoft Teams"_s; }
 
 SimTeams::SimTeams(SimDesktop &desktop, SimTeamsOptions options) : m_desktop(desktop), m_options(std::move(options))
 {
+    if (m_options.layoutSeed) {
+        QRandomGenerator pick(*m_options.layoutSeed);
+        m_layout.headerIndex = static_cast<int>(pick.bounded(3));
+        m_layout.layerPlace = static_cast<Layout::LayerPlace>(pick.bounded(3));
+        m_layout.layerWrappers = static_cast<int>(pick.bounded(3));
+    }
     const auto open = [this](bool activates) -> std::optional<QString> {
         std::lock_guard guard(m_desktop.mutex());
         if (!m_pid)
@@ -68,7 +74,7 @@ qint32 SimTeams::launch()
     m_windows = {Window{mainWindowTitle(), false}};
     m_manualAccessibility = false;
     m_helper = std::make_unique<SimWebViewHelper>(helperPid, [this] { m_manualAccessibility = true; });
-    m_app = node(u"AXApplication"_s);
+    m_app = chromeNode(u"AXApplication"_s);
     m_app->set(u"AXTitle"_s, u"Microsoft Teams"_s);
     buildWindows();
     m_desktop.startProcess({helperPid, helperExecutable, std::nullopt, std::nullopt, m_helper.get()});

@@ -20,6 +20,10 @@ struct SimTeamsOptions {
     QString version = QStringLiteral("25122.1.0");
     // Whether the running process tells where its bundle lives.
     bool reportsBundleURL = true;
+    // Picks where the page puts the header with the profile button and the
+    // pop-over layer that menus open in (place and nesting), as Teams builds
+    // differ; absent, the header follows the app bar and the layer ends the page.
+    std::optional<quint32> layoutSeed = std::nullopt;
 };
 
 // A small model of Microsoft Teams as its accessibility tree shows it: a
@@ -117,6 +121,8 @@ public:
     void setEscapeFocusesMainWindow(bool focuses);
     // The status editor and the clear-after menu open beside the profile menu, not inside it.
     void setDetachedEditorLayout(bool detached);
+    // The profile button does not say whether its menu is open (no AXExpanded).
+    void setProfileButtonReportsExpanded(bool reports);
     // The control reacts neither to presses nor to keys.
     void setControlInert(Control control, bool inert);
     // The message checkbox reports a value that is neither checked nor unchecked.
@@ -146,7 +152,9 @@ private:
     QString readoutShown() const;
     bool isInForeground() const;
     void startReadoutFill();
+    // A node of the web content; chrome (application, windows, toolbar, web area) is not.
     std::shared_ptr<SimNode> node(const QString &role);
+    std::shared_ptr<SimNode> chromeNode(const QString &role);
     std::shared_ptr<SimNode> control(Control control);
     void dress(SimNode &node) const;
     void dressAll(SimNode &root) const;
@@ -172,6 +180,14 @@ private:
 
     SimDesktop &m_desktop;
     SimTeamsOptions m_options;
+    struct Layout {
+        // The header's place among the app bar and the main content.
+        int headerIndex = 1;
+        enum class LayerPlace { endOfPage, startOfPage, besideWebArea } layerPlace = LayerPlace::endOfPage;
+        // Groups wrapped around the pop-over layer.
+        int layerWrappers = 0;
+    };
+    Layout m_layout;
 
     // The account and Teams' own settings.
     std::optional<QString> m_status;
@@ -195,6 +211,8 @@ private:
     std::shared_ptr<SimNode> m_webArea;
     std::shared_ptr<SimNode> m_profileButton;
     std::shared_ptr<SimNode> m_popupLayer;
+    // The web area's child that holds the pop-over layer; none when the layer sits beside the web area.
+    std::shared_ptr<SimNode> m_popupLayerHost;
     std::shared_ptr<SimNode> m_dialog;
     std::shared_ptr<SimNode> m_popupGroup;
 
@@ -227,6 +245,7 @@ private:
     bool m_composeShowsPlaceholder = false;
     bool m_escapeFocusesMainWindow = false;
     bool m_detachedEditor = false;
+    bool m_profileButtonReportsExpanded = true;
     std::shared_ptr<SimNode> m_editorLayer;
     std::shared_ptr<SimNode> m_clearAfterMenu;
 };

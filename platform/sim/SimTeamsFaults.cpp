@@ -64,6 +64,13 @@ void SimTeams::setDetachedEditorLayout(bool detached)
     m_detachedEditor = detached;
 }
 
+void SimTeams::setProfileButtonReportsExpanded(bool reports)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_profileButtonReportsExpanded = reports;
+    refresh();
+}
+
 void SimTeams::setControlInert(Control control, bool inert)
 {
     std::lock_guard guard(m_desktop.mutex());

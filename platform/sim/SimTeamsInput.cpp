@@ -75,6 +75,8 @@ void SimTeams::activate(SimNode &target)
 
 int SimTeams::writeAttribute(SimNode &target, const QString &attribute, const AXAttributeValue &value)
 {
+    if (target.inWebContent && !isWebTreeExposed())
+        return AXErrorCode::invalidUIElement;
     // Reported as done, as the platform does, but nothing gets focus.
     if (attribute == u"AXFocused" && m_focusNeedsForeground && !isInForeground())
         return AXErrorCode::success;
@@ -98,6 +100,8 @@ int SimTeams::writeAttribute(SimNode &target, const QString &attribute, const AX
 
 int SimTeams::performAction(SimNode &target, const QString &action)
 {
+    if (target.inWebContent && !isWebTreeExposed())
+        return AXErrorCode::invalidUIElement;
     if (action == u"AXRaise" && windowIndex(target) >= 0) {
         ++m_raises;
         return AXErrorCode::success;

@@ -49,7 +49,8 @@ void dress(SimNode &target, SimTeamsControl which, Variant variant, const Values
         target.set(u"AXRole"_s, u"AXButton"_s);
         target.set(u"AXDOMIdentifier"_s, pick(u"idna-me-control-avatar-trigger"_s, u"me-control-avatar-v2"_s));
         target.set(u"AXDescription"_s, pick(u"Your profile, status Available"_s, u"Account manager"_s));
-        target.set(u"AXExpanded"_s, values.menuExpanded);
+        if (values.menuExpanded)
+            target.set(u"AXExpanded"_s, *values.menuExpanded);
         break;
     case SimTeamsControl::profileDialog:
         target.set(u"AXRole"_s, u"AXGroup"_s);

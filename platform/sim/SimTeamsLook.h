@@ -15,7 +15,8 @@ struct Values {
     QString compose;
     bool showWhenMessaged = true;
     QString clearAfter;
-    bool menuExpanded = false;
+    // Absent: the profile button does not say.
+    std::optional<bool> menuExpanded = false;
     bool composeShowsPlaceholder = false;
 };
 

@@ -34,6 +34,13 @@ bool SimTeams::isWebTreeExposed() const
 
 std::shared_ptr<SimNode> SimTeams::node(const QString &role)
 {
+    auto created = chromeNode(role);
+    created->inWebContent = true;
+    return created;
+}
+
+std::shared_ptr<SimNode> SimTeams::chromeNode(const QString &role)
+{
     auto created = std::make_shared<SimNode>(*this);
     created->set(u"AXRole"_s, role);
     return created;
@@ -42,6 +49,7 @@ std::shared_ptr<SimNode> SimTeams::node(const QString &role)
 std::shared_ptr<SimNode> SimTeams::control(Control which)
 {
     auto created = std::make_shared<SimNode>(*this);
+    created->inWebContent = true;
     created->tag = static_cast<int>(which);
     dress(*created);
     return created;
@@ -69,7 +77,8 @@ void SimTeams::dress(SimNode &target) const
     const auto variant = m_missing.contains(which)   ? SimTeamsLook::Variant::missing
                          : m_renamed.contains(which) ? SimTeamsLook::Variant::renamed
                                                      : SimTeamsLook::Variant::normal;
-    const bool menuExpanded = m_open.contains(Surface::profileMenu) || m_pending.contains(Surface::profileMenu);
+    const bool expanded = m_open.contains(Surface::profileMenu) || m_pending.contains(Surface::profileMenu);
+    const auto menuExpanded = m_profileButtonReportsExpanded ? std::optional(expanded) : std::nullopt;
     SimTeamsLook::dress(target, which, variant,
                         {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter, menuExpanded,
                          m_composeShowsPlaceholder});
@@ -100,6 +109,7 @@ void SimTeams::forgetPage()
     m_webArea.reset();
     m_profileButton.reset();
     m_popupLayer.reset();
+    m_popupLayerHost.reset();
     m_dialog.reset();
     m_popupGroup.reset();
 }
@@ -114,7 +124,7 @@ void SimTeams::buildWindows()
     m_app->children.clear();
     forgetPage();
     for (int i = 0; i < m_windows.size(); ++i) {
-        auto window = i == 0 ? buildMainWindow(m_windows[i]) : node(u"AXWindow"_s);
+        auto window = i == 0 ? buildMainWindow(m_windows[i]) : chromeNode(u"AXWindow"_s);
         window->actions = {u"AXRaise"_s};
         m_windowNodes.append(window);
         m_app->add(window);
@@ -124,29 +134,49 @@ void SimTeams::buildWindows()
 
 std::shared_ptr<SimNode> SimTeams::buildMainWindow(const Window &)
 {
-    auto window = node(u"AXWindow"_s);
-    auto toolbar = window->add(node(u"AXToolbar"_s));
+    auto window = chromeNode(u"AXWindow"_s);
+    auto toolbar = window->add(chromeNode(u"AXToolbar"_s));
     for (const auto &label : {u"Back"_s, u"Forward"_s}) {
-        toolbar->add(node(u"AXButton"_s))->set(u"AXDescription"_s, label);
+        toolbar->add(chromeNode(u"AXButton"_s))->set(u"AXDescription"_s, label);
     }
-    m_webArea = window->add(node(u"AXWebArea"_s));
+    m_webArea = window->add(chromeNode(u"AXWebArea"_s));
     m_webArea->set(u"AXDescription"_s, u"Microsoft Teams"_s);
 
     int serial = 0;
     const int railCount = m_options.ordinaryElements / 10;
-    auto rail = m_webArea->add(node(u"AXGroup"_s));
+    auto rail = node(u"AXGroup"_s);
     rail->set(u"AXDescription"_s, u"App bar"_s);
     SimPageContent::fill(*this, *rail, railCount, serial);
 
-    auto header = m_webArea->add(node(u"AXGroup"_s));
+    auto header = node(u"AXGroup"_s);
     header->add(node(u"AXTextField"_s))->set(u"AXDescription"_s, u"Search"_s);
     m_profileButton = header->add(control(Control::profileButton));
 
-    auto main = m_webArea->add(node(u"AXGroup"_s));
+    auto main = node(u"AXGroup"_s);
     main->set(u"AXDescription"_s, u"Main content"_s);
     SimPageContent::fill(*this, *main, std::max(0, m_options.ordinaryElements - railCount), serial);
 
-    m_popupLayer = m_webArea->add(node(u"AXGroup"_s));
+    QList<std::shared_ptr<SimNode>> page{rail, main};
+    page.insert(m_layout.headerIndex, header);
+
+    m_popupLayer = node(u"AXGroup"_s);
+    m_popupLayerHost = m_popupLayer;
+    for (int i = 0; i < m_layout.layerWrappers; ++i) {
+        auto wrapper = node(u"AXGroup"_s);
+        wrapper->add(m_popupLayerHost);
+        m_popupLayerHost = wrapper;
+    }
+    using Place = Layout::LayerPlace;
+    switch (m_layout.layerPlace) {
+    case Place::endOfPage: page.append(m_popupLayerHost); break;
+    case Place::startOfPage: page.prepend(m_popupLayerHost); break;
+    case Place::besideWebArea:
+        window->add(m_popupLayerHost);
+        m_popupLayerHost.reset();
+        break;
+    }
+    for (const auto &part : page)
+        m_webArea->add(part);
     return window;
 }
 
@@ -166,6 +196,9 @@ int SimTeams::windowIndex(const SimNode &target) const
 
 AXAttributeResult SimTeams::answer(const SimNode &target, const QString &attribute)
 {
+    // A withheld web tree has no elements: references into it are stale.
+    if (target.inWebContent && !isWebTreeExposed())
+        return {AXErrorCode::invalidUIElement, {}};
     if (m_checkboxUnreadable && attribute == u"AXValue" && controlIs(target, Control::showWhenMessagedCheckbox))
         return {AXErrorCode::success, u"mixed"_s};
     if (&target == m_app.get() && attribute == u"AXWindows") {
@@ -179,7 +212,8 @@ AXAttributeResult SimTeams::answer(const SimNode &target, const QString &attribu
             return {AXErrorCode::success, QList<AXRef>()};
         // The profile menu is modal: while it is open, it is all the page exposes.
         if (m_open.contains(Surface::profileMenu))
-            return {AXErrorCode::success, QList<AXRef>{referenceTo(m_popupLayer)}};
+            return {AXErrorCode::success,
+                    m_popupLayerHost ? QList<AXRef>{referenceTo(m_popupLayerHost)} : QList<AXRef>()};
     }
     return SimAccessibleApp::answer(target, attribute);
 }

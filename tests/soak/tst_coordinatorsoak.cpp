@@ -663,7 +663,9 @@ private Q_SLOTS:
         QElapsedTimer clock;
         clock.start();
         {
-            CoordinatorFixture f({.ordinaryElements = 40});
+            // Part of the seeds run on a page as large as a long chat makes it, each seed with its own layout.
+            const int pageSizes[] = {40, 40, 600, 3000, 40, 40, 600, 20000};
+            CoordinatorFixture f({.ordinaryElements = pageSizes[seed % 8], .layoutSeed = seed});
             f.settings.setPauseGrace(grace);
             f.teams.setEscapeFocusesMainWindow(true);
             f.teams.setStatusMessage(std::nullopt);

@@ -65,23 +65,30 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("wanted");
         QTest::addColumn<int>("maxDepth");
-        QTest::addColumn<QString>("found");
+        QTest::addColumn<QString>("firstFound");
+        QTest::addColumn<QString>("nearestFound");
+        QTest::addColumn<QString>("nearestParent");
 
         // root(0) ── a(1, "x") ── a1(2, "deep") ── a1i(3, "x3")
-        //         └─ b(1, "x") ── b1(2)
-        QTest::newRow("depth 0 tests the root only") << u"x"_s << 0 << QString();
-        QTest::newRow("first sibling wins") << u"x"_s << 1 << u"a"_s;
-        QTest::newRow("deep match in the first subtree beats a later sibling") << u"deep"_s << 45 << u"a1"_s;
-        QTest::newRow("elements at maxDepth are tested") << u"x3"_s << 3 << u"a1i"_s;
-        QTest::newRow("deeper than maxDepth is not") << u"x3"_s << 2 << QString();
-        QTest::newRow("root itself matches") << u"root"_s << 45 << u"root"_s;
+        //         └─ b(1, "x") ─┬ b1(2, "deep")
+        //                       └ b2(2, "x3")
+        QTest::newRow("depth 0 tests the root only") << u"x"_s << 0 << QString() << QString() << QString();
+        QTest::newRow("first sibling wins") << u"x"_s << 1 << u"a"_s << u"a"_s << u"root"_s;
+        QTest::newRow("same depth: child order") << u"deep"_s << 45 << u"a1"_s << u"a1"_s << u"a"_s;
+        QTest::newRow("deep in the first subtree, or shallow in a later one")
+            << u"x3"_s << 45 << u"a1i"_s << u"b2"_s << u"b"_s;
+        QTest::newRow("elements at maxDepth are tested") << u"x3"_s << 2 << u"b2"_s << u"b2"_s << u"b"_s;
+        QTest::newRow("deeper than maxDepth is not") << u"x3"_s << 1 << QString() << QString() << QString();
+        QTest::newRow("root itself matches") << u"root"_s << 45 << u"root"_s << u"root"_s << QString();
     }
 
     void searchOrderAndDepth()
     {
         QFETCH(QString, wanted);
         QFETCH(int, maxDepth);
-        QFETCH(QString, found);
+        QFETCH(QString, firstFound);
+        QFETCH(QString, nearestFound);
+        QFETCH(QString, nearestParent);
         SimPlatform sim;
         SimTreeApp app(sim.desktop);
         app.root()->set(u"AXTitle"_s, u"root"_s);
@@ -91,9 +98,16 @@ private Q_SLOTS:
         app.add(a1, {{u"AXTitle"_s, u"x3"_s}, {u"AXIdentifier"_s, u"a1i"_s}});
         const auto b = app.add(app.root(), {{u"AXTitle"_s, u"x"_s}, {u"AXIdentifier"_s, u"b"_s}});
         app.add(b, {{u"AXTitle"_s, u"deep"_s}, {u"AXIdentifier"_s, u"b1"_s}});
+        app.add(b, {{u"AXTitle"_s, u"x3"_s}, {u"AXIdentifier"_s, u"b2"_s}});
 
-        const auto result = titled(wanted).find(AXElement::application(sim.accessibility, app.pid()), maxDepth);
-        QCOMPARE(result ? result->string(u"AXIdentifier"_s).value_or(QString()) : QString(), found);
+        const auto id = [](const std::optional<AXElement> &e) {
+            return e ? e->string(u"AXIdentifier"_s).value_or(QString()) : QString();
+        };
+        const AXElement root = AXElement::application(sim.accessibility, app.pid());
+        QCOMPARE(id(titled(wanted).find(root, maxDepth)), firstFound);
+        const auto nearest = titled(wanted).findNearest(root, maxDepth);
+        QCOMPARE(id(nearest ? std::optional(nearest->element) : std::nullopt), nearestFound);
+        QCOMPARE(id(nearest ? nearest->parent : std::nullopt), nearestParent);
     }
 
     void childrenOfAMatchAreNeverRead()

@@ -1,5 +1,6 @@
 #include "core/presence/PresenceTargetError.h"
 #include "core/teams/TeamsAccessibilityError.h"
+#include "core/teams/TeamsFlyout.h"
 #include "core/teams/TeamsUI.h"
 #include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
@@ -77,10 +78,24 @@ private Q_SLOTS:
         QVERIFY(f.sim.desktop.activations().isEmpty());
     }
 
-    void crossProcessCallCeilings()
+    void costDoesNotGrowWithThePage_data()
     {
-        // Each call is a round trip into Teams made with the Teams lock held; a cost that creeps back fails here.
-        TeamsFixture f;
+        QTest::addColumn<int>("elements");
+        QTest::addColumn<std::optional<quint32>>("layout");
+        for (const int elements : {600, 3000, 20000}) {
+            QTest::addRow("%d elements, usual layout", elements) << elements << std::optional<quint32>();
+            for (const quint32 seed : {3u, 5u, 9u})
+                QTest::addRow("%d elements, layout %u", elements, seed) << elements << std::optional(seed);
+        }
+    }
+
+    void costDoesNotGrowWithThePage()
+    {
+        // Each call is a round trip into Teams made with the Teams lock held:
+        // what a write, a read and a clear cost must not follow the size of a long chat.
+        QFETCH(int, elements);
+        QFETCH(std::optional<quint32>, layout);
+        TeamsFixture f({.ordinaryElements = elements, .layoutSeed = layout});
         f.teams.setStatusMessage(u"Out for lunch"_s);
         const auto calls = [&](const std::function<void()> &operation) {
             f.teams.resetCounters();
@@ -88,13 +103,75 @@ private Q_SLOTS:
             return f.teams.counters().calls();
         };
         const QString status = u"\u266A Go Your Own Way by Fleetwood Mac, 1977"_s;
-        const int write = calls([&] { f.target.apply(status); });
+        const int firstWrite = calls([&] { f.target.apply(status); });
         const int read = calls([&] { QCOMPARE(f.target.readCurrentStatus(), status); });
+        const int write = calls([&] { f.target.apply(u"\u266A Dreams by Fleetwood Mac, 1977, remastered"_s); });
         const int clear = calls([&] { f.target.clearStatus(); });
         QVERIFY(!f.teams.statusMessage());
-        QVERIFY2(write <= 2200, qPrintable(QString::number(write)));
-        QVERIFY2(read <= 2097, qPrintable(QString::number(read)));
-        QVERIFY2(clear <= 2115, qPrintable(QString::number(clear)));
+        QVERIFY(!f.teams.anySurfaceOpen());
+        for (const int cost : {firstWrite, read, write, clear})
+            QVERIFY2(cost <= 400, qPrintable(u"%1 %2 %3 %4"_s.arg(firstWrite).arg(read).arg(write).arg(clear)));
+    }
+
+    void rememberedElementsThatLeft_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("page rendered anew") << u"rerender"_s;
+        QTest::newRow("Teams restarted") << u"restart"_s;
+        QTest::newRow("menu left open by hand") << u"open"_s;
+        QTest::newRow("menu left open, button silent") << u"silent"_s;
+    }
+
+    void rememberedElementsThatLeft()
+    {
+        // What the last write found is gone or changed; the next one searches
+        // afresh instead of trusting it, and still costs little.
+        QFETCH(QString, change);
+        TeamsFixture f({.ordinaryElements = 20000, .layoutSeed = 5});
+        f.target.apply(u"One"_s);
+        if (change == u"rerender") {
+            f.teams.rerender();
+        } else if (change == u"restart") {
+            f.teams.quit();
+            f.teams.launch();
+        } else {
+            f.teams.setProfileButtonReportsExpanded(change != u"silent");
+            QCOMPARE(f.accessibility.profileButton()->element.performAction(u"AXPress"_s), AXErrorCode::success);
+            QVERIFY(f.teams.isOpen(SimTeams::Surface::profileMenu));
+        }
+        f.teams.resetCounters();
+        f.target.apply(u"Two"_s);
+        QCOMPARE(f.teams.statusMessage(), u"Two"_s);
+        QVERIFY(!f.teams.anySurfaceOpen());
+        QVERIFY2(f.teams.counters().calls() <= 400, qPrintable(QString::number(f.teams.counters().calls())));
+    }
+
+    void closingMenusOfAPageRenderedAnew()
+    {
+        // The layer the menu opened in is gone with the old page: only a search proves the new one closed.
+        TeamsFixture f({.ordinaryElements = 600, .layoutSeed = 9});
+        f.teams.setStatusMessage(u"Lunch"_s);
+        TeamsFlyout flyout(f.accessibility);
+        flyout.openProfileMenu();
+        QVERIFY(flyout.isMenuShown());
+        f.teams.rerender();
+        QVERIFY(f.teams.isOpen(SimTeams::Surface::profileMenu));
+        QVERIFY(flyout.isAnySurfaceOpen());
+        flyout.closeFlyout();
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
+    void profileButtonThatDoesNotSayWhetherItsMenuIsOpen()
+    {
+        // Without AXExpanded, only a search tells whether the menu is open: the write still works.
+        TeamsFixture f({.ordinaryElements = 600});
+        f.teams.setProfileButtonReportsExpanded(false);
+        f.target.apply(u"One"_s);
+        QCOMPARE(f.teams.statusMessage(), u"One"_s);
+        QCOMPARE(f.target.readCurrentStatus(), u"One"_s);
+        f.target.clearStatus();
+        QVERIFY(!f.teams.statusMessage());
+        QVERIFY(!f.teams.anySurfaceOpen());
     }
 
     void settingsAlreadyRightAreLeftAlone()
@@ -215,22 +292,26 @@ private Q_SLOTS:
     void menuThatClosesByItself_data()
     {
         QTest::addColumn<double>("lifetime");
-        QTest::addColumn<QString>("stage");
-        QTest::newRow("while a control is looked for") << 0.02 << u"while opening the status editor"_s;
-        QTest::newRow("while the status is typed") << 0.05 << u"while typing the status"_s;
+        QTest::addColumn<QString>("logged");
+        QTest::newRow("while a control is looked for")
+            << 0.01 << u"the profile menu closed while looking for 'editStatusButton|setStatusItem' while opening the status editor"_s;
+        QTest::newRow("while a control is activated")
+            << 0.02 << u"the profile menu closed while activating 'editStatusButton'"_s;
+        QTest::newRow("while the status is typed")
+            << 0.05 << u"the profile menu closed while looking for 'composeBox' while typing the status"_s;
     }
 
     void menuThatClosesByItself()
     {
         // A control missing from a menu that is gone is no sign of a changed Teams.
         QFETCH(double, lifetime);
-        QFETCH(QString, stage);
+        QFETCH(QString, logged);
         TeamsFixture f({.ordinaryElements = 60});
         f.teams.setStatusMessage(u"Old"_s);
         f.teams.setProfileMenuLifetime(lifetime);
         const auto error = targetError([&] { f.target.apply(u"\u266A Go Your Own Way by Fleetwood Mac"_s); });
         QCOMPARE(error, PresenceTargetError::notReady(TargetAvailability::needsRecovery(u"the profile menu closed"_s)));
-        QVERIFY(!f.log.texts(u"teams"_s).filter(u"the profile menu closed while looking"_s).filter(stage).isEmpty());
+        QVERIFY(!f.log.texts(u"teams"_s).filter(logged).isEmpty());
         QVERIFY(!f.teams.anySurfaceOpen());
         f.teams.setProfileMenuLifetime(std::nullopt);
         f.target.apply(u"New"_s);

@@ -20,10 +20,10 @@ namespace {
 // selector catalog only, as the automation does.
 struct Driver {
     SimPlatform sim;
-    SimTeams teams{sim.desktop};
+    SimTeams teams;
     qint32 pid = teams.launch();
 
-    Driver() { AXActivator::resetNoOpCount(); }
+    explicit Driver(SimTeamsOptions options = {}) : teams(sim.desktop, options) { AXActivator::resetNoOpCount(); }
 
     AXElement app() { return AXElement::application(sim.accessibility, pid); }
     AXKeyboard keyboard() { return AXKeyboard(sim.keys, pid); }
@@ -180,10 +180,57 @@ private Q_SLOTS:
 
         const auto helper = AXElement::application(d.sim.accessibility, *d.teams.webViewHelperPid());
         QCOMPARE(helper.setAttribute(u"AXManualAccessibility"_s, true), AXErrorCode::success);
-        QVERIFY(d.find(TeamsSelectors::profileButton()));
+        const auto button = d.find(TeamsSelectors::profileButton());
+        QVERIFY(button && button->exists());
 
+        // Withheld again: not even a reference kept from before reaches the button.
         observer.observer.reset();
         QVERIFY(!d.find(TeamsSelectors::profileButton()));
+        QVERIFY(!button->exists());
+        QCOMPARE(button->performAction(u"AXPress"_s), AXErrorCode::invalidUIElement);
+        QVERIFY(!d.teams.isOpen(Surface::profileMenu));
+    }
+
+    void renderedAnewReferencesGoStale()
+    {
+        Driver d;
+        const auto button = d.find(TeamsSelectors::profileButton());
+        QVERIFY(d.openMenu());
+        const auto dialog = d.dialog();
+        QVERIFY(button->exists() && dialog->exists());
+        d.teams.rerender();
+        QVERIFY(!button->exists());
+        QVERIFY(!dialog->exists());
+        QCOMPARE(button->boolean(u"AXExpanded"_s), std::nullopt);
+        // The same content under new references, the open menu too.
+        QVERIFY(d.dialog() && d.dialog()->exists());
+    }
+
+    void layoutsDiffer()
+    {
+        // Where the header and the pop-over layer sit varies with the seed; Teams works the same in each.
+        QSet<QString> layouts;
+        for (quint32 seed = 1; seed <= 12; ++seed) {
+            Driver d({.ordinaryElements = 60, .layoutSeed = seed});
+            QVERIFY(d.openMenu());
+            const auto match = TeamsSelectors::profileDialog().findNearest(d.app(), AXActivator::flyoutSearchDepth);
+            QVERIFY(match && match->parent);
+            int depth = 0;
+            for (auto at = d.app(); !TeamsSelectors::profileDialog().stillMatches(at); ++depth) {
+                const auto children = at.children();
+                const auto next = std::find_if(children.cbegin(), children.cend(), [&](const AXElement &child) {
+                    return TeamsSelectors::profileDialog().find(child, AXActivator::flyoutSearchDepth).has_value();
+                });
+                QVERIFY(next != children.cend());
+                at = *next;
+            }
+            layouts.insert(u"%1 under %2"_s.arg(depth).arg(match->parent->role().value_or(QString())));
+            QVERIFY(d.openEditor());
+            d.replaceText(u"Seed"_s);
+            QVERIFY(d.pressDone());
+            QCOMPARE(d.readout(), u"Seed"_s);
+        }
+        QVERIFY2(layouts.size() >= 3, qPrintable(layouts.values().join(u", "_s)));
     }
 
     void updatedControls()
