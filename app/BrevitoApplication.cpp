@@ -120,7 +120,7 @@ void BrevitoApplication::bringForward()
 void BrevitoApplication::updateTrayIcon()
 {
     const AppState &state = m_environment->coordinator().state();
-    m_tray->setIcon(StateIcons::forSeverity(state.severity()));
+    m_tray->setIcon(StateIcons::trayIcon(state.severity()));
     m_tray->setToolTip(u"Brevito \u2014 "_s + state.title());
 }
 

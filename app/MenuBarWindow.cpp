@@ -108,7 +108,7 @@ void MenuBarWindow::build()
     m_problemRow = new QWidget;
     auto *problemLayout = new QVBoxLayout(m_problemRow);
     problemLayout->setContentsMargins(0, 0, 0, 0);
-    const QIcon gear = StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, QColor(0xf0, 0x8c, 0x00));
+    const QIcon gear = StateIcons::symbol(StateIcons::Symbol::sliders, StateIcons::colour(AppState::Severity::warning));
     problemLayout->addWidget(WidgetParts::symbolRow(gear, m_problemText));
     problemLayout->addSpacing(8);
     problemLayout->addWidget(WidgetParts::divider());
@@ -312,7 +312,7 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     for (const QString &warning : snapshot.warnings) {
         QLabel *text = WidgetParts::caption({}, u"warning"_s);
         text->setText(warning);
-        m_warningsLayout->addWidget(WidgetParts::symbolRow(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray), text));
+        m_warningsLayout->addWidget(WidgetParts::symbolRow(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())), text));
     }
     m_warnings->setVisible(!snapshot.warnings.isEmpty());
 

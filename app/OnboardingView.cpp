@@ -154,7 +154,7 @@ QWidget *OnboardingView::buildHeader()
     auto *icon = WidgetParts::plainLabel();
     icon->setFixedSize(44, 44);
     icon->setAlignment(Qt::AlignCenter);
-    icon->setPixmap(StateIcons::symbol(u"audio-x-generic"_s, u"\u266A"_s, QColor(0x0a, 0x84, 0xff)).pixmap(26, 26));
+    icon->setPixmap(StateIcons::symbol(StateIcons::Symbol::note, QColor(0x0a, 0x6c, 0xd6)).pixmap(26, 26));
     icon->setStyleSheet(u"background: rgba(10,132,255,0.12); border-radius: 10px;"_s);
     row->addWidget(icon);
     auto *column = new QVBoxLayout;
@@ -181,7 +181,7 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
     request->addWidget(text(u"Teams has no API for the custom status message, so this app updates it the way you "
                             u"would: it opens your profile menu and types."_s));
     auto *promise = new QHBoxLayout;
-    promise->addWidget(symbolLabel(StateIcons::symbol(u"security-high"_s, u"\u261A"_s, Qt::gray)));
+    promise->addWidget(symbolLabel(StateIcons::symbol(StateIcons::Symbol::shield, WidgetParts::secondaryText(palette()))));
     promise->addWidget(text(u"It never reads your messages, and it never takes your keyboard \u2014 updates happen in "
                             u"the background while you keep working."_s,
                             {}, true, 0.9),
@@ -257,7 +257,7 @@ void OnboardingView::buildSpotifyStep(OnboardingStep *step)
     auto *failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, 0, 0, 0);
     auto *failureRow = new QHBoxLayout;
-    failureRow->addWidget(symbolLabel(StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00))));
+    failureRow->addWidget(symbolLabel(StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning))));
     m_failureText = text({}, u"failureText"_s, false);
     failureRow->addWidget(m_failureText, 1);
     failure->addLayout(failureRow);
@@ -379,13 +379,13 @@ void OnboardingView::render()
     const QString spotify = SpotifyLocalSource::bundleIdentifier();
     if (!workspace.urlForApplication(spotify)) {
         m_spotifyHintIcon->setPixmap(
-            StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00)).pixmap(16, 16));
+            StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning)).pixmap(16, 16));
         m_spotifyHint->setText(DesktopTexts::current().setupSourceMissingHint);
     } else if (workspace.runningApplications(spotify).isEmpty()) {
-        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray).pixmap(16, 16));
+        m_spotifyHintIcon->setPixmap(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
         m_spotifyHint->setText(DesktopTexts::current().setupSourceClosedHint);
     } else {
-        m_spotifyHintIcon->setPixmap(StateIcons::symbol(u"security-medium"_s, u"\u2714"_s, Qt::gray).pixmap(16, 16));
+        m_spotifyHintIcon->setPixmap(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
         m_spotifyHint->setText(DesktopTexts::current().setupSourceConsent);
     }
     const bool webAPI = m_environment.settings().sourceKind() == PresenceSourceKind::spotifyWebAPI;

@@ -70,8 +70,8 @@ void PermissionsTab::recheck()
 void PermissionsTab::render()
 {
     m_accessibilityIcon->setPixmap(
-        (m_hasAccessibility ? StateIcons::symbol(u"emblem-ok"_s, u"\u2714"_s, QColor(0x2e, 0xa0, 0x43))
-                            : StateIcons::symbol(u"emblem-unreadable"_s, u"\u2716"_s, QColor(0xd7, 0x26, 0x1e)))
+        (m_hasAccessibility ? StateIcons::symbol(StateIcons::Symbol::check, StateIcons::colour(AppState::Severity::active))
+                            : StateIcons::symbol(StateIcons::Symbol::cross, StateIcons::colour(AppState::Severity::error)))
             .pixmap(14, 14));
     const bool drivesTeamsApp = DesktopTexts::current().drivesTeamsApp;
     m_accessibilityIcon->setVisible(drivesTeamsApp);

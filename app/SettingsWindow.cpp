@@ -5,6 +5,7 @@
 #include "app/PermissionsTab.h"
 #include "app/StateIcons.h"
 #include "app/StatusFormatTab.h"
+#include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
 
 #include <QScrollArea>
@@ -35,15 +36,15 @@ SettingsWindow::SettingsWindow(AppEnvironment &environment, std::optional<MediaP
     setWindowTitle(u"Brevito Settings"_s);
     setWindowFlag(Qt::Window);
     setFixedSize(fixedWidth, fixedHeight);
-    const QColor symbolColour = Qt::gray;
+    const QColor symbolColour = WidgetParts::secondaryText(palette());
     addTab(scrolling(new GeneralSettingsTab(environment, std::move(players))),
-           StateIcons::symbol(u"preferences-system"_s, u"\u2699"_s, symbolColour), u"General"_s);
+           StateIcons::symbol(StateIcons::Symbol::sliders, symbolColour), u"General"_s);
     addTab(scrolling(new StatusFormatTab(environment.settings())),
-           StateIcons::symbol(u"format-text-bold"_s, u"\u201C"_s, symbolColour), u"Status"_s);
+           StateIcons::symbol(StateIcons::Symbol::textBubble, symbolColour), u"Status"_s);
     addTab(scrolling(new PermissionsTab(environment)),
-           StateIcons::symbol(u"security-medium"_s, u"\u2714"_s, symbolColour), u"Permissions"_s);
+           StateIcons::symbol(StateIcons::Symbol::lock, symbolColour), u"Permissions"_s);
     addTab(scrolling(new DiagnosticsTab(environment)),
-           StateIcons::symbol(u"utilities-system-monitor"_s, u"\u2695"_s, symbolColour), u"Diagnostics"_s);
+           StateIcons::symbol(StateIcons::Symbol::pulse, symbolColour), u"Diagnostics"_s);
 }
 
 void SettingsWindow::present()

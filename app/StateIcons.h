@@ -7,11 +7,14 @@
 
 namespace brevito::StateIcons {
 
-// The icon of a state's severity: the desktop theme's icon where it has one,
-// else a drawn one of the same meaning.
-QIcon forSeverity(AppState::Severity severity);
+// Brevito's own symbols, shipped inside the program so that they look the same on every desktop.
+enum class Symbol { note, noteList, warning, error, info, check, cross, shield, sliders, textBubble, lock, pulse };
+
+// A symbol drawn in this colour, sharp at every size an icon is asked for.
+QIcon symbol(Symbol symbol, const QColor &colour);
+// A state's colour: at least 3:1 against light and dark backgrounds alike.
 QColor colour(AppState::Severity severity);
-// A symbol by its freedesktop icon-theme name, drawn from `glyph` when the theme lacks it.
-QIcon symbol(const QString &themeName, const QString &glyph, const QColor &colour);
+// A state's symbol, white on a disc of its colour: seen on light and dark panels alike.
+QIcon trayIcon(AppState::Severity severity);
 
 } // namespace brevito::StateIcons

@@ -94,7 +94,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     preview->addRow(m_preview);
     m_count = WidgetParts::caption({}, u"characterCount"_s);
     preview->addRow(m_count);
-    m_planeNotice = symbolCaption(StateIcons::symbol(u"dialog-information"_s, u"\u2139"_s, Qt::gray),
+    m_planeNotice = symbolCaption(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())),
                                   u"Emoji above the Basic Multilingual Plane cannot be typed into Teams in the "
                                   u"background, so they are replaced (\U0001F3B5 becomes \u266A)."_s,
                                   u"planeNotice"_s);
@@ -121,7 +121,7 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     m_example->setObjectName(u"example"_s);
     m_example->setFont(QFont(u"monospace"_s));
     language->addRow(u"Example"_s, m_example);
-    m_explicitWarning = symbolCaption(StateIcons::symbol(u"dialog-warning"_s, u"\u26A0"_s, QColor(0xf0, 0x8c, 0x00)),
+    m_explicitWarning = symbolCaption(StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning)),
                                       u"Explicit track titles will be posted to Teams as written."_s,
                                       u"explicitWarning"_s);
     language->addRow(m_explicitWarning);

@@ -1,11 +1,13 @@
 // Every text of every window reads at 4.5:1 or better against its window, in
-// a light and a dark palette.
+// a light and a dark palette; symbols draw in the colour asked for, and the
+// tray's icons show on light and dark panels.
 #include "app/BrevitoApplication.h"
 #include "app/DemoDesktop.h"
 #include "app/MenuBarWindow.h"
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindow.h"
 #include "app/SimulatedTeamsWindow.h"
+#include "app/StateIcons.h"
 #include "core/app/AppEnvironment.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "platform/sim/SimPlatform.h"
@@ -104,6 +106,45 @@ private Q_SLOTS:
             QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));
         }
         QApplication::setPalette(before);
+    }
+
+    void everySymbolDrawsInItsColour()
+    {
+        using StateIcons::Symbol;
+        const QColor tint(0x12, 0x34, 0x56);
+        for (int i = int(Symbol::note); i <= int(Symbol::pulse); ++i) {
+            const QImage image = StateIcons::symbol(Symbol(i), tint).pixmap(32, 32).toImage();
+            int drawn = 0;
+            for (int y = 0; y < image.height(); ++y) {
+                for (int x = 0; x < image.width(); ++x) {
+                    const QColor pixel = image.pixelColor(x, y);
+                    if (pixel.alpha() < 255)
+                        continue;
+                    ++drawn;
+                    QCOMPARE(pixel.rgb(), tint.rgb());
+                }
+            }
+            QVERIFY2(drawn >= 40, qPrintable(u"symbol %1 draws %2 pixels"_s.arg(i).arg(drawn)));
+        }
+    }
+
+    void trayIconsShowOnLightAndDarkPanels()
+    {
+        using Severity = AppState::Severity;
+        for (const Severity severity : {Severity::active, Severity::idle, Severity::warning, Severity::error}) {
+            const QImage image = StateIcons::trayIcon(severity).pixmap(22, 22).toImage();
+            // The disc, just inside its top edge; the symbol sits well within.
+            const QColor disc = image.pixelColor(11, 2);
+            QCOMPARE(disc.alpha(), 255);
+            for (const QColor panel : {QColor(0xf5, 0xf5, 0xf5), QColor(0x20, 0x20, 0x20)})
+                QVERIFY2(contrast(disc, panel) >= 3, qPrintable(u"%1 on %2"_s.arg(disc.name(), panel.name())));
+            int glyph = 0;
+            for (int y = 5; y < 17; ++y) {
+                for (int x = 5; x < 17; ++x)
+                    glyph += contrast(image.pixelColor(x, y), disc) >= 3 ? 1 : 0;
+            }
+            QVERIFY2(glyph >= 12, qPrintable(u"severity %1: %2 symbol pixels"_s.arg(int(severity)).arg(glyph)));
+        }
     }
 };
 

@@ -664,8 +664,11 @@ private Q_SLOTS:
         clock.start();
         {
             // Part of the seeds run on a page as large as a long chat makes it, each seed with its own layout.
+            // The largest page makes every re-render and relaunch slow in real time: it gets a quarter of the ticks.
             const int pageSizes[] = {40, 40, 600, 3000, 40, 40, 600, 20000};
-            CoordinatorFixture f({.ordinaryElements = pageSizes[seed % 8], .layoutSeed = seed});
+            const int elements = pageSizes[seed % 8];
+            const int ticksToRun = elements >= 20000 ? wantedTicks / 4 : wantedTicks;
+            CoordinatorFixture f({.ordinaryElements = elements, .layoutSeed = seed});
             f.settings.setPauseGrace(grace);
             f.teams.setEscapeFocusesMainWindow(true);
             f.teams.setStatusMessage(std::nullopt);
@@ -676,7 +679,7 @@ private Q_SLOTS:
             int ticksSeen = 0;
             const bool finished = f.runUntil(
                 [&] {
-                    if (!world.failure.isEmpty() || world.ticks >= wantedTicks)
+                    if (!world.failure.isEmpty() || world.ticks >= ticksToRun)
                         return true;
                     if (world.ticks + world.offSteps != ticksSeen) {
                         ticksSeen = world.ticks + world.offSteps;
