@@ -16,7 +16,7 @@ namespace brevito {
 
 namespace {
 
-void save(QWidget &widget, const QDir &folder, const QString &name)
+void saveAs(QWidget &widget, const QDir &folder, const QString &name)
 {
     widget.adjustSize();
     QCoreApplication::processEvents();
@@ -25,24 +25,26 @@ void save(QWidget &widget, const QDir &folder, const QString &name)
 
 } // namespace
 
-QCoro::Task<> saveScreenshots(BrevitoApplication &application, SimulatedTeamsWindow &teamsWindow, QDir folder)
+QCoro::Task<> saveScreenshots(BrevitoApplication &application, SimulatedTeamsWindow &teamsWindow, QDir folder,
+                              QString suffix)
 {
+    const auto save = [&](QWidget &widget, const QString &name) { saveAs(widget, folder, name + suffix); };
     folder.mkpath(u"."_s);
     teamsWindow.refresh();
-    save(teamsWindow, folder, u"demo-simulated-teams"_s);
+    save(teamsWindow, u"demo-simulated-teams"_s);
     application.window().refresh();
     application.window().show();
-    save(application.window(), folder, u"demo-menu-bar"_s);
+    save(application.window(), u"demo-menu-bar"_s);
 
     application.showSetup();
     OnboardingWindowController &setup = application.onboarding();
     setup.view()->model().refresh();
     setup.view()->render();
-    save(*setup.window(), folder, u"setup-before-checks"_s);
+    save(*setup.window(), u"setup-before-checks"_s);
     auto checked = setup.view()->model().checkSource();
     co_await checked;
     setup.view()->render();
-    save(*setup.window(), folder, u"setup-after-checks"_s);
+    save(*setup.window(), u"setup-after-checks"_s);
     setup.window()->close();
 
     application.showSettings();
@@ -51,7 +53,7 @@ QCoro::Task<> saveScreenshots(BrevitoApplication &application, SimulatedTeamsWin
                             u"settings-diagnostics"_s};
     for (int tab = 0; tab < settings.count(); ++tab) {
         settings.setCurrentIndex(tab);
-        save(settings, folder, names.value(tab));
+        save(settings, names.value(tab));
     }
 }
 

@@ -10,7 +10,8 @@ class SimulatedTeamsWindow;
 
 // Renders every window of the demo into PNG files: the Simulated Teams window,
 // the menu-bar window, setup before and after its Spotify check, and each
-// settings tab.
-QCoro::Task<> saveScreenshots(BrevitoApplication &application, SimulatedTeamsWindow &teamsWindow, QDir folder);
+// settings tab. Each file name ends in `suffix` (such as "-dark").
+QCoro::Task<> saveScreenshots(BrevitoApplication &application, SimulatedTeamsWindow &teamsWindow, QDir folder,
+                              QString suffix);
 
 } // namespace brevito

@@ -4,7 +4,9 @@
 //   brevito --demo --check SECONDS the demo without windows that waits until the
 //                                  simulated Teams shows a track, prints it, and exits
 //   brevito --demo --screenshots DIR  the demo's windows, once the track shows, as PNG files
+//   brevito --demo --dark          the demo in a dark palette (its screenshots end in "-dark")
 #include "app/BrevitoApplication.h"
+#include "app/DarkPalette.h"
 #include "app/DemoDesktop.h"
 #include "app/LinuxDesktop.h"
 #include "app/MenuBarWindow.h"
@@ -77,9 +79,11 @@ int main(int argc, char *argv[])
     const QCommandLineOption screenshotsOption(u"screenshots"_s,
                                                u"With --demo: save the windows as PNG files once the track shows."_s,
                                                u"folder"_s);
+    const QCommandLineOption darkOption(u"dark"_s, u"With --demo: draw the windows in a dark palette."_s);
     parser.addOption(demoOption);
     parser.addOption(checkOption);
     parser.addOption(screenshotsOption);
+    parser.addOption(darkOption);
     parser.process(application);
 
     if (!parser.isSet(demoOption)) {
@@ -106,6 +110,9 @@ int main(int argc, char *argv[])
         return application.exec();
     }
 
+    const bool dark = parser.isSet(darkOption);
+    if (dark)
+        QApplication::setPalette(darkPalette());
     DemoDesktop demo;
     BrevitoApplication brevito(demo.platform());
     if (parser.isSet(checkOption)) {
@@ -119,11 +126,12 @@ int main(int argc, char *argv[])
     if (parser.isSet(screenshotsOption)) {
         // Rendered once the track shows; the run then ends.
         whenTrackShows(demo, 60, {}, [&] {
-            [](BrevitoApplication &application, SimulatedTeamsWindow &window, QDir folder) -> QCoro::Task<> {
-                auto saved = saveScreenshots(application, window, folder);
+            [](BrevitoApplication &application, SimulatedTeamsWindow &window, QDir folder,
+               QString suffix) -> QCoro::Task<> {
+                auto saved = saveScreenshots(application, window, folder, suffix);
                 co_await saved;
                 QCoreApplication::exit(0);
-            }(brevito, teamsWindow, QDir(parser.value(screenshotsOption)));
+            }(brevito, teamsWindow, QDir(parser.value(screenshotsOption)), dark ? u"-dark"_s : QString());
         });
     }
     return application.exec();

@@ -2,6 +2,7 @@
 // a light and a dark palette; symbols draw in the colour asked for, and the
 // tray's icons show on light and dark panels.
 #include "app/BrevitoApplication.h"
+#include "app/DarkPalette.h"
 #include "app/DemoDesktop.h"
 #include "app/MenuBarWindow.h"
 #include "app/OnboardingWindowController.h"
@@ -36,19 +37,6 @@ double contrast(const QColor &a, const QColor &b)
 {
     const double la = luminance(a), lb = luminance(b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2d, 0x2d, 0x2d), text(0xf0, 0xf0, 0xf0);
-    for (const auto role : {QPalette::Window, QPalette::Button, QPalette::AlternateBase})
-        palette.setColor(role, window);
-    palette.setColor(QPalette::Base, QColor(0x1e, 0x1e, 0x1e));
-    for (const auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText, QPalette::BrightText})
-        palette.setColor(role, text);
-    palette.setColor(QPalette::Mid, QColor(0x3a, 0x3a, 0x3a));
-    return palette;
 }
 
 // Each label with text whose colour falls short against its window.
