@@ -13,10 +13,12 @@
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
 
+#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
@@ -53,27 +55,42 @@ QLabel *symbolLabel(const QIcon &icon)
 
 } // namespace
 
+namespace {
+
+constexpr int badgeSize = 24;
+constexpr int badgeGap = 14;
+
+// A step is one named group to a screen reader.
+QAccessibleInterface *stepAccessible(const QString &className, QObject *object)
+{
+    if (className == QLatin1StringView(OnboardingStep::staticMetaObject.className()) && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
+    return nullptr;
+}
+
+} // namespace
+
 OnboardingStep::OnboardingStep(int number, const QString &title, QWidget *parent)
     : QWidget(parent), m_number(number), m_title(title)
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
-    m_badge = WidgetParts::plainLabel();
-    m_badge->setFixedSize(24, 24);
-    m_badge->setAlignment(Qt::AlignCenter);
-    row->addWidget(m_badge, 0, Qt::AlignTop);
-    auto *column = new QVBoxLayout;
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(stepAccessible);
+        return true;
+    }();
+    Q_UNUSED(factoryInstalled);
+    auto *column = new QVBoxLayout(this);
+    // The badge is painted in the margin: it only repeats what the step's name says.
+    column->setContentsMargins(badgeSize + badgeGap, 0, 0, 0);
     column->setSpacing(8);
     m_heading = WidgetParts::plainLabel(title);
     QFont headline = m_heading->font();
     headline.setBold(true);
     m_heading->setFont(headline);
+    m_heading->setMinimumHeight(badgeSize);
     column->addWidget(m_heading);
     m_content = new QVBoxLayout;
     m_content->setSpacing(10);
     column->addLayout(m_content);
-    row->addLayout(column, 1);
     setComplete(false);
 }
 
@@ -87,13 +104,25 @@ void OnboardingStep::setTitle(const QString &title)
 void OnboardingStep::setComplete(bool complete)
 {
     m_complete = complete;
-    m_badge->setText(complete ? u"\u2713"_s : QString::number(m_number));
-    m_badge->setStyleSheet(complete ? u"background: #1a7f37; border-radius: 12px; font-weight: bold;"_s
-                                    : u"background: rgba(142,142,147,0.2); border-radius: 12px; font-weight: bold;"_s);
-    // The number is plain text on the badge; the tick is white on green.
-    WidgetParts::setTextColour(m_badge, complete ? QColor(Qt::white) : palette().color(QPalette::WindowText));
     setAccessibleName(u"Step "_s + QString::number(m_number) + u", "_s + m_title + u", "_s
                       + (complete ? u"complete"_s : u"not complete"_s));
+    update();
+}
+
+void OnboardingStep::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF badge(0, 0, badgeSize, badgeSize);
+    painter.setPen(Qt::NoPen);
+    // The tick is white on green; the number is the window's text on a faint disc.
+    painter.setBrush(m_complete ? QColor(0x1a, 0x7f, 0x37) : QColor(142, 142, 147, 51));
+    painter.drawEllipse(badge);
+    QFont font = this->font();
+    font.setBold(true);
+    painter.setFont(font);
+    painter.setPen(m_complete ? QColor(Qt::white) : palette().color(QPalette::WindowText));
+    painter.drawText(badge, Qt::AlignCenter, m_complete ? u"\u2713"_s : QString::number(m_number));
 }
 
 OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()> onFinish, QWidget *parent)

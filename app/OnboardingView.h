@@ -27,11 +27,13 @@ public:
     void setComplete(bool complete);
     bool isComplete() const { return m_complete; }
 
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
 private:
     int m_number;
     QString m_title;
     bool m_complete = false;
-    QLabel *m_badge = nullptr;
     QLabel *m_heading = nullptr;
     QVBoxLayout *m_content = nullptr;
 };

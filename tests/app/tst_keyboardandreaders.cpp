@@ -11,6 +11,7 @@
 #include "tests/support/LogCapture.h"
 
 #include <QAccessible>
+#include <QRegularExpression>
 #include <QAbstractButton>
 #include <QGroupBox>
 #include <QScrollArea>
@@ -81,6 +82,36 @@ private Q_SLOTS:
             unnamed += unnamedControls(&settings);
         }
         QVERIFY2(unnamed.isEmpty(), qPrintable(unnamed.join(u"\n"_s)));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));
+    }
+
+    void setupStepsAreNamedGroups()
+    {
+        // Each step is one group that says its number, its title and whether it is done; its badge,
+        // which says the same, is nothing a screen reader stops at.
+        LogCapture log;
+        SimPlatform sim;
+        BrevitoApplication application(sim.platform());
+        application.launch();
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return application.onboarding().window() && application.onboarding().window()->isVisible(); }));
+        QStringList steps;
+        QStringList badges;
+        const std::function<void(QAccessibleInterface *)> walk = [&](QAccessibleInterface *node) {
+            const QString name = node->text(QAccessible::Name).trimmed();
+            if (node->role() == QAccessible::Grouping && name.startsWith(u"Step "_s))
+                steps << name;
+            static const QRegularExpression badge(u"^(\\d|\u2713)$"_s);
+            if (node->role() == QAccessible::StaticText && badge.match(name).hasMatch())
+                badges << name;
+            for (int i = 0; i < node->childCount(); ++i)
+                walk(node->child(i));
+        };
+        walk(QAccessible::queryAccessibleInterface(application.onboarding().window()));
+        QVERIFY2(steps.size() >= 2, qPrintable(steps.join(u"; "_s)));
+        QVERIFY(steps.first().startsWith(u"Step 1, "_s));
+        QVERIFY(steps.first().endsWith(u", complete"_s) || steps.first().endsWith(u", not complete"_s));
+        QVERIFY2(badges.isEmpty(), qPrintable(badges.join(u"; "_s)));
         QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));
     }
 };
