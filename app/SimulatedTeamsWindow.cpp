@@ -1,6 +1,7 @@
 #include "app/SimulatedTeamsWindow.h"
 
 #include "app/DemoDesktop.h"
+#include "app/ElidedText.h"
 #include "app/WidgetParts.h"
 
 #include <QGroupBox>
@@ -26,10 +27,12 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
     teamsLayout->addWidget(WidgetParts::plainLabel(u"Status message"_s));
     m_status = WidgetParts::plainLabel();
     m_status->setObjectName(u"teamsStatus"_s);
-    m_status->setWordWrap(true);
     QFont large = m_status->font();
     large.setPointSizeF(large.pointSizeF() * 1.4);
     m_status->setFont(large);
+    // Two lines, always: a long status neither clips the window nor moves the row below it.
+    m_status->setFixedHeight(2 * QFontMetrics(large).lineSpacing());
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     m_status->setTextInteractionFlags(Qt::TextSelectableByMouse);
     teamsLayout->addWidget(m_status);
     m_menu = WidgetParts::plainLabel();
@@ -85,9 +88,17 @@ SimulatedTeamsWindow::SimulatedTeamsWindow(DemoDesktop &demo, QWidget *parent) :
     refresh();
 }
 
+void SimulatedTeamsWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    refresh();
+}
+
 void SimulatedTeamsWindow::refresh()
 {
-    m_status->setText(m_demo.teams.statusMessage().value_or(u"(no status message)"_s));
+    const QString status = m_demo.teams.statusMessage().value_or(u"(no status message)"_s);
+    m_status->setText(ElidedText::fit(status, m_status->font(), m_status->contentsRect().width(), 2));
+    m_status->setToolTip(status);
     m_menu->setText(m_demo.teams.isOpen(SimTeams::Surface::profileMenu) || m_demo.teams.anySurfaceOpen()
                         ? u"Profile menu: open \u2014 Brevito is typing"_s
                         : u"Profile menu: closed"_s);

@@ -21,6 +21,9 @@ public:
     // Reads both apps again (a timer does so several times a second).
     void refresh();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     DemoDesktop &m_demo;
     QLabel *m_status = nullptr;
