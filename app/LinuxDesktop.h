@@ -29,7 +29,9 @@ struct LinuxDesktop {
     NoTeamsAccessibility accessibility;
     NoKeyEvents keys;
     ProcProcessTable processes;
-    XdgWorkspace applications{processes, applicationsWithoutTeams()};
+    // Only Teams' launches and quits matter, and Teams is out of reach here:
+    // no scan of the process table runs in the background.
+    XdgWorkspace applications{processes, applicationsWithoutTeams(), std::nullopt};
     MprisPlayerChoice players;
     MprisPlayerWorkspace workspace;
     MprisScriptHost scripts;
