@@ -165,7 +165,7 @@ std::optional<AXElement> AXElement::firstDescendant(int maxDepth, const QStringL
 }
 
 std::optional<AXMatch> AXElement::nearestDescendant(int maxDepth, const QStringList &attributes,
-                                                             const std::function<bool(const AXElement &)> &where) const
+                                                    const std::function<bool(const AXElement &)> &where) const
 {
     if (maxDepth < 0)
         return std::nullopt;

@@ -66,7 +66,7 @@ public:
     // the same cost per visit. Shallow landmarks (toolbars, pop-over layers)
     // are found without walking the deep content before them.
     std::optional<AXMatch> nearestDescendant(int maxDepth, const QStringList &attributes,
-                                           const std::function<bool(const AXElement &)> &where) const;
+                                             const std::function<bool(const AXElement &)> &where) const;
 
     // False only when the application says the element no longer exists
     // (one call); a busy or untrusting answer does not say that.
