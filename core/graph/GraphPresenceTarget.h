@@ -36,7 +36,7 @@ public:
 
     // A clear-after choice ("Never", "Today", "1 hour", "4 hours", "This
     // week"); the message set next expires by it. Any other sets no expiry.
-    void setClearAfter(const QString &label);
+    void setClearAfter(const QString &label) override;
 
     // When a message set at `now` expires for a clear-after choice: "Today"
     // at the next local midnight, "This week" at the start of next Monday.
