@@ -24,11 +24,10 @@ namespace brevito {
 BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice,
                                        std::optional<MediaPlayerPreference> players, QObject *parent)
     : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)),
-      m_desktopNotice(std::move(desktopNotice))
+      m_players(std::move(players)), m_desktopNotice(std::move(desktopNotice))
 {
     m_window = std::make_unique<MenuBarWindow>(*m_environment);
     m_onboarding = std::make_unique<OnboardingWindowController>();
-    m_settings = std::make_unique<SettingsWindow>(*m_environment, std::move(players));
     connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
     connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
     connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
@@ -102,7 +101,14 @@ QCoro::Task<> BrevitoApplication::runSetupCheck()
 
 void BrevitoApplication::showSetup() { m_onboarding->show(*m_environment); }
 
-void BrevitoApplication::showSettings() { m_settings->present(); }
+void BrevitoApplication::showSettings() { settingsWindow().present(); }
+
+SettingsWindow &BrevitoApplication::settingsWindow()
+{
+    if (!m_settings)
+        m_settings = std::make_unique<SettingsWindow>(*m_environment, m_players);
+    return *m_settings;
+}
 
 void BrevitoApplication::bringForward()
 {

@@ -44,7 +44,8 @@ public:
     // Another launch asked for Brevito: its window comes forward.
     void bringForward();
     OnboardingWindowController &onboarding() const { return *m_onboarding; }
-    SettingsWindow &settingsWindow() const { return *m_settings; }
+    // Made on first use: most sessions never open it.
+    SettingsWindow &settingsWindow();
 
 private:
     // Waits for the window to be published, then decides about setup.
@@ -56,6 +57,7 @@ private:
     std::unique_ptr<MenuBarWindow> m_window;
     std::unique_ptr<OnboardingWindowController> m_onboarding;
     std::unique_ptr<SettingsWindow> m_settings;
+    std::optional<MediaPlayerPreference> m_players;
     QSystemTrayIcon *m_tray = nullptr;
     const std::optional<QString> m_desktopNotice;
     // Set once the tray (or the window) is up, as the setup check waits for it.
