@@ -15,6 +15,7 @@ namespace brevito {
 
 LinuxDesktop::LinuxDesktop()
     : players(QDBusConnection::sessionBus(), [this] { return MprisPlayer::busName(defaults); }),
+      playbackWatch(QDBusConnection::sessionBus(), clock),
       workspace(applications, players),
       scripts(players, workspace),
       consent(players, workspace),

@@ -5,6 +5,7 @@
 #include "core/log/QtLogBackend.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/MprisAutomationConsent.h"
+#include "platform/linux/MprisPlaybackWatch.h"
 #include "platform/linux/MprisPlayerChoice.h"
 #include "platform/linux/MprisPlayerWorkspace.h"
 #include "platform/linux/MprisScriptHost.h"
@@ -33,6 +34,8 @@ struct LinuxDesktop {
     // no scan of the process table runs in the background.
     XdgWorkspace applications{processes, applicationsWithoutTeams(), std::nullopt};
     MprisPlayerChoice players;
+    // Players' own change signals, so a new track shows without waiting for the poll.
+    MprisPlaybackWatch playbackWatch;
     MprisPlayerWorkspace workspace;
     MprisScriptHost scripts;
     MprisAutomationConsent consent;

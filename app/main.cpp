@@ -12,6 +12,7 @@
 #include "app/MenuBarWindow.h"
 #include "app/Screenshots.h"
 #include "app/SimulatedTeamsWindow.h"
+#include "core/app/AppEnvironment.h"
 #include "core/log/AppIdentity.h"
 #include "platform/linux/CoreDumps.h"
 #include "platform/linux/SessionSingleInstance.h"
@@ -106,6 +107,8 @@ int main(int argc, char *argv[])
         BrevitoApplication brevito(desktop.platform(), LinuxDesktop::teamsNotice(), desktop.playerPreference());
         QObject::connect(&instance, &SessionSingleInstance::activationRequested, &brevito,
                          &BrevitoApplication::bringForward);
+        QObject::connect(&desktop.playbackWatch, &MprisPlaybackWatch::changed, &brevito.environment(),
+                         &AppEnvironment::localPlaybackMayHaveChanged);
         brevito.launch();
         return application.exec();
     }

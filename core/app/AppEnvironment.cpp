@@ -177,6 +177,12 @@ void AppEnvironment::disconnectMicrosoft()
     m_coordinator->refreshSoon();
 }
 
+void AppEnvironment::localPlaybackMayHaveChanged()
+{
+    if (m_settings->sourceKind() == PresenceSourceKind::spotifyLocal)
+        m_coordinator->pollNow();
+}
+
 void AppEnvironment::refreshSpotifyConnection()
 {
     m_spotifyConnected = activeSource()->isAuthorized();

@@ -59,6 +59,8 @@ public:
     bool isMicrosoftConnected() const { return m_microsoftConnected; }
 
     void refreshSpotifyConnection();
+    // The local player says playback may have changed: read it now when it is the source.
+    void localPlaybackMayHaveChanged();
     // Only the first call does anything.
     QCoro::Task<> performStartupChecks();
     // Asks the secret store, off the main thread, whether Web API tokens are

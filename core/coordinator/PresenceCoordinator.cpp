@@ -72,7 +72,7 @@ PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform 
     if (m_teamsApp) {
         m_knownTeamsPID = m_teamsApp->teamsPID();
         // A flyout left open by an earlier run; given up at once when Teams is busy.
-        m_pool.start([teamsApp = m_teamsApp] { teamsApp->closeAbandonedFlyout(); });
+        m_flyoutCleanUp = QtConcurrent::run(&m_pool, [teamsApp = m_teamsApp] { teamsApp->closeAbandonedFlyout(); });
     }
     // A give-back an earlier run still owes is finished even when syncing stays off.
     QTimer::singleShot(0, this, [this] {
@@ -153,6 +153,14 @@ void PresenceCoordinator::refreshSoon()
 {
     if (m_isEnabled)
         startLoop();
+}
+
+void PresenceCoordinator::pollNow()
+{
+    if (!m_isEnabled)
+        return;
+    m_wakeRequested = true;
+    m_wake.request_stop();
 }
 
 void PresenceCoordinator::pauseSyncing(const AppState &reason)
@@ -238,12 +246,17 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
             co_return;
         if (m_selfTestOwed && !m_isSelfTesting)
             runSelfTestIfNeeded(*std::exchange(m_selfTestOwed, std::nullopt));
+        if (std::exchange(m_wakeRequested, false))
+            continue;
         const double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
                                                   m_platform.clock.now());
-        auto slept = m_platform.clock.sleepAsync(interval, stop);
+        m_wake = std::stop_source();
+        const std::stop_callback stopWaking(stop, [wake = m_wake]() mutable { wake.request_stop(); });
+        auto slept = m_platform.clock.sleepAsync(interval, m_wake.get_token());
         co_await slept;
         if (!self)
             co_return;
+        m_wakeRequested = false;
     }
 }
 
@@ -731,6 +744,11 @@ QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
     if (!m_teamsApp->isTeamsRunning() || m_isSelfTesting)
         co_return;
     m_isSelfTesting = true;
+    // Otherwise the start-up clean-up would pass for a busy Teams and the test be skipped.
+    QFuture<void> cleanUp = m_flyoutCleanUp;
+    co_await cleanUp;
+    if (!self)
+        co_return;
 
     std::optional<SelectorSelfTestReport> report;
     std::optional<QString> failure;

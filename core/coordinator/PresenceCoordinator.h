@@ -11,6 +11,7 @@
 #include "core/teams/SelectorSelfTestReport.h"
 
 #include <QCoro/QCoroTask>
+#include <QFuture>
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
@@ -52,6 +53,9 @@ public:
     void applySettings();
     // Restarts the poll loop so that a tick runs now (when enabled).
     void refreshSoon();
+    // The source says playback may have changed: the loop's wait ends now, or
+    // right after a tick in flight, which is left to finish.
+    void pollNow();
     void setSource(std::shared_ptr<PresenceSource> source);
     // Gives the user's status back on the current target (when syncing), then
     // syncs to the new one. Settles at once when it is the current one.
@@ -129,6 +133,8 @@ private:
     RestoreStateStore m_restoreStore;
     Platform m_platform;
     QThreadPool m_pool;
+    // The start-up check for a flyout an earlier run left open.
+    QFuture<void> m_flyoutCleanUp;
 
     AppState m_state = AppState::of(AppState::Kind::disabled);
     std::optional<TrackPresence> m_currentPresence;
@@ -142,6 +148,9 @@ private:
     // Ticks and give-backs take turns: each drives Teams and the engine state.
     AsyncMutex m_exclusive;
     std::stop_source m_loopStop;
+    // Ends the loop's current wait; pollNow() during a tick skips the next wait.
+    std::stop_source m_wake;
+    bool m_wakeRequested = false;
     std::optional<qint32> m_knownTeamsPID;
     int m_consecutiveFailures = 0;
     int m_consecutiveTeamsFailures = 0;

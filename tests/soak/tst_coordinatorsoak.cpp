@@ -127,6 +127,9 @@ private:
         } else if (roll > 0.97) {
             f.teams.rerender();
             m_happened.upset = true;
+        } else if (roll > 0.96 && coordinator) {
+            // The player announces a change while the write runs: another tick follows it at once.
+            QMetaObject::invokeMethod(coordinator, [coordinator] { coordinator->pollNow(); }, Qt::QueuedConnection);
         }
     }
 
@@ -462,7 +465,11 @@ private:
             answer(pick(errors));
             m_absentSince.reset();
             note(u"source fails"_s);
+            return;
         }
+        // A player says when it plays, pauses or stops; errors come unannounced.
+        if (chance(0.5))
+            c().pollNow();
     }
 
     void disturbed() { m_disturbedAt = now(); }

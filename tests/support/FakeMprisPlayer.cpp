@@ -1,6 +1,7 @@
 #include "tests/support/FakeMprisPlayer.h"
 
 #include <QDBusConnectionInterface>
+#include <QDBusMessage>
 #include <QUuid>
 
 namespace brevito {
@@ -35,6 +36,16 @@ void FakeMprisPlayer::set(const QString &playbackStatus, const QVariantMap &meta
             m_object->position = position;
         },
         Qt::BlockingQueuedConnection);
+    announce({{QStringLiteral("PlaybackStatus"), playbackStatus}, {QStringLiteral("Metadata"), metadata}});
+}
+
+void FakeMprisPlayer::announce(const QVariantMap &changed, const QStringList &invalidated)
+{
+    QDBusMessage signal = QDBusMessage::createSignal(QStringLiteral("/org/mpris/MediaPlayer2"),
+                                                     QStringLiteral("org.freedesktop.DBus.Properties"),
+                                                     QStringLiteral("PropertiesChanged"));
+    signal << QStringLiteral("org.mpris.MediaPlayer2.Player") << changed << invalidated;
+    QDBusConnection(m_connectionName).send(signal);
 }
 
 void FakeMprisPlayer::hang()

@@ -30,7 +30,10 @@ public:
     ~FakeMprisPlayer();
 
     bool isOnBus() const { return m_onBus; }
+    // Sets the properties and announces the change, as players do.
     void set(const QString &playbackStatus, const QVariantMap &metadata = {}, qlonglong position = 0);
+    // Announces a change of these properties of the player interface.
+    void announce(const QVariantMap &changed, const QStringList &invalidated = {});
     // The player stops answering until recover().
     void hang();
     void recover();

@@ -8,6 +8,7 @@
 #include <QSignalSpy>
 #include <cmath>
 #include <QTest>
+#include <QTimer>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -361,6 +362,36 @@ private Q_SLOTS:
         const auto &times = f.source->readTimes();
         // Give or take the moments the calls into Teams take.
         QVERIFY2(qAbs(secondsBetween(times[1], times[2]) - gap) < 0.1, qPrintable(QString::number(secondsBetween(times[1], times[2]))));
+    }
+
+    // A player's change signal: the wait ends at once; a read in flight is
+    // left to finish and the next one follows straight after it.
+    void pollNowEndsTheWait()
+    {
+        CoordinatorFixture f;
+        f.settings.setPollInterval(20);
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->queue(playing(u"Dreams"_s));
+        f.source->queue(ScriptedSource::Held{});
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        int ticks = 0;
+        connect(&c, &PresenceCoordinator::tickFinished, &c, [&] {
+            if (++ticks == 1)
+                QTimer::singleShot(0, &c, [&] { c.pollNow(); });
+        });
+        f.source->atRead(3, [&] { c.pollNow(); });
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->isHolding(); }));
+        QVERIFY2(!f.runUntil([&] { return !f.source->isHolding(); }, 100), "the read in flight was cut short");
+        f.source->release(playing(u"Dreams"_s));
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= 5; }));
+        const auto &times = f.source->readTimes();
+        // Reads 1 and 3 are each followed by a tick's work, never by the 20 s wait.
+        QVERIFY2(secondsBetween(times[0], times[1]) < 10, "the wait was not ended");
+        QVERIFY(secondsBetween(times[1], times[2]) > 19.9);
+        QVERIFY2(secondsBetween(times[2], times[3]) < 10, "no read followed the one in flight");
+        QVERIFY(secondsBetween(times[3], times[4]) > 19.9);
     }
 
     void teamsNotRunningPollsEveryFifteenSeconds()
