@@ -55,9 +55,9 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     configuration.clientID = clientID.value_or(QString());
     configuration.redirectURI = AppConfiguration::spotifyRedirectURI();
     configuration.accountsHost = hosts.accounts;
-    m_spotifyAuth = std::make_unique<SpotifyAuth>(configuration, spotifyKeychain(m_platform), m_session,
-                                                  m_platform.clock, m_platform.workspace);
-    m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_session, m_platform.clock, hosts.webAPI);
+    m_spotifyAuth = std::make_unique<SpotifyAuth>(configuration, spotifyKeychain(m_platform), m_platform.clock,
+                                                  m_platform.workspace);
+    m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_platform.clock, hosts.webAPI);
     m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
 
     const auto microsoftClientID = AppConfiguration::microsoftClientID();
@@ -68,8 +68,8 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     microsoft.clientID = microsoftClientID.value_or(QString());
     microsoft.tenant = AppConfiguration::microsoftTenant();
     microsoft.loginHost = graphHosts.login;
-    m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_session,
-                                                      m_platform.clock, m_platform.workspace);
+    m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_platform.clock,
+                                                      m_platform.workspace);
     m_graphTarget = std::make_unique<GraphPresenceTarget>(*m_microsoftAuth, m_platform.clock, graphHosts.graph);
 
     m_coordinator = std::make_unique<PresenceCoordinator>(activeTarget(), m_platform, activeSource(), *m_settings,

@@ -3,7 +3,6 @@
 #include "core/platform/Platform.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QObject>
 #include <QThreadPool>
 #include <memory>
@@ -85,7 +84,6 @@ private:
 
     const Platform m_platform;
     QThreadPool m_background;
-    QNetworkAccessManager m_session;
     std::unique_ptr<AppSettings> m_ownedSettings;
     AppSettings *m_settings;
     std::unique_ptr<TeamsAccessibility> m_accessibility;

@@ -12,7 +12,6 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QNetworkAccessManager>
 #include <cmath>
 
 using namespace Qt::Literals::StringLiterals;
@@ -140,11 +139,10 @@ HttpResponse GraphPresenceTarget::perform(const QByteArray &verb, const QString 
         if (m_quietUntil && now < *m_quietUntil)
             throw GraphError::rateLimited(secondsBetween(now, *m_quietUntil));
     }
-    // A session of this thread's own: the target runs on whatever worker calls it.
-    QNetworkAccessManager session;
+    // The exchange runs on this thread's own event loop: the target runs on whatever worker calls it.
     HttpResponse response;
     try {
-        response = waitForTask(exchange(session, verb, path, body));
+        response = waitForTask(exchange(verb, path, body));
     } catch (const OAuthSignInError &error) {
         if (error.kind() == OAuthSignInError::Kind::notSignedIn)
             throw GraphError::notSignedIn();
@@ -156,34 +154,33 @@ HttpResponse GraphPresenceTarget::perform(const QByteArray &verb, const QString 
     return response;
 }
 
-QCoro::Task<HttpResponse> GraphPresenceTarget::exchange(QNetworkAccessManager &session, QByteArray verb, QString path,
-                                                        QByteArray body)
+QCoro::Task<HttpResponse> GraphPresenceTarget::exchange(QByteArray verb, QString path, QByteArray body)
 {
-    auto tokenRequested = m_auth.validAccessToken(session);
+    auto tokenRequested = m_auth.validAccessToken();
     const QString accessToken = co_await tokenRequested;
-    auto first = send(session, accessToken, verb, path, body);
+    auto first = send(accessToken, verb, path, body);
     const HttpResponse response = co_await first;
     if (response.status != 401)
         co_return response;
     // One refresh and one more try; a second refusal needs a new sign-in.
-    auto refreshed = m_auth.refresh(session);
+    auto refreshed = m_auth.refresh();
     const OAuthSession::Tokens tokens = co_await refreshed;
-    auto second = send(session, tokens.accessToken, verb, path, body);
+    auto second = send(tokens.accessToken, verb, path, body);
     const HttpResponse retried = co_await second;
     if (retried.status == 401)
         throw GraphError::signInExpired();
     co_return retried;
 }
 
-QCoro::Task<HttpResponse> GraphPresenceTarget::send(QNetworkAccessManager &session, QString accessToken,
-                                                    QByteArray verb, QString path, QByteArray body)
+QCoro::Task<HttpResponse> GraphPresenceTarget::send(QString accessToken, QByteArray verb, QString path,
+                                                    QByteArray body)
 {
     QNetworkRequest request(ServiceHosts::endpoint(m_host, path));
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    auto sent = HttpExchange::send(session, request, verb, body, {}, m_clock, timeLimit);
+    auto sent = HttpExchange::send(request, verb, body, {}, m_clock, timeLimit);
     co_return co_await sent;
 }
 

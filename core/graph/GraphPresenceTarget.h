@@ -9,7 +9,6 @@
 #include <mutex>
 #include <optional>
 
-class QNetworkAccessManager;
 
 namespace brevito {
 
@@ -47,8 +46,8 @@ public:
 
 private:
     HttpResponse perform(const QByteArray &verb, const QString &path, const QByteArray &body);
-    QCoro::Task<HttpResponse> exchange(QNetworkAccessManager &session, QByteArray verb, QString path, QByteArray body);
-    QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QString accessToken, QByteArray verb, QString path,
+    QCoro::Task<HttpResponse> exchange(QByteArray verb, QString path, QByteArray body);
+    QCoro::Task<HttpResponse> send(QString accessToken, QByteArray verb, QString path,
                                    QByteArray body);
     void setMessage(const QString &message);
     void judge(const HttpResponse &response);

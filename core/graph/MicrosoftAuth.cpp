@@ -31,10 +31,9 @@ OAuthClient MicrosoftAuth::Configuration::client() const
             clientID, scopes(), redirectURI};
 }
 
-MicrosoftAuth::MicrosoftAuth(Configuration configuration, KeychainStore keychain, QNetworkAccessManager &session,
-                             Clock &clock, Workspace &workspace)
-    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), session, clock,
-                   workspace),
+MicrosoftAuth::MicrosoftAuth(Configuration configuration, KeychainStore keychain, Clock &clock,
+                             Workspace &workspace)
+    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), clock, workspace),
       m_configuration(std::move(configuration))
 {
 }

@@ -31,8 +31,7 @@ public:
         OAuthClient client() const;
     };
 
-    MicrosoftAuth(Configuration configuration, KeychainStore keychain, QNetworkAccessManager &session, Clock &clock,
-                  Workspace &workspace);
+    MicrosoftAuth(Configuration configuration, KeychainStore keychain, Clock &clock, Workspace &workspace);
 
     const Configuration &configuration() const { return m_configuration; }
 

@@ -4,10 +4,10 @@
 #include "core/common/NetworkError.h"
 #include "core/platform/Clock.h"
 
-#include <QCoro/QCoroNetworkReply>
-#include <QNetworkReply>
+#include "core/oauth/HttpConnection.h"
+
+#include <QCoro/QCoroSignal>
 #include <QPointer>
-#include <QScopeGuard>
 #include <charconv>
 #include <cmath>
 
@@ -17,82 +17,98 @@ namespace brevito {
 
 namespace {
 
-// Aborts the reply once the clock has passed the deadline, unless stopped first.
-QCoro::Task<> abortAtDeadline(QPointer<QNetworkReply> reply, Clock &clock, TimePoint deadline, std::stop_token stop,
-                              bool &expired)
+// Ends the exchange once the clock has passed the deadline, unless stopped first.
+QCoro::Task<> closeAtDeadline(QPointer<HttpConnection> connection, Clock &clock, TimePoint deadline,
+                              std::stop_token stop, bool &expired)
 {
     auto waited = clock.waitForDeadline(deadline, stop);
-    if (co_await waited && reply) {
+    if (co_await waited && connection) {
         expired = true;
-        reply->abort();
+        connection->close();
     }
 }
 
+bool breaksLines(QByteArrayView text) { return text.contains('\r') || text.contains('\n'); }
+
 } // namespace
 
-QCoro::Task<HttpResponse> HttpExchange::send(QNetworkAccessManager &session, QNetworkRequest request,
-                                             QByteArray verb, QByteArray body, std::stop_token stop, Clock &clock,
-                                             double timeLimit)
+QByteArray HttpExchange::requestBytes(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &body)
+{
+    const QUrl url = request.url();
+    const bool tls = url.scheme() == u"https"_s;
+    if ((!tls && url.scheme() != u"http"_s) || url.host().isEmpty())
+        throw NetworkError(u"cannot send a request to %1"_s.arg(url.toDisplayString(QUrl::RemoveUserInfo)));
+    QByteArray target = url.toEncoded(QUrl::RemoveScheme | QUrl::RemoveAuthority | QUrl::RemoveFragment);
+    if (target.isEmpty())
+        target = "/";
+    QByteArray host = url.host(QUrl::FullyEncoded).toUtf8();
+    if (host.contains(':'))
+        host = '[' + host + ']';
+    const int defaultPort = tls ? 443 : 80;
+    if (url.port(defaultPort) != defaultPort)
+        host += ':' + QByteArray::number(url.port());
+
+    QByteArray bytes = verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
+    QList<QByteArray> names = request.rawHeaderList();
+    QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    for (const QByteArray &name : std::as_const(names)) {
+        const QByteArray value = request.rawHeader(name);
+        // A value from outside (a token a server sent) must not add headers of its own.
+        if (breaksLines(name) || breaksLines(value) || name.contains(':'))
+            throw NetworkError(u"the request header %1 holds a line break"_s.arg(QString::fromLatin1(name.left(64))));
+        bytes += name + ": " + value + "\r\n";
+        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
+            contentType.clear();
+    }
+    if (!contentType.isEmpty() && !breaksLines(contentType))
+        bytes += "Content-Type: " + contentType + "\r\n";
+    if (!body.isEmpty() || verb == "POST" || verb == "PUT" || verb == "PATCH")
+        bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
+    bytes += "User-Agent: Brevito\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n" + body;
+    return bytes;
+}
+
+QCoro::Task<HttpResponse> HttpExchange::send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                             std::stop_token stop, Clock &clock, double timeLimit)
 {
     if (stop.stop_requested())
         throw Cancelled();
-    // The session owns its replies and may go first, so the reply is only watched.
-    const QPointer<QNetworkReply> reply = session.sendCustomRequest(request, verb, body);
-    const auto release = qScopeGuard([reply] {
-        if (reply)
-            reply->deleteLater();
-    });
-    // Read as it comes, so that no more than the cap is ever kept.
-    QByteArray received;
-    bool tooLarge = false;
-    QObject::connect(reply, &QNetworkReply::readyRead, reply, [reply, &received, &tooLarge] {
-        received += reply->read(maximumBodyBytes + 1 - received.size());
-        if (received.size() > maximumBodyBytes) {
-            tooLarge = true;
-            received.clear();
-            reply->abort();
-        }
-    });
+    HttpConnection connection(requestBytes(request, verb, body), maximumBodyBytes, verb == "HEAD");
     bool expired = false;
     std::stop_source watchdogStop;
-    auto watchdog = abortAtDeadline(reply, clock, addSeconds(clock.now(), timeLimit), watchdogStop.get_token(), expired);
+    auto watchdog = closeAtDeadline(&connection, clock, addSeconds(clock.now(), timeLimit), watchdogStop.get_token(),
+                                    expired);
     {
-        const std::stop_callback cancel(stop, [reply] {
-            if (QNetworkReply *target = reply)
-                QMetaObject::invokeMethod(target, [reply] {
-                    if (reply)
-                        reply->abort();
-                }, Qt::QueuedConnection);
+        // A stop may come from any thread; the connection is closed on its own.
+        const std::stop_callback cancel(stop, [&connection] {
+            QMetaObject::invokeMethod(&connection, [&connection] { connection.close(); }, Qt::QueuedConnection);
         });
-        if (!reply->isFinished()) {
-            auto finished = qCoro(reply.data()).waitForFinished();
+        connection.open(request.url(), request.sslConfiguration());
+        if (!connection.isFinished()) {
+            auto finished = qCoro(&connection, &HttpConnection::finished);
             co_await finished;
         }
     }
     // The watchdog ends here, so it never outlives the clock it waits on.
     watchdogStop.request_stop();
     co_await watchdog;
-    if (!reply || stop.stop_requested())
+    if (stop.stop_requested())
         throw Cancelled();
     if (expired)
         throw NetworkError(u"no complete answer within %1 seconds"_s.arg(timeLimit));
+    if (!connection.failure().isEmpty())
+        throw NetworkError(connection.failure());
 
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
-        if (reply->error() != QNetworkReply::NoError)
-            throw NetworkError(reply->errorString());
+    const HttpResponseParser &answer = connection.answer();
+    if (answer.state() == HttpResponseParser::State::notHttp)
         co_return HttpResponse{};
-    }
+    if (answer.state() == HttpResponseParser::State::malformed)
+        throw NetworkError(answer.problem());
     HttpResponse response;
-    response.status = status.toInt();
-    response.bodyTooLarge = tooLarge;
-    if (!tooLarge) {
-        received += reply->read(maximumBodyBytes + 1 - received.size());
-        response.bodyTooLarge = received.size() > maximumBodyBytes;
-        if (!response.bodyTooLarge)
-            response.body = std::move(received);
-    }
-    response.retryAfter = reply->rawHeader("Retry-After");
+    response.status = answer.status();
+    response.bodyTooLarge = answer.state() == HttpResponseParser::State::tooLarge;
+    response.body = answer.body();
+    response.retryAfter = answer.retryAfter();
     co_return response;
 }
 

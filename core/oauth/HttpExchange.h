@@ -2,7 +2,6 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QNetworkRequest>
 #include <QString>
 #include <stop_token>
@@ -22,10 +21,12 @@ struct HttpResponse {
     QByteArray retryAfter;
 };
 
-// Sends one request on the calling thread's event loop. A transport failure,
-// or an exchange still running when the time limit on the clock has passed
-// (however the bytes trickle in), fails with NetworkError; a
-// requested stop with Cancelled.
+// Sends one request, described by the URL, raw headers, content type and TLS
+// configuration of a QNetworkRequest, on the calling thread's event loop. A
+// transport failure, a broken answer, or an exchange still running when the
+// time limit on the clock has passed (however the bytes trickle in), fails with
+// NetworkError; a requested stop with Cancelled. No more than the body cap and
+// a small read-ahead is ever held, however fast the server sends.
 class HttpExchange {
 public:
     static constexpr qint64 maximumBodyBytes = 1024 * 1024;
@@ -35,9 +36,11 @@ public:
     // Seconds to wait for a Retry-After value: its decimal number, else 5.
     static double backOff(const QByteArray &retryAfter);
 
-    static QCoro::Task<HttpResponse> send(QNetworkAccessManager &session, QNetworkRequest request,
-                                          QByteArray verb, QByteArray body, std::stop_token stop, Clock &clock,
-                                          double timeLimit);
+    static QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray verb, QByteArray body,
+                                          std::stop_token stop, Clock &clock, double timeLimit);
+    // The request as it goes on the wire; fails with NetworkError for a URL or
+    // header that cannot be sent as it is.
+    static QByteArray requestBytes(const QNetworkRequest &request, const QByteArray &verb, const QByteArray &body);
 };
 
 } // namespace brevito

@@ -13,9 +13,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-OAuthSession::OAuthSession(Provider provider, KeychainStore keychain, QNetworkAccessManager &session, Clock &clock,
+OAuthSession::OAuthSession(Provider provider, KeychainStore keychain, Clock &clock,
                            Workspace &workspace)
-    : m_provider(std::move(provider)), m_keychain(std::move(keychain)), m_session(session), m_clock(clock),
+    : m_provider(std::move(provider)), m_keychain(std::move(keychain)), m_clock(clock),
       m_workspace(workspace)
 {
 }
@@ -95,7 +95,7 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
         break;
     }
 
-    auto exchanged = requestTokens(m_session, client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
+    auto exchanged = requestTokens(client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
                                    std::nullopt);
     const Tokens tokens = co_await exchanged;
     persist(tokens);
@@ -104,15 +104,14 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
                       + QString::number(expiresIn) + u"s"_s);
 }
 
-QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(QNetworkAccessManager &session, OAuthClient client,
-                                                              QByteArray body,
+QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client, QByteArray body,
                                                               std::optional<QString> previousRefreshToken)
 {
     const QString &name = m_provider.name;
     QNetworkRequest request(client.tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
     request.setTransferTimeout(30000);
-    auto sent = HttpExchange::send(session, request, "POST", std::move(body), {}, m_clock, 30);
+    auto sent = HttpExchange::send(request, "POST", std::move(body), {}, m_clock, 30);
     const HttpResponse response = co_await sent;
     if (response.status == 0)
         throw OAuthSignInError::tokenExchangeFailed(name, u"malformed response"_s);
@@ -174,23 +173,19 @@ std::optional<QString> OAuthSession::storeFailure() const
     return m_storeFailure;
 }
 
-QCoro::Task<QString> OAuthSession::validAccessToken() { return validAccessToken(m_session); }
-
-QCoro::Task<QString> OAuthSession::validAccessToken(QNetworkAccessManager &session)
+QCoro::Task<QString> OAuthSession::validAccessToken()
 {
     const auto tokens = cached();
     if (!tokens)
         throw OAuthSignInError::notSignedIn(m_provider.name);
     if (!tokens->isExpired(m_clock.now()))
         co_return tokens->accessToken;
-    auto refreshed = refresh(session);
+    auto refreshed = refresh();
     const Tokens fresh = co_await refreshed;
     co_return fresh.accessToken;
 }
 
-QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh() { return refresh(m_session); }
-
-QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh(QNetworkAccessManager &session)
+QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh()
 {
     const QString &name = m_provider.name;
     const auto tokens = cached();
@@ -200,7 +195,7 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh(QNetworkAccessManager &s
     Tokens fresh;
     try {
         const OAuthClient &client = m_provider.client;
-        auto requested = requestTokens(session, client, OAuthProtocol::refreshRequest(client, tokens->refreshToken),
+        auto requested = requestTokens(client, OAuthProtocol::refreshRequest(client, tokens->refreshToken),
                                        tokens->refreshToken);
         fresh = co_await requested;
     } catch (const OAuthSignInError &error) {

@@ -6,7 +6,6 @@
 #include "core/oauth/OAuthTokens.h"
 
 #include <QCoro/QCoroTask>
-#include <QNetworkAccessManager>
 #include <QStringList>
 #include <mutex>
 #include <optional>
@@ -21,7 +20,7 @@ class Workspace;
 // through the browser (authorization code with PKCE, no client secret, a
 // loopback redirect), keeps the tokens in memory and in the secret store, and
 // hands out access tokens, refreshing them shortly before they expire. Its
-// tasks run on the caller's thread, which must be the session's.
+// exchanges run on the calling thread's event loop.
 class OAuthSession {
 public:
     struct Provider {
@@ -37,8 +36,7 @@ public:
     using Tokens = OAuthTokens;
     static constexpr double signInTimeout = 180;
 
-    OAuthSession(Provider provider, KeychainStore keychain, QNetworkAccessManager &session, Clock &clock,
-                 Workspace &workspace);
+    OAuthSession(Provider provider, KeychainStore keychain, Clock &clock, Workspace &workspace);
     virtual ~OAuthSession() = default;
 
     const Provider &provider() const { return m_provider; }
@@ -51,12 +49,9 @@ public:
     QCoro::Task<> authorize(double timeout, std::stop_token stop = {});
     // An access token valid for at least another minute. Fails with
     // notSignedIn, signInExpired (the refresh was refused, and the tokens are
-    // gone) or NetworkError. A caller on another thread passes a network
-    // session of its own thread.
+    // gone) or NetworkError.
     QCoro::Task<QString> validAccessToken();
-    QCoro::Task<QString> validAccessToken(QNetworkAccessManager &session);
     QCoro::Task<Tokens> refresh();
-    QCoro::Task<Tokens> refresh(QNetworkAccessManager &session);
     void signOut();
     // Why the secret store did not keep the last tokens: the connection then
     // lasts only as long as this run. Nothing when they were kept.
@@ -64,8 +59,7 @@ public:
 
 private:
     std::optional<Tokens> cached() const;
-    QCoro::Task<Tokens> requestTokens(QNetworkAccessManager &session, OAuthClient client, QByteArray body,
-                                      std::optional<QString> previousRefreshToken);
+    QCoro::Task<Tokens> requestTokens(OAuthClient client, QByteArray body, std::optional<QString> previousRefreshToken);
     void persist(const Tokens &tokens);
     // Kept only while the tokens it replaces still stand: a sign-out or a new
     // sign-in meanwhile wins. False when it was not kept.
@@ -74,7 +68,6 @@ private:
 
     const Provider m_provider;
     const KeychainStore m_keychain;
-    QNetworkAccessManager &m_session;
     Clock &m_clock;
     Workspace &m_workspace;
     mutable std::mutex m_lock;

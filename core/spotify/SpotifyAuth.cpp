@@ -26,10 +26,9 @@ OAuthClient SpotifyAuth::Configuration::client() const
             clientID, scopes, redirect};
 }
 
-SpotifyAuth::SpotifyAuth(Configuration configuration, KeychainStore keychain, QNetworkAccessManager &session,
-                         Clock &clock, Workspace &workspace)
-    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), session, clock,
-                   workspace),
+SpotifyAuth::SpotifyAuth(Configuration configuration, KeychainStore keychain, Clock &clock,
+                         Workspace &workspace)
+    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), clock, workspace),
       m_configuration(std::move(configuration))
 {
 }

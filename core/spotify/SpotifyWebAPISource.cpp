@@ -37,9 +37,9 @@ std::optional<QString> envelopeMessage(const HttpResponse &response)
 
 } // namespace
 
-SpotifyWebAPISource::SpotifyWebAPISource(SpotifyAuth &auth, QNetworkAccessManager &session, Clock &clock,
+SpotifyWebAPISource::SpotifyWebAPISource(SpotifyAuth &auth, Clock &clock,
                                          QUrl apiHost)
-    : m_auth(auth), m_session(session), m_clock(clock),
+    : m_auth(auth), m_clock(clock),
       m_endpoint(ServiceHosts::endpoint(apiHost, u"/v1/me/player/currently-playing"_s))
 {
 }
@@ -93,7 +93,7 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::perform(QString a
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     request.setTransferTimeout(15000);
     request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-    auto sent = HttpExchange::send(m_session, request, "GET", {}, stop, m_clock, 15);
+    auto sent = HttpExchange::send(request, "GET", {}, stop, m_clock, 15);
     const HttpResponse response = co_await sent;
     co_return judge(response);
 }

@@ -3,7 +3,6 @@
 #include "core/platform/TimePoint.h"
 #include "core/presence/PresenceSource.h"
 
-#include <QNetworkAccessManager>
 #include <QUrl>
 
 namespace brevito {
@@ -17,7 +16,7 @@ struct HttpResponse;
 // at a time, on the caller's thread.
 class SpotifyWebAPISource : public PresenceSource {
 public:
-    SpotifyWebAPISource(SpotifyAuth &auth, QNetworkAccessManager &session, Clock &clock, QUrl apiHost);
+    SpotifyWebAPISource(SpotifyAuth &auth, Clock &clock, QUrl apiHost);
 
     PresenceSourceKind kind() const override { return PresenceSourceKind::spotifyWebAPI; }
     bool requiresAuthorization() const override { return true; }
@@ -35,7 +34,6 @@ private:
     std::optional<TrackPresence> judge(const HttpResponse &response);
 
     SpotifyAuth &m_auth;
-    QNetworkAccessManager &m_session;
     Clock &m_clock;
     const QUrl m_endpoint;
     std::optional<TimePoint> m_rateLimitedUntil;

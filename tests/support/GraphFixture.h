@@ -15,13 +15,12 @@ namespace brevito {
 struct GraphFixture {
     FakeGraph graph;
     FakeBrowser browser;
-    QNetworkAccessManager session;
     MicrosoftAuth auth;
     GraphPresenceTarget target;
 
     explicit GraphFixture(SimPlatform &sim)
         : browser(sim.desktop),
-          auth(configuration(), KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()), session, sim.clock,
+          auth(configuration(), KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()), sim.clock,
                sim.workspace),
           target(auth, sim.clock, graph.url())
     {

@@ -16,13 +16,12 @@ namespace brevito {
 struct SpotifyWebFixture {
     FakeSpotify spotify;
     FakeBrowser browser;
-    QNetworkAccessManager session;
     SpotifyAuth auth;
 
     explicit SpotifyWebFixture(SimPlatform &sim, const QString &clientID = QStringLiteral("test-client"))
         : browser(sim.desktop),
-          auth(configuration(clientID), KeychainStore(sim.secureItems, SpotifyAuth::keychainService()), session,
-               sim.clock, sim.workspace)
+          auth(configuration(clientID), KeychainStore(sim.secureItems, SpotifyAuth::keychainService()), sim.clock,
+               sim.workspace)
     {
     }
 

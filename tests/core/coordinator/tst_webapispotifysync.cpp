@@ -26,7 +26,7 @@ struct WebSyncFixture : CoordinatorFixture {
                 playerRequestTimes.append(now());
         });
         teams.setStatusMessage(u"In a meeting"_s);
-        create().setSource(std::make_shared<SpotifyWebAPISource>(web.auth, web.session, sim.clock, web.spotify.url()));
+        create().setSource(std::make_shared<SpotifyWebAPISource>(web.auth, sim.clock, web.spotify.url()));
     }
 
     // No request may be out when the session goes.

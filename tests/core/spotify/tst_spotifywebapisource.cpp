@@ -26,7 +26,7 @@ struct SourceFixture {
     SimPlatform sim;
     LogCapture log;
     SpotifyWebFixture web{sim};
-    SpotifyWebAPISource source{web.auth, web.session, sim.clock, web.spotify.url()};
+    SpotifyWebAPISource source{web.auth, sim.clock, web.spotify.url()};
 
     SourceFixture() { QCoro::waitFor(web.auth.authorize(SpotifyAuth::signInTimeout)); }
 
@@ -171,12 +171,12 @@ private Q_SLOTS:
     {
         SimPlatform sim;
         SpotifyWebFixture web(sim);
-        SpotifyWebAPISource signedOut(web.auth, web.session, sim.clock, web.spotify.url());
+        SpotifyWebAPISource signedOut(web.auth, sim.clock, web.spotify.url());
         QCOMPARE(failureOf<PresenceSourceError>(signedOut.fetch({})), PresenceSourceError::notAuthorized());
         QCOMPARE(web.spotify.requests().size(), 0);
 
         SourceFixture f;
-        SpotifyWebAPISource unreachable(f.web.auth, f.web.session, f.sim.clock,
+        SpotifyWebAPISource unreachable(f.web.auth, f.sim.clock,
                                         QUrl(u"http://127.0.0.1:"_s + QString::number(SpotifyWebFixture::freePort())));
         const auto error = failureOf<PresenceSourceError>(unreachable.fetch({}));
         QVERIFY(error);
