@@ -179,7 +179,6 @@ QCoro::Task<HttpResponse> GraphPresenceTarget::send(QString accessToken, QByteAr
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     auto sent = HttpExchange::send(request, verb, body, {}, m_clock, timeLimit);
     co_return co_await sent;
 }

@@ -110,7 +110,6 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client
     const QString &name = m_provider.name;
     QNetworkRequest request(client.tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    request.setTransferTimeout(30000);
     auto sent = HttpExchange::send(request, "POST", std::move(body), {}, m_clock, 30);
     const HttpResponse response = co_await sent;
     if (response.status == 0)

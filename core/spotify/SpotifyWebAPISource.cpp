@@ -91,8 +91,6 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::perform(QString a
 {
     QNetworkRequest request(m_endpoint);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    request.setTransferTimeout(15000);
-    request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     auto sent = HttpExchange::send(request, "GET", {}, stop, m_clock, 15);
     const HttpResponse response = co_await sent;
     co_return judge(response);
