@@ -2,9 +2,8 @@
 
 #include "core/common/Cancelled.h"
 #include "core/common/NetworkError.h"
-#include "core/platform/Clock.h"
-
 #include "core/oauth/HttpConnection.h"
+#include "core/platform/Clock.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -49,9 +48,9 @@ QByteArray HttpExchange::requestBytes(const QNetworkRequest &request, const QByt
         host += ':' + QByteArray::number(url.port());
 
     QByteArray bytes = verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    QList<QByteArray> names = request.rawHeaderList();
+    const QList<QByteArray> names = request.rawHeaderList();
     QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    for (const QByteArray &name : std::as_const(names)) {
+    for (const QByteArray &name : names) {
         const QByteArray value = request.rawHeader(name);
         // A value from outside (a token a server sent) must not add headers of its own.
         if (breaksLines(name) || breaksLines(value) || name.contains(':'))
