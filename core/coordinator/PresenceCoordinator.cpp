@@ -254,8 +254,9 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
         const std::stop_callback stopWaking(stop, [wake = m_wake]() mutable { wake.request_stop(); });
         auto slept = m_platform.clock.sleepAsync(interval, m_wake.get_token());
         co_await slept;
-        if (!self)
+        if (!self || stop.stop_requested())
             co_return;
+        // The tick that follows reads what the wake was for.
         m_wakeRequested = false;
     }
 }
