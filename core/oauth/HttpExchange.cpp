@@ -47,20 +47,20 @@ QByteArray HttpExchange::requestBytes(const QNetworkRequest &request, const QByt
     if (url.port(defaultPort) != defaultPort)
         host += ':' + QByteArray::number(url.port());
 
+    QList<std::pair<QByteArray, QByteArray>> headers;
+    for (const QByteArray &name : request.rawHeaderList())
+        headers.append({name, request.rawHeader(name)});
+    const QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
+    if (!contentType.isEmpty() && !request.hasRawHeader("Content-Type"))
+        headers.append({"Content-Type", contentType});
+
     QByteArray bytes = verb + ' ' + target + " HTTP/1.1\r\nHost: " + host + "\r\n";
-    const QList<QByteArray> names = request.rawHeaderList();
-    QByteArray contentType = request.header(QNetworkRequest::ContentTypeHeader).toByteArray();
-    for (const QByteArray &name : names) {
-        const QByteArray value = request.rawHeader(name);
+    for (const auto &[name, value] : headers) {
         // A value from outside (a token a server sent) must not add headers of its own.
         if (breaksLines(name) || breaksLines(value) || name.contains(':'))
             throw NetworkError(u"the request header %1 holds a line break"_s.arg(QString::fromLatin1(name.left(64))));
         bytes += name + ": " + value + "\r\n";
-        if (name.compare("Content-Type", Qt::CaseInsensitive) == 0)
-            contentType.clear();
     }
-    if (!contentType.isEmpty() && !breaksLines(contentType))
-        bytes += "Content-Type: " + contentType + "\r\n";
     if (!body.isEmpty() || verb == "POST" || verb == "PUT" || verb == "PATCH")
         bytes += "Content-Length: " + QByteArray::number(body.size()) + "\r\n";
     bytes += "User-Agent: Brevito\r\nAccept-Encoding: identity\r\nConnection: close\r\n\r\n" + body;

@@ -102,15 +102,12 @@ bool HttpResponseParser::takeLine(QByteArray &line)
     const bool inHead = m_phase == Phase::statusLine || m_phase == Phase::headers || m_phase == Phase::trailers;
     const qsizetype limit = inHead ? maximumHeadBytes - m_headBytes : longestChunkSizeLine;
     const qsizetype end = m_pending.indexOf('\n');
-    if (end < 0) {
-        if (m_pending.size() > limit)
-            fail(inHead ? u"the answer's headers are too large"_s : u"a chunk size line is too long"_s);
-        return false;
-    }
-    if (end + 1 > limit) {
+    if ((end < 0 ? m_pending.size() : end + 1) > limit) {
         fail(inHead ? u"the answer's headers are too large"_s : u"a chunk size line is too long"_s);
         return false;
     }
+    if (end < 0)
+        return false;
     if (inHead)
         m_headBytes += end + 1;
     line = m_pending.left(end);

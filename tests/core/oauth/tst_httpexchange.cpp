@@ -22,11 +22,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-// Answers each request with a head, then writes what `feed` gives it each
-// time the last write has gone out, until `feed` returns nothing.
+// Answers the first request with the bytes it was given, and leaves the connection open.
 class ScriptedServer : public QObject {
 public:
-    ScriptedServer(QByteArray head, std::function<QByteArray()> feed) : m_head(std::move(head)), m_feed(std::move(feed))
+    explicit ScriptedServer(QByteArray answer) : m_answer(std::move(answer))
     {
         m_server.listen(QHostAddress::LocalHost, 0);
         connect(&m_server, &QTcpServer::newConnection, this, [this] {
@@ -35,33 +34,20 @@ public:
                 connection->readAll();
                 if (std::exchange(m_answered, true))
                     return;
-                connection->write(m_head);
-                Q_EMIT headSent();
+                connection->write(m_answer);
+                if (onAnswer)
+                    onAnswer();
             });
-            connect(connection, &QTcpSocket::bytesWritten, this, [this, connection] {
-                if (connection->bytesToWrite() == 0)
-                    connection->write(m_feed());
-            });
-            connect(connection, &QTcpSocket::disconnected, this, [this] { m_clientGone = true; });
         });
     }
 
     QUrl url() const { return QUrl(u"http://127.0.0.1:%1/"_s.arg(m_server.serverPort())); }
-    bool clientGone() const { return m_clientGone; }
-    std::function<void()> onHead;
+    std::function<void()> onAnswer;
 
 private:
-    void headSent()
-    {
-        if (onHead)
-            onHead();
-    }
-
     QTcpServer m_server;
-    QByteArray m_head;
-    std::function<QByteArray()> m_feed;
+    QByteArray m_answer;
     bool m_answered = false;
-    bool m_clientGone = false;
 };
 
 // A TLS server on 127.0.0.1 with a certificate made for the test, answering every request alike.
@@ -133,8 +119,8 @@ private Q_SLOTS:
     void aTricklingBodyEndsAtTheTimeLimit()
     {
         VirtualClock clock;
-        ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{", [] { return QByteArray(); });
-        server.onHead = [&] { clock.advance(15.5); };
+        ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 1000\r\n\r\n{");
+        server.onAnswer = [&] { clock.advance(15.5); };
         const auto error = failureOf<NetworkError>(
             HttpExchange::send(QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
         QVERIFY2(error, "the exchange outlived its time limit");
@@ -144,7 +130,7 @@ private Q_SLOTS:
     void anAnswerInTimeIsRead()
     {
         VirtualClock clock;
-        ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nRetry-After: 3\r\n\r\n{}", [] { return QByteArray(); });
+        ScriptedServer server("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nRetry-After: 3\r\n\r\n{}");
         const HttpResponse response = QCoro::waitFor(
             HttpExchange::send(QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
         QCOMPARE(response.status, 200);
