@@ -17,9 +17,12 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# Waits (up to 30 s of real time, for a loaded machine) until the command succeeds.
+# Waits (up to 30 s of real time by default, for a loaded machine) until the
+# command succeeds: await [-s SECONDS] command...
 await() {
-    for _ in $(seq 300); do
+    local seconds=30
+    if [[ $1 == -s ]]; then seconds=$2; shift 2; fi
+    for _ in $(seq $((seconds * 10))); do
         "$@" >/dev/null 2>&1 && return 0
         sleep 0.1
     done
@@ -29,15 +32,32 @@ await() {
 
 fail() { echo "$test_name: $*"; cat "$work/brevito.log"; exit 1; }
 
-# The display and its window manager.
+# The display and its window manager. A display that comes up without its
+# window manager is started afresh, with what both said shown, a few times
+# before the test gives up.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
+    local attempt
+    for attempt in 1 2 3; do
+        try_display && return 0
+        echo "$test_name: no window manager on the display (attempt $attempt); Xvfb and openbox said:"
+        cat "$work/xvfb.log" "$work/openbox.log" 2>/dev/null || true
+        kill "${display_pids[@]}" 2>/dev/null || true
+        wait "${display_pids[@]}" 2>/dev/null || true
+    done
+    exit 1
+}
+
+try_display() {
+    rm -f "$work/display"
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$work/display" >"$work/xvfb.log" 2>&1 &
+    display_pids=($!)
     pids+=($!)
-    await test -s "$work/display"
+    await test -s "$work/display" || return 1
     export DISPLAY=":$(cat "$work/display")"
-    openbox >/dev/null 2>&1 &
+    openbox >"$work/openbox.log" 2>&1 &
+    display_pids+=($!)
     pids+=($!)
-    await window_manager_running
+    await -s 15 window_manager_running
 }
 
 window_manager_running() { xprop -root _NET_SUPPORTING_WM_CHECK | grep -q 'window id'; }
