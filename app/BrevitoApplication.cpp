@@ -26,11 +26,7 @@ BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<Q
     : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)),
       m_players(std::move(players)), m_desktopNotice(std::move(desktopNotice))
 {
-    m_window = std::make_unique<MenuBarWindow>(*m_environment);
     m_onboarding = std::make_unique<OnboardingWindowController>();
-    connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
-    connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
-    connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
 }
 
 BrevitoApplication::~BrevitoApplication() { m_stop.request_stop(); }
@@ -55,16 +51,13 @@ void BrevitoApplication::launch()
                 &BrevitoApplication::updateTrayIcon);
         updateTrayIcon();
         m_tray->show();
-        // A small frameless popup near the icon, without a taskbar entry.
-        m_window->setWindowFlags(Qt::Popup | Qt::FramelessWindowHint);
-        m_window->setNotice(m_desktopNotice);
+        m_windowNotice = m_desktopNotice;
     } else {
-        m_window->setWindowFlags(Qt::Window);
         const QString noTray = u"This desktop has no system tray, so Brevito shows its window here. "
                                u"Closing it leaves Brevito running: start Brevito again to bring the window back, "
                                u"or quit with the Quit button."_s;
-        m_window->setNotice(m_desktopNotice ? *m_desktopNotice + u"\n\n"_s + noTray : noTray);
-        m_window->show();
+        m_windowNotice = m_desktopNotice ? *m_desktopNotice + u"\n\n"_s + noTray : noTray;
+        window().show();
     }
     m_published = m_environment.get();
 
@@ -99,6 +92,20 @@ QCoro::Task<> BrevitoApplication::runSetupCheck()
         showSetup();
 }
 
+MenuBarWindow &BrevitoApplication::window()
+{
+    if (m_window)
+        return *m_window;
+    m_window = std::make_unique<MenuBarWindow>(*m_environment);
+    connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
+    connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
+    connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
+    // Beside a tray icon it is a small frameless popup, without a taskbar entry.
+    m_window->setWindowFlags(m_tray ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
+    m_window->setNotice(m_windowNotice);
+    return *m_window;
+}
+
 void BrevitoApplication::showSetup() { m_onboarding->show(*m_environment); }
 
 void BrevitoApplication::showSettings() { settingsWindow().present(); }
@@ -114,40 +121,46 @@ void BrevitoApplication::bringForward()
 {
     Log::app().info(u"another launch asked for Brevito; bringing its window forward"_s);
     if (m_tray) {
-        if (!m_window->isVisible())
+        if (!window().isVisible())
             toggleWindow();
         return;
     }
-    m_window->show();
-    m_window->raise();
-    m_window->activateWindow();
+    window().show();
+    window().raise();
+    window().activateWindow();
 }
 
 void BrevitoApplication::updateTrayIcon()
 {
     const AppState &state = m_environment->coordinator().state();
-    m_tray->setIcon(StateIcons::trayIcon(state.severity()));
-    m_tray->setToolTip(u"Brevito \u2014 "_s + state.title());
+    if (m_traySeverity != state.severity()) {
+        m_traySeverity = state.severity();
+        m_tray->setIcon(StateIcons::trayIcon(state.severity()));
+    }
+    const QString toolTip = u"Brevito \u2014 "_s + state.title();
+    if (m_tray->toolTip() != toolTip)
+        m_tray->setToolTip(toolTip);
 }
 
 void BrevitoApplication::toggleWindow()
 {
-    if (m_window->isVisible()) {
-        m_window->hide();
+    MenuBarWindow &popup = window();
+    if (popup.isVisible()) {
+        popup.hide();
         return;
     }
-    m_window->adjustSize();
+    popup.adjustSize();
     const QRect icon = m_tray->geometry();
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint corner = icon.isValid() ? QPoint(icon.center().x() - m_window->width() / 2, icon.bottom() + 4)
-                                   : QPoint(screen.right() - m_window->width(), screen.top());
+    QPoint corner = icon.isValid() ? QPoint(icon.center().x() - popup.width() / 2, icon.bottom() + 4)
+                                   : QPoint(screen.right() - popup.width(), screen.top());
     if (icon.isValid() && icon.center().y() > screen.center().y())
-        corner.setY(icon.top() - m_window->height() - 4);
-    corner.setX(std::clamp(corner.x(), screen.left(), screen.right() - m_window->width()));
-    corner.setY(std::clamp(corner.y(), screen.top(), screen.bottom() - m_window->height()));
-    m_window->move(corner);
-    m_window->show();
-    m_window->raise();
+        corner.setY(icon.top() - popup.height() - 4);
+    corner.setX(std::clamp(corner.x(), screen.left(), screen.right() - popup.width()));
+    corner.setY(std::clamp(corner.y(), screen.top(), screen.bottom() - popup.height()));
+    popup.move(corner);
+    popup.show();
+    popup.raise();
 }
 
 } // namespace brevito

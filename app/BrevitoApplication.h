@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/MediaPlayerPreference.h"
+#include "core/coordinator/AppState.h"
 #include "core/platform/Platform.h"
 
 #include <QCoro/QCoroTask>
@@ -35,7 +36,8 @@ public:
     ~BrevitoApplication() override;
 
     AppEnvironment &environment() const { return *m_environment; }
-    MenuBarWindow &window() const { return *m_window; }
+    // Made on first use: an idle session in the tray never draws it.
+    MenuBarWindow &window();
     // Logs the start, shows the tray icon (or the window where there is no
     // tray), and checks a little later whether setup is needed.
     void launch();
@@ -59,7 +61,11 @@ private:
     std::unique_ptr<SettingsWindow> m_settings;
     std::optional<MediaPlayerPreference> m_players;
     QSystemTrayIcon *m_tray = nullptr;
+    // What the tray shows now: drawing the icon again for every poll would cost more than all else at idle.
+    std::optional<AppState::Severity> m_traySeverity;
     const std::optional<QString> m_desktopNotice;
+    // What the window says on top, settled at launch by whether there is a tray.
+    std::optional<QString> m_windowNotice;
     // Set once the tray (or the window) is up, as the setup check waits for it.
     QPointer<AppEnvironment> m_published;
     std::stop_source m_stop;

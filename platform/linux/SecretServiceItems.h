@@ -4,8 +4,10 @@
 
 namespace brevito {
 
+class SecretServiceClient;
+
 // Secret items in the desktop's Secret Service (GNOME Keyring, KWallet),
-// through libsecret, keyed by service and account. When the store cannot be
+// over D-Bus, keyed by service and account. When the store cannot be
 // reached or stays locked, it says so with a status; it never falls back to
 // a file.
 class SecretServiceItems : public SecureItemStore {
@@ -22,7 +24,8 @@ public:
     std::optional<QString> errorMessage(Status status) const override;
 
 private:
-    Status store(const QString &service, const QString &account, const QByteArray &data);
+    static void store(SecretServiceClient &client, const QString &service, const QString &account,
+                      const QByteArray &data);
 };
 
 } // namespace brevito

@@ -81,8 +81,9 @@ brevito_in_session() {
         XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" LANG=C.UTF-8 QT_QPA_PLATFORM=xcb "$@"
 }
 
+# The program itself takes the background shell's place, so its pid is Brevito's.
 launch_brevito() {
-    brevito_in_session "$program" >"$work/brevito.log" 2>&1 &
+    brevito_in_session exec "$program" >"$work/brevito.log" 2>&1 &
     brevito_pid=$!
     pids+=("$brevito_pid")
 }

@@ -3,6 +3,9 @@
 #include "tests/support/JsonNote.h"
 #include "tests/support/PrivateSecretService.h"
 
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
 #include <QTest>
 #include <memory>
 
@@ -12,8 +15,8 @@ using namespace Qt::Literals::StringLiterals;
 using Note = JsonNote;
 
 // Talks to a real gnome-keyring-daemon on a private session bus. The bus is
-// this process's session bus for its whole run, as libsecret keeps the first
-// one it finds.
+// this process's session bus for its whole run, as the store keeps its
+// connection to the first one it finds.
 class SecretServiceItemsTest : public QObject {
     Q_OBJECT
 
@@ -96,6 +99,28 @@ private Q_SLOTS:
         }
         QCOMPARE(store.data(u"binary"_s), binary); // the item stays
         store.remove(u"binary"_s);
+    }
+
+    // Unlocking needs the user, through the desktop's prompter; with none on
+    // this bus the prompt ends unanswered, and the store says it is locked.
+    void aLockedKeyringWhoseUnlockIsNotAllowedSaysLocked()
+    {
+        const KeychainStore store(m_items, u"io.brevito.Brevito.test"_s);
+        store.setData("kept", u"locked"_s);
+        QDBusConnection bus = QDBusConnection::sessionBus();
+        const QDBusMessage alias = bus.call(QDBusMessage::createMethodCall(
+            u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s, u"org.freedesktop.Secret.Service"_s,
+            u"ReadAlias"_s) << u"default"_s);
+        const auto collection = alias.arguments().value(0).value<QDBusObjectPath>();
+        const QDBusMessage locking = bus.call(QDBusMessage::createMethodCall(
+            u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s, u"org.freedesktop.Secret.Service"_s,
+            u"Lock"_s) << QVariant::fromValue(QList<QDBusObjectPath>{collection}));
+        QCOMPARE(locking.type(), QDBusMessage::ReplyMessage);
+
+        QCOMPARE(m_items.copyData(u"io.brevito.Brevito.test"_s, u"locked"_s).status, SecretServiceItems::locked);
+        QCOMPARE(m_items.add(u"io.brevito.Brevito.test"_s, u"locked"_s, "x"), SecureItemStore::duplicateItem);
+        QCOMPARE(m_items.update(u"io.brevito.Brevito.test"_s, u"locked"_s, "x"), SecretServiceItems::locked);
+        QCOMPARE(m_items.remove(u"io.brevito.Brevito.test"_s, u"locked"_s), SecretServiceItems::locked);
     }
 };
 
