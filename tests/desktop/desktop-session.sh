@@ -1,6 +1,6 @@
-# Shared by the desktop tests: a real X display with openbox (and, when asked,
-# a trayer tray) on a private session bus, torn down when the test ends.
-# Source it with the test's name in `test_name`.
+# Shared by the desktop tests and bench/measure-idle: a real X display with
+# openbox (and, when asked, a trayer tray) on a private session bus, torn down
+# when the caller ends. Source it with the caller's name in `test_name`.
 
 for tool in Xvfb openbox trayer xdotool xwininfo xprop import identify convert dbus-daemon; do
     command -v "$tool" >/dev/null || { echo "$test_name: $tool is missing (scripts/install-dependencies installs it)"; exit 1; }
