@@ -30,6 +30,11 @@ SecureItemStore::Status statusOf(const SecretServiceFailure &failure)
     return SecretServiceItems::internalFailure;
 }
 
+void store(SecretServiceClient &client, const QString &service, const QString &account, const QByteArray &data)
+{
+    client.store(attributes(service, account), u"Brevito: "_s + service + u" ("_s + account + u")"_s, data);
+}
+
 // Runs the work on a fresh session, turning what the service refuses into a status.
 template <typename Work>
 SecureItemStore::Status withSession(Work &&work)
@@ -77,12 +82,6 @@ SecureItemStore::Status SecretServiceItems::add(const QString &service, const QS
         store(client, service, account, data);
         return success;
     });
-}
-
-void SecretServiceItems::store(SecretServiceClient &client, const QString &service, const QString &account,
-                               const QByteArray &data)
-{
-    client.store(attributes(service, account), u"Brevito: "_s + service + u" ("_s + account + u")"_s, data);
 }
 
 SecureItemStore::Status SecretServiceItems::remove(const QString &service, const QString &account)

@@ -4,8 +4,6 @@
 
 namespace brevito {
 
-class SecretServiceClient;
-
 // Secret items in the desktop's Secret Service (GNOME Keyring, KWallet),
 // over D-Bus, keyed by service and account. When the store cannot be
 // reached or stays locked, it says so with a status; it never falls back to
@@ -22,10 +20,6 @@ public:
     Status add(const QString &service, const QString &account, const QByteArray &data) override;
     Status remove(const QString &service, const QString &account) override;
     std::optional<QString> errorMessage(Status status) const override;
-
-private:
-    static void store(SecretServiceClient &client, const QString &service, const QString &account,
-                      const QByteArray &data);
 };
 
 } // namespace brevito
