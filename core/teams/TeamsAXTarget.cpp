@@ -49,6 +49,16 @@ std::optional<QString> readoutLine(const AXElement &readout)
     return line;
 }
 
+// What the readout shows under its first line, trimmed: Teams' own note, or
+// lines a user added under the status.
+QString readoutRest(const AXElement &readout)
+{
+    const auto value = readout.value();
+    if (!value || value == readout.placeholder())
+        return {};
+    return UnicodeText::trimWhitespaceAndNewlines(value->section(u'\n', 1));
+}
+
 // Teams has not filled the readout in: no value yet, or only its placeholder.
 // (A value of blanks is filled in, and shows no message.)
 bool readoutUnfilled(const AXElement &readout)
@@ -287,10 +297,12 @@ void TeamsAXTarget::write(const QString &status, UnicodeSanitizer::Blanks blanks
     guarded(u"showWhenMessaged"_s, checkboxStart, [&] { applyShowWhenMessaged(); });
     phaseLine(u"showWhenMessaged"_s, checkboxStart);
     step(u"clearAfter"_s, [&] { applyClearAfter(); });
-    step(u"commit"_s, [&] { commit(delivered); });
+    QString restShown;
+    step(u"commit"_s, [&] { restShown = commit(delivered); });
 
     std::lock_guard guard(m_lock);
     m_lastAppliedStatus = delivered;
+    m_restUnderLastApplied = restShown;
 }
 
 void TeamsAXTarget::openEditor()
@@ -420,13 +432,7 @@ void TeamsAXTarget::applyClearAfter()
     Log::teams().info(u"clear duration set to %1"_s.arg(wanted));
 }
 
-std::optional<QString> TeamsAXTarget::readbackStatus()
-{
-    const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
-    return readout ? readoutLine(readoutLook(*readout)) : std::nullopt;
-}
-
-void TeamsAXTarget::commit(const QString &text)
+QString TeamsAXTarget::commit(const QString &text)
 {
     const auto done = m_flyout.requireElement(TeamsSelectors::doneButton(), u"saving the status"_s);
     m_flyout.requirePid();
@@ -435,12 +441,21 @@ void TeamsAXTarget::commit(const QString &text)
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Done"_s);
 
-    const auto readBack = AXPoll::waitForValue<QString>(m_accessibility.platform().clock, readoutWait, pollInterval,
-                                                        [&] { return readbackStatus(); });
+    QString restShown;
+    const auto readLine = [&]() -> std::optional<QString> {
+        const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
+        if (!readout)
+            return std::nullopt;
+        const AXElement look = readoutLook(*readout);
+        restShown = readoutRest(look);
+        return readoutLine(look);
+    };
+    const auto readBack =
+        AXPoll::waitForValue<QString>(m_accessibility.platform().clock, readoutWait, pollInterval, readLine);
     m_flyout.closeFlyout();
     if (readBack == text) {
         Log::teams().info(u"status committed and verified: %1"_s.arg(Redact::status(text)));
-        return;
+        return restShown;
     }
     if (readBack) {
         Log::teams().error(
@@ -462,6 +477,7 @@ TeamsAXTarget::MenuStatus TeamsAXTarget::menuStatus()
         const auto look = readout ? std::optional(readoutLook(*readout)) : std::nullopt;
         shown.readoutUnfilled = look && readoutUnfilled(*look);
         shown.text = look ? readoutLine(*look) : std::nullopt;
+        shown.rest = look ? readoutRest(*look) : QString();
         shown.setStatusShown = !shown.text && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
         return shown.text || shown.setStatusShown;
     });
@@ -470,6 +486,19 @@ TeamsAXTarget::MenuStatus TeamsAXTarget::menuStatus()
             || m_flyout.findElement(TeamsSelectors::deleteStatusButton()).has_value();
     shown.menuShown = shown.text || shown.setStatusShown || shown.readoutShown || m_flyout.isMenuShown();
     return shown;
+}
+
+// Teams' own note under the status stays as it was after Brevito's write;
+// anything else there was written by the user, and is theirs to keep.
+std::optional<QString> TeamsAXTarget::linesAddedUnderOwnStatus(const QString &line, const QString &rest) const
+{
+    std::lock_guard guard(m_lock);
+    if (line != m_lastAppliedStatus || rest == m_restUnderLastApplied)
+        return std::nullopt;
+    const QString &note = m_restUnderLastApplied;
+    const QString added =
+        note.isEmpty() || !rest.endsWith(note) ? rest : UnicodeText::trimWhitespaceAndNewlines(rest.chopped(note.size()));
+    return added.isEmpty() ? std::nullopt : std::optional(added);
 }
 
 std::optional<QString> TeamsAXTarget::read()
@@ -488,6 +517,10 @@ std::optional<QString> TeamsAXTarget::read()
     }
     // A blank readout while Teams refused to answer may hide those controls.
     const bool blankAnswered = shown.readoutShown && AXElement::busyReplies() == busyMark;
+    if (const auto added = shown.text ? linesAddedUnderOwnStatus(*shown.text, shown.rest) : std::nullopt) {
+        Log::teams().info(u"lines were added under the status Brevito set"_s);
+        return QString(*shown.text % u'\n' % *added);
+    }
     if (shown.text || shown.setStatusShown || blankAnswered)
         return shown.text;
     TeamsFlyout::reportMissing(TeamsSelectors::statusReadout(), u"reading the status"_s, busyMark, shown.menuShown);

@@ -64,12 +64,13 @@ private:
     void replaceText(const AXElement &composeBox, const QString &text);
     void applyShowWhenMessaged();
     void applyClearAfter();
-    void commit(const QString &text);
-    std::optional<QString> readbackStatus();
+    QString commit(const QString &text); // returns what the readout shows under the status
+    std::optional<QString> linesAddedUnderOwnStatus(const QString &line, const QString &rest) const;
     // What the open profile menu tells of the status, once its readout has had
     // time to fill in.
     struct MenuStatus {
         std::optional<QString> text;
+        QString rest;
         bool setStatusShown = false;
         bool readoutShown = false;
         bool readoutUnfilled = false;
@@ -88,6 +89,7 @@ private:
     bool m_showWhenMessaged = true;
     QStringList m_lastWarnings;
     std::optional<QString> m_lastAppliedStatus;
+    QString m_restUnderLastApplied; // what the readout showed under it, after the write
 };
 
 } // namespace brevito

@@ -602,10 +602,15 @@ private:
             c().runSelfTestIfNeeded(true);
             break;
         default: {
-            // The user sets a status of their own by hand. A freshly launched Teams that shows no
-            // message has not loaded the account's status yet, as far as the app can tell.
-            const std::optional<QString> status =
-                chance(0.2) && !m_launchUnread ? std::nullopt : std::optional<QString>(pick(userStatuses));
+            // The user sets a status of their own by hand, or adds a line under the app's. A freshly
+            // launched Teams that shows no message has not loaded the account's status yet, as far as
+            // the app can tell.
+            const auto shown = f.teams.statusMessage();
+            const bool underTheApps = shown && shown == f.target.lastAppliedStatus()
+                && shown == c().engineState().lastWrittenByApp && chance(0.3);
+            const std::optional<QString> status = underTheApps ? std::optional<QString>(*shown % u"\nback at 2"_s)
+                : chance(0.2) && !m_launchUnread                ? std::nullopt
+                                                                : std::optional<QString>(pick(userStatuses));
             if (!status && !m_unreadClear)
                 m_unreadClear = UnreadClear{f.teams.statusMessage(), m_userStatus, teamsReads()};
             else if (status)
@@ -679,6 +684,9 @@ private Q_SLOTS:
             f.settings.setPauseGrace(grace);
             f.teams.setEscapeFocusesMainWindow(true);
             f.teams.setStatusMessage(std::nullopt);
+            // Teams' own note under the status, which is no edit of the user's.
+            if (seed % 3 == 0)
+                f.teams.setReadoutSecondLine(u"Available"_s);
             World world(f, seed);
             world.startApp();
             QElapsedTimer sinceTick;

@@ -222,6 +222,26 @@ private Q_SLOTS:
         QCOMPARE(f.sim.defaults.string(u"lastVerifiedTeamsVersion"_s), u"25122.1.0"_s);
     }
 
+    // Teams' own note under the status is no edit; a line the user adds under
+    // the app's text is, and stays.
+    void aLineAddedUnderTheTrackStands()
+    {
+        CoordinatorFixture f;
+        f.teams.setReadoutSecondLine(u"Available"_s);
+        f.source->answer(playing(u"Dreams"_s));
+        f.create().setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !f.coordinator->isBusy(); }));
+        f.source->answer(playing(u"The Chain"_s));
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == chain && !f.coordinator->isBusy(); }));
+        QVERIFY(!reportedAHandEdit(f));
+
+        const QString edited = chain % u"\nback at 2"_s;
+        f.teams.setStatusMessage(edited);
+        f.source->answer(playing(u"Landslide"_s));
+        QVERIFY(f.runUntil([&] { return reportedAHandEdit(f) && !f.coordinator->isBusy(); }));
+        QCOMPARE(f.teams.statusMessage(), edited);
+    }
+
     void aBusyTeamsNeverSwitchesSyncOff()
     {
         CoordinatorFixture f;

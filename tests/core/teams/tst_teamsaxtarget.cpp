@@ -514,6 +514,21 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    // What Teams shows under the app's own text after writing it is Teams'
+    // note; a line the user adds there makes the reading differ from the text.
+    void aLineAddedUnderTheAppsStatusIsRead()
+    {
+        TeamsFixture f;
+        f.teams.setReadoutSecondLine(u"Available"_s);
+        f.target.apply(u"Dreams"_s);
+        QCOMPARE(f.target.readCurrentStatus(), u"Dreams"_s);
+
+        f.teams.setStatusMessage(u"Dreams\nback at 2"_s);
+        QCOMPARE(f.target.readCurrentStatus(), u"Dreams\nback at 2"_s);
+        f.teams.setStatusMessage(u"Lunch\nback at 2"_s);
+        QCOMPARE(f.target.readCurrentStatus(), u"Lunch"_s);
+    }
+
     // A readout that has not filled in after the wait, beside the controls of a
     // status, tells nothing: "no message" would later wipe the user's status.
     void anUnfilledReadoutIsNoReading_data()
