@@ -4,6 +4,7 @@
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindow.h"
 #include "app/StateIcons.h"
+#include "app/StateShown.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
 #include "core/app/AppEnvironment.h"
@@ -48,6 +49,8 @@ void BrevitoApplication::launch()
                 toggleWindow();
         });
         connect(&m_environment->coordinator(), &PresenceCoordinator::stateChanged, this,
+                &BrevitoApplication::updateTrayIcon);
+        connect(&m_environment->settings(), &AppSettings::statusTargetChanged, this,
                 &BrevitoApplication::updateTrayIcon);
         updateTrayIcon();
         m_tray->show();
@@ -133,11 +136,12 @@ void BrevitoApplication::bringForward()
 void BrevitoApplication::updateTrayIcon()
 {
     const AppState &state = m_environment->coordinator().state();
-    if (m_traySeverity != state.severity()) {
-        m_traySeverity = state.severity();
-        m_tray->setIcon(StateIcons::trayIcon(state.severity()));
+    const StateShown shown = StateShown::of(state, std::nullopt, m_environment->settings().statusTarget());
+    if (m_traySeverity != shown.severity) {
+        m_traySeverity = shown.severity;
+        m_tray->setIcon(StateIcons::trayIcon(shown.severity));
     }
-    const QString toolTip = u"Brevito \u2014 "_s + state.title();
+    const QString toolTip = u"Brevito \u2014 "_s + shown.title;
     if (m_tray->toolTip() != toolTip)
         m_tray->setToolTip(toolTip);
 }

@@ -4,6 +4,7 @@
 #include "app/ElidedText.h"
 
 #include "app/StateIcons.h"
+#include "app/StateShown.h"
 #include "app/WidgetParts.h"
 #include "core/common/DesktopTexts.h"
 #include "core/common/Error.h"
@@ -277,14 +278,15 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const AppState &state = snapshot.state;
     const bool manualOverride = state.kind() == AppState::Kind::manualOverrideDetected;
 
-    m_severityDot->setStyleSheet(u"background: %1; border-radius: 3px;"_s.arg(StateIcons::colour(state.severity()).name()));
-    m_stateTitle->setText(state.title());
+    const StateShown shownState = StateShown::of(state, snapshot.detail, snapshot.statusTarget);
+    m_severityDot->setStyleSheet(u"background: %1; border-radius: 3px;"_s.arg(StateIcons::colour(shownState.severity).name()));
+    m_stateTitle->setText(shownState.title);
 
     m_problemRow->setVisible(snapshot.configurationProblem.has_value());
     m_problemText->setText(snapshot.configurationProblem.value_or(QString()));
 
-    m_detail->setVisible(snapshot.detail.has_value());
-    m_detail->setText(snapshot.detail.value_or(QString()));
+    m_detail->setVisible(shownState.detail.has_value());
+    m_detail->setText(shownState.detail.value_or(QString()));
     const bool previews = snapshot.renderedStatus && !snapshot.renderedStatus->isEmpty();
     m_previewCaption->setVisible(previews);
     m_preview->setVisible(previews);

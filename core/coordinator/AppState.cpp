@@ -89,6 +89,21 @@ std::optional<QString> AppState::detail(TimePoint now) const
     return std::nullopt;
 }
 
+bool AppState::concernsTeamsApp() const
+{
+    switch (m_kind) {
+    case Kind::teamsSelectorsChanged:
+    case Kind::teamsNotRunning:
+    case Kind::teamsAccessibilityPermissionMissing:
+    case Kind::teamsAccessibilityTreeUnavailable:
+    case Kind::teamsSignedOut:
+    case Kind::teamsMinimized:
+        return true;
+    default:
+        return false;
+    }
+}
+
 AppState::Severity AppState::severity() const
 {
     switch (m_kind) {

@@ -57,6 +57,8 @@ public:
     std::optional<QString> detail(TimePoint now) const;
     Severity severity() const;
     bool needsUserAction() const;
+    // A state of the Teams app itself: not running, signed out, its interface.
+    bool concernsTeamsApp() const;
 
     friend bool operator==(const AppState &, const AppState &) = default;
 

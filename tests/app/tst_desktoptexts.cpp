@@ -4,6 +4,7 @@
 #include "app/MenuBarWindow.h"
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindow.h"
+#include "app/StateShown.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
@@ -134,6 +135,57 @@ private Q_SLOTS:
         snapshot.renderedStatus = u"\u266A Dreams by Fleetwood Mac"_s;
         window.render(snapshot);
         QTEST(window.findChild<QLabel *>(u"previewCaption"_s)->text(), "caption");
+    }
+
+    // A Teams app that this desktop cannot drive never comes back: the window
+    // and the tray say so once, and warn of nothing.
+    void aTeamsAppOutOfReachIsNoStandingWarning_data()
+    {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<StatusTargetKind>("target");
+        QTest::addColumn<AppState>("state");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<AppState::Severity>("severity");
+        const auto notRunning = AppState::of(AppState::Kind::teamsNotRunning);
+        QTest::newRow("macOS, Teams app") << false << StatusTargetKind::teamsApp << notRunning
+                                          << u"Teams not running"_s << AppState::Severity::warning;
+        QTest::newRow("Linux, Teams app") << true << StatusTargetKind::teamsApp << notRunning
+                                          << u"Teams app out of reach"_s << AppState::Severity::idle;
+        QTest::newRow("Linux, Teams app, selectors")
+            << true << StatusTargetKind::teamsApp << AppState::teamsSelectorsChanged(u"doneButton"_s)
+            << u"Teams app out of reach"_s << AppState::Severity::idle;
+        QTest::newRow("Linux, Teams app, source") << true << StatusTargetKind::teamsApp
+                                                  << AppState::of(AppState::Kind::spotifyDisconnected)
+                                                  << u"Spotify not connected"_s << AppState::Severity::error;
+        QTest::newRow("Linux, account") << true << StatusTargetKind::microsoft365
+                                        << AppState::microsoftGraphUnreachable(u"offline"_s)
+                                        << AppState::microsoftGraphUnreachable(u"offline"_s).title()
+                                        << AppState::Severity::warning;
+    }
+
+    void aTeamsAppOutOfReachIsNoStandingWarning()
+    {
+        QFETCH(bool, onLinux);
+        QFETCH(StatusTargetKind, target);
+        QFETCH(AppState, state);
+        QFETCH(QString, title);
+        QFETCH(AppState::Severity, severity);
+        ChosenTexts chosen(onLinux ? DesktopTexts::linuxDesktop() : DesktopTexts::macOS());
+        const StateShown shown = StateShown::of(state, state.detail({}), target);
+        QCOMPARE(shown.title, title);
+        QCOMPARE(shown.severity, severity);
+
+        SimPlatform sim;
+        AppEnvironment environment(sim.platform());
+        MenuBarWindow window(environment);
+        MenuBarSnapshot snapshot = MenuBarSnapshot::of(environment);
+        snapshot.statusTarget = target;
+        snapshot.state = state;
+        snapshot.detail = state.detail({});
+        window.render(snapshot);
+        QCOMPARE(window.findChild<QLabel *>(u"stateTitle"_s)->text(), title);
+        const QString detail = window.findChild<QLabel *>(u"detail"_s)->text();
+        QCOMPARE(detail.contains(u"Start Microsoft Teams"_s), state.kind() == AppState::Kind::teamsNotRunning && !onLinux);
     }
 };
 
