@@ -6,7 +6,6 @@
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
 #include "app/WidgetParts.h"
-#include "core/common/DesktopTexts.h"
 #include "core/common/Error.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
@@ -291,8 +290,7 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     m_previewCaption->setVisible(previews);
     m_preview->setVisible(previews);
     // Where the Teams app cannot be driven, nothing reaches Teams through it.
-    const bool reachesTeams =
-        DesktopTexts::current().drivesTeamsApp || snapshot.statusTarget == StatusTargetKind::microsoft365;
+    const bool reachesTeams = !teamsAppOutOfReach(snapshot.statusTarget);
     m_previewCaption->setText(manualOverride || !reachesTeams ? u"Would show in Teams"_s : u"Showing in Teams"_s);
     // At most two lines, and the paused line one: a long title must not widen the window.
     const int width = fixedWidth - 2 * sectionMargin;

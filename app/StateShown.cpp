@@ -6,10 +6,14 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
+bool teamsAppOutOfReach(StatusTargetKind target)
+{
+    return target == StatusTargetKind::teamsApp && !DesktopTexts::current().drivesTeamsApp;
+}
+
 StateShown StateShown::of(const AppState &state, const std::optional<QString> &detail, StatusTargetKind target)
 {
-    const bool teamsAppOutOfReach = target == StatusTargetKind::teamsApp && !DesktopTexts::current().drivesTeamsApp;
-    if (teamsAppOutOfReach && state.concernsTeamsApp())
+    if (teamsAppOutOfReach(target) && state.concernsTeamsApp())
         return {AppState::Severity::idle, u"Teams app out of reach"_s,
                 u"Brevito cannot drive the Teams app on this desktop. Choose your Microsoft 365 account under "
                 u"\u201CStatus in\u201D to set your Teams status."_s};

@@ -20,4 +20,7 @@ struct StateShown {
     static StateShown of(const AppState &state, const std::optional<QString> &detail, StatusTargetKind target);
 };
 
+// The Teams app is the target, and this desktop cannot drive it.
+bool teamsAppOutOfReach(StatusTargetKind target);
+
 } // namespace brevito
