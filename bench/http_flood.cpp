@@ -2,7 +2,7 @@
 // chunked body never ends, served from a thread of its own as fast as the
 // loopback carries it. Prints the process's peak resident memory before and
 // after the exchange, and how much the server got written.
-#include "core/oauth/HttpExchange.h"
+#include "core/oauth/HttpClient.h"
 #include "platform/linux/SystemClock.h"
 #include "tests/support/FloodingHttpServer.h"
 
@@ -35,12 +35,13 @@ int main(int argc, char **argv)
     QTextStream out(stdout);
     const qint64 before = peakResidentKiB();
     SystemClock clock;
+    HttpClient http;
     const HttpResponse response =
-        QCoro::waitFor(HttpExchange::send(QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
+        QCoro::waitFor(http.send(QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
     const qint64 after = peakResidentKiB();
     out << "endless chunked body: status " << response.status << ", too large: " << (response.bodyTooLarge ? "yes" : "no")
         << "; peak resident " << before / 1024 << " MiB before, " << after / 1024 << " MiB after; the server wrote "
-        << server.bytesWritten() / 1024 / 1024 << " MiB (cap " << HttpExchange::maximumBodyBytes / 1024 / 1024
+        << server.bytesWritten() / 1024 / 1024 << " MiB (cap " << HttpClient::maximumBodyBytes / 1024 / 1024
         << " MiB)\n";
     return 0;
 }

@@ -1,6 +1,6 @@
 // A currently-playing answer of the Web API, and a Retry-After header.
 #include "core/common/Error.h"
-#include "core/oauth/HttpExchange.h"
+#include "core/oauth/HttpClient.h"
 #include "core/spotify/SpotifyWebAPISource.h"
 #include "fuzz/FuzzSupport.h"
 
@@ -16,7 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         SpotifyWebAPISource::presence(body);
     } catch (const Error &) {
     }
-    const double wait = HttpExchange::backOff(body.left(64));
-    fuzz::require(std::isfinite(wait) && wait >= 0 && wait <= HttpExchange::longestBackOff);
+    const double wait = HttpClient::backOff(body.left(64));
+    fuzz::require(std::isfinite(wait) && wait >= 0 && wait <= HttpClient::longestBackOff);
     return 0;
 }

@@ -55,7 +55,7 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     configuration.clientID = clientID.value_or(QString());
     configuration.redirectURI = AppConfiguration::spotifyRedirectURI();
     configuration.accountsHost = hosts.accounts;
-    m_spotifyAuth = std::make_unique<SpotifyAuth>(configuration, spotifyKeychain(m_platform), m_platform.clock,
+    m_spotifyAuth = std::make_unique<SpotifyAuth>(configuration, spotifyKeychain(m_platform), m_http, m_platform.clock,
                                                   m_platform.workspace);
     m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_platform.clock, hosts.webAPI);
     m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
@@ -68,7 +68,8 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     microsoft.clientID = microsoftClientID.value_or(QString());
     microsoft.tenant = AppConfiguration::microsoftTenant();
     microsoft.loginHost = graphHosts.login;
-    m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_platform.clock,
+    m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_http,
+                                                      m_platform.clock,
                                                       m_platform.workspace);
     m_graphTarget = std::make_unique<GraphPresenceTarget>(*m_microsoftAuth, m_platform.clock, graphHosts.graph);
 

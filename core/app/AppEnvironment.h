@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/oauth/HttpClient.h"
 #include "core/platform/Platform.h"
 
 #include <QCoro/QCoroTask>
@@ -83,6 +84,8 @@ private:
     QCoro::Task<> loadMicrosoftTokensIfChosen();
 
     const Platform m_platform;
+    // Before everything that sends through it, so it goes last.
+    HttpClient m_http;
     QThreadPool m_background;
     std::unique_ptr<AppSettings> m_ownedSettings;
     AppSettings *m_settings;

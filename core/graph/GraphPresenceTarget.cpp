@@ -179,7 +179,7 @@ QCoro::Task<HttpResponse> GraphPresenceTarget::send(QString accessToken, QByteAr
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
     if (!body.isEmpty())
         request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/json"_s);
-    auto sent = HttpExchange::send(request, verb, body, {}, m_clock, timeLimit);
+    auto sent = m_auth.http().send(request, verb, body, {}, m_clock, timeLimit);
     co_return co_await sent;
 }
 
@@ -193,7 +193,7 @@ void GraphPresenceTarget::judge(const HttpResponse &response)
     if (status == 403)
         throw GraphError::forbidden(envelopeMessage(response));
     if (status == 429 || status == 503) {
-        const double seconds = HttpExchange::backOff(response.retryAfter);
+        const double seconds = HttpClient::backOff(response.retryAfter);
         {
             std::lock_guard guard(m_lock);
             m_quietUntil = addSeconds(m_clock.now(), seconds);

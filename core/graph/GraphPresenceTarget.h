@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/oauth/HttpExchange.h"
+#include "core/oauth/HttpClient.h"
 #include "core/platform/TimePoint.h"
 #include "core/presence/PresenceTarget.h"
 

@@ -31,9 +31,9 @@ OAuthClient MicrosoftAuth::Configuration::client() const
             clientID, scopes(), redirectURI};
 }
 
-MicrosoftAuth::MicrosoftAuth(Configuration configuration, KeychainStore keychain, Clock &clock,
+MicrosoftAuth::MicrosoftAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock,
                              Workspace &workspace)
-    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), clock, workspace),
+    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), http, clock, workspace),
       m_configuration(std::move(configuration))
 {
 }

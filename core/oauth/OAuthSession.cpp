@@ -3,7 +3,7 @@
 #include "core/common/DecodingError.h"
 #include "core/log/Log.h"
 #include "core/log/Redact.h"
-#include "core/oauth/HttpExchange.h"
+#include "core/oauth/HttpClient.h"
 #include "core/oauth/LoopbackCallbackServer.h"
 #include "core/oauth/OAuthProtocol.h"
 #include "core/platform/Clock.h"
@@ -13,9 +13,9 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-OAuthSession::OAuthSession(Provider provider, KeychainStore keychain, Clock &clock,
+OAuthSession::OAuthSession(Provider provider, KeychainStore keychain, HttpClient &http, Clock &clock,
                            Workspace &workspace)
-    : m_provider(std::move(provider)), m_keychain(std::move(keychain)), m_clock(clock),
+    : m_provider(std::move(provider)), m_keychain(std::move(keychain)), m_http(http), m_clock(clock),
       m_workspace(workspace)
 {
 }
@@ -110,7 +110,7 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client
     const QString &name = m_provider.name;
     QNetworkRequest request(client.tokenEndpoint);
     request.setHeader(QNetworkRequest::ContentTypeHeader, u"application/x-www-form-urlencoded"_s);
-    auto sent = HttpExchange::send(request, "POST", std::move(body), {}, m_clock, 30);
+    auto sent = m_http.send(request, "POST", std::move(body), {}, m_clock, 30);
     const HttpResponse response = co_await sent;
     if (response.status == 0)
         throw OAuthSignInError::tokenExchangeFailed(name, u"malformed response"_s);

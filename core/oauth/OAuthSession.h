@@ -14,13 +14,14 @@
 namespace brevito {
 
 class Clock;
+class HttpClient;
 class Workspace;
 
 // The user's sign-in at one provider, as a public OAuth client: signs in once
 // through the browser (authorization code with PKCE, no client secret, a
 // loopback redirect), keeps the tokens in memory and in the secret store, and
 // hands out access tokens, refreshing them shortly before they expire. Its
-// exchanges run on the calling thread's event loop.
+// exchanges resume on the calling thread's event loop.
 class OAuthSession {
 public:
     struct Provider {
@@ -36,10 +37,12 @@ public:
     using Tokens = OAuthTokens;
     static constexpr double signInTimeout = 180;
 
-    OAuthSession(Provider provider, KeychainStore keychain, Clock &clock, Workspace &workspace);
+    OAuthSession(Provider provider, KeychainStore keychain, HttpClient &http, Clock &clock, Workspace &workspace);
     virtual ~OAuthSession() = default;
 
     const Provider &provider() const { return m_provider; }
+    // The client its exchanges, and the calls made with its tokens, go through.
+    HttpClient &http() const { return m_http; }
     bool isAuthorized() const;
     QStringList grantedScopes() const;
     bool hasAllRequiredScopes() const;
@@ -68,6 +71,7 @@ private:
 
     const Provider m_provider;
     const KeychainStore m_keychain;
+    HttpClient &m_http;
     Clock &m_clock;
     Workspace &m_workspace;
     mutable std::mutex m_lock;

@@ -26,9 +26,9 @@ OAuthClient SpotifyAuth::Configuration::client() const
             clientID, scopes, redirect};
 }
 
-SpotifyAuth::SpotifyAuth(Configuration configuration, KeychainStore keychain, Clock &clock,
+SpotifyAuth::SpotifyAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock,
                          Workspace &workspace)
-    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), clock, workspace),
+    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), http, clock, workspace),
       m_configuration(std::move(configuration))
 {
 }

@@ -5,7 +5,7 @@
 #include "core/platform/Clock.h"
 #include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
-#include "core/oauth/HttpExchange.h"
+#include "core/oauth/HttpClient.h"
 #include "core/spotify/SpotifyAuth.h"
 #include "core/oauth/ServiceHosts.h"
 #include "core/spotify/SpotifyHosts.h"
@@ -91,7 +91,7 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::perform(QString a
 {
     QNetworkRequest request(m_endpoint);
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());
-    auto sent = HttpExchange::send(request, "GET", {}, stop, m_clock, 15);
+    auto sent = m_auth.http().send(request, "GET", {}, stop, m_clock, 15);
     const HttpResponse response = co_await sent;
     co_return judge(response);
 }
@@ -108,7 +108,7 @@ std::optional<TrackPresence> SpotifyWebAPISource::judge(const HttpResponse &resp
         m_rateLimitedUntil.reset();
         return std::nullopt;
     case 429: {
-        const double seconds = HttpExchange::backOff(response.retryAfter);
+        const double seconds = HttpClient::backOff(response.retryAfter);
         m_rateLimitedUntil = addSeconds(m_clock.now(), seconds);
         Log::spotify().error(u"rate limited by Spotify; backing off "_s
                              + QString::number(static_cast<qint64>(std::trunc(seconds))) + u"s"_s);

@@ -1,6 +1,7 @@
 #include "tests/support/FakeOAuthProvider.h"
 
 #include <QCryptographicHash>
+#include <QSslServer>
 #include <QTcpSocket>
 
 using namespace Qt::Literals::StringLiterals;
@@ -36,18 +37,36 @@ FakeOAuthProvider::FakeOAuthProvider(QString authorizePath, QString tokenPath, Q
     : QObject(parent), m_authorizePath(std::move(authorizePath)), m_tokenPath(std::move(tokenPath)),
       m_grantedScope(std::move(grantedScope))
 {
-    m_server.listen(QHostAddress::LocalHost, 0);
-    connect(&m_server, &QTcpServer::newConnection, this, [this] {
-        while (QTcpSocket *connection = m_server.nextPendingConnection())
-            serve(connection);
-    });
+    listen(std::make_unique<QTcpServer>());
     m_authorizeAnswer = [this](const QUrlQuery &authorize) {
         return QUrlQuery{{u"code"_s, u"AQ-code-"_s + QString::number(++m_codes) + u"-Qm3"_s},
                          {u"state"_s, authorize.queryItemValue(u"state"_s, QUrl::FullyDecoded)}};
     };
 }
 
-QUrl FakeOAuthProvider::url() const { return QUrl(u"http://127.0.0.1:"_s + QString::number(m_server.serverPort())); }
+QUrl FakeOAuthProvider::url() const
+{
+    return QUrl((m_tls ? u"https://127.0.0.1:"_s : u"http://127.0.0.1:"_s) + QString::number(m_server->serverPort()));
+}
+
+void FakeOAuthProvider::serveTls(const QSslConfiguration &tls)
+{
+    auto server = std::make_unique<QSslServer>();
+    server->setSslConfiguration(tls);
+    m_tls = true;
+    listen(std::move(server));
+}
+
+void FakeOAuthProvider::listen(std::unique_ptr<QTcpServer> server)
+{
+    m_server = std::move(server);
+    m_server->listen(QHostAddress::LocalHost, 0);
+    // A TLS server offers its connections once their handshake is done.
+    connect(m_server.get(), &QTcpServer::pendingConnectionAvailable, this, [this] {
+        while (QTcpSocket *connection = m_server->nextPendingConnection())
+            serve(connection);
+    });
+}
 
 QList<FakeOAuthProvider::Request> FakeOAuthProvider::requests(const QString &path) const
 {
@@ -78,11 +97,23 @@ QStringList FakeOAuthProvider::secretsIssued() const { return m_secrets; }
 
 void FakeOAuthProvider::serve(QTcpSocket *connection)
 {
+    ++m_connections;
     connection->setParent(this);
     connect(connection, &QTcpSocket::disconnected, connection, &QObject::deleteLater);
-    connect(connection, &QTcpSocket::readyRead, this, [this, connection] {
-        QByteArray buffered = connection->property("buffered").toByteArray() + connection->readAll();
+    const auto take = [this, connection] {
+        const QByteArray buffered = connection->property("buffered").toByteArray() + connection->readAll();
         connection->setProperty("buffered", buffered);
+        answerWhatArrived(connection);
+    };
+    connect(connection, &QTcpSocket::readyRead, this, take);
+    // A TLS connection may hold a request already.
+    take();
+}
+
+void FakeOAuthProvider::answerWhatArrived(QTcpSocket *connection)
+{
+    for (;;) {
+        const QByteArray buffered = connection->property("buffered").toByteArray();
         const qsizetype headerEnd = buffered.indexOf("\r\n\r\n");
         if (headerEnd < 0)
             return;
@@ -96,7 +127,7 @@ void FakeOAuthProvider::serve(QTcpSocket *connection)
         const qsizetype length = request.headers.value("content-length").toLongLong();
         if (buffered.size() < headerEnd + 4 + length)
             return;
-        connection->setProperty("buffered", QByteArray());
+        connection->setProperty("buffered", buffered.mid(headerEnd + 4 + length));
         request.method = requestLine.value(0);
         const QUrl target(u"http://127.0.0.1"_s + QString::fromUtf8(requestLine.value(1)));
         request.path = target.path();
@@ -110,10 +141,9 @@ void FakeOAuthProvider::serve(QTcpSocket *connection)
         QByteArray message = "HTTP/1.1 " + QByteArray::number(answered.status) + ' ' + reason(answered.status) + "\r\n";
         for (const auto &[name, value] : answered.headers)
             message += name + ": " + value + "\r\n";
-        message += "Content-Length: " + QByteArray::number(answered.body.size()) + "\r\nConnection: close\r\n\r\n";
+        message += "Content-Length: " + QByteArray::number(answered.body.size()) + "\r\n\r\n";
         connection->write(message + answered.body);
-        connection->disconnectFromHost();
-    });
+    }
 }
 
 FakeOAuthProvider::Answer FakeOAuthProvider::answer(const Request &request)

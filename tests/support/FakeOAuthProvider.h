@@ -5,10 +5,12 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QSslConfiguration>
 #include <QTcpServer>
 #include <QUrl>
 #include <QUrlQuery>
 #include <functional>
+#include <memory>
 
 namespace brevito {
 
@@ -16,7 +18,8 @@ namespace brevito {
 // answers and a record of every request. By default it behaves like a real
 // one: its authorize path sends the browser back with a code, its token path
 // checks the code, its PKCE verifier and refresh tokens, and the API (of the
-// subclass) answers whoever holds a live access token.
+// subclass) answers whoever holds a live access token. It keeps connections
+// open for further requests, as real services do, and counts them.
 class FakeOAuthProvider : public QObject {
     Q_OBJECT
 
@@ -39,6 +42,9 @@ public:
     FakeOAuthProvider(QString authorizePath, QString tokenPath, QString grantedScope, QObject *parent = nullptr);
 
     QUrl url() const;
+    // Serves HTTPS from now on, on a new port, with this certificate and key.
+    void serveTls(const QSslConfiguration &tls);
+    int connectionsAccepted() const { return m_connections; }
     QList<Request> requests(const QString &path = {}) const;
 
     // What /authorize sends back to the redirect URI, given its query (by
@@ -66,7 +72,9 @@ protected:
     bool holdsLiveAccessToken(const Request &request) const;
 
 private:
+    void listen(std::unique_ptr<QTcpServer> server);
     void serve(QTcpSocket *connection);
+    void answerWhatArrived(QTcpSocket *connection);
     Answer answer(const Request &request);
     Answer authorize(const Request &request);
     Answer token(const Request &request);
@@ -76,7 +84,9 @@ private:
     const QString m_tokenPath;
     const QString m_grantedScope;
 
-    QTcpServer m_server;
+    std::unique_ptr<QTcpServer> m_server;
+    bool m_tls = false;
+    int m_connections = 0;
     QList<Request> m_requests;
     QHash<QString, QList<Answer>> m_queued;
     std::function<QUrlQuery(const QUrlQuery &)> m_authorizeAnswer;

@@ -15,12 +15,13 @@ namespace brevito {
 struct GraphFixture {
     FakeGraph graph;
     FakeBrowser browser;
+    HttpClient http;
     MicrosoftAuth auth;
     GraphPresenceTarget target;
 
     explicit GraphFixture(SimPlatform &sim)
         : browser(sim.desktop),
-          auth(configuration(), KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()), sim.clock,
+          auth(configuration(), KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()), http, sim.clock,
                sim.workspace),
           target(auth, sim.clock, graph.url())
     {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/oauth/HttpClient.h"
 #include "core/spotify/SpotifyAuth.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/FakeBrowser.h"
@@ -16,11 +17,12 @@ namespace brevito {
 struct SpotifyWebFixture {
     FakeSpotify spotify;
     FakeBrowser browser;
+    HttpClient http;
     SpotifyAuth auth;
 
     explicit SpotifyWebFixture(SimPlatform &sim, const QString &clientID = QStringLiteral("test-client"))
         : browser(sim.desktop),
-          auth(configuration(clientID), KeychainStore(sim.secureItems, SpotifyAuth::keychainService()), sim.clock,
+          auth(configuration(clientID), KeychainStore(sim.secureItems, SpotifyAuth::keychainService()), http, sim.clock,
                sim.workspace)
     {
     }

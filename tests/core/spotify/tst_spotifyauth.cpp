@@ -335,7 +335,7 @@ private Q_SLOTS:
         f.web.auth.primeFromKeychain();
         SpotifyAuth::Configuration offline = f.web.auth.configuration();
         offline.accountsHost = QUrl(u"http://127.0.0.1:"_s + QString::number(SpotifyWebFixture::freePort()));
-        SpotifyAuth auth(offline, KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService()),
+        SpotifyAuth auth(offline, KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService()), f.web.http,
                          f.sim.clock, f.sim.workspace);
         auth.primeFromKeychain();
         QVERIFY(failureOf<NetworkError>(auth.refresh()));

@@ -1,7 +1,7 @@
 #include "core/common/Cancelled.h"
 #include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
-#include "core/oauth/HttpExchange.h"
+#include "core/oauth/HttpClient.h"
 #include "core/spotify/SpotifyWebAPISource.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpotifyWebFixture.h"
@@ -160,9 +160,9 @@ private Q_SLOTS:
     {
         SourceFixture f;
         f.web.spotify.enqueue(playerPath, {429, {}, {{"Retry-After", "inf"}}});
-        QCOMPARE(f.failure(), PresenceSourceError::rateLimited(HttpExchange::longestBackOff));
+        QCOMPARE(f.failure(), PresenceSourceError::rateLimited(HttpClient::longestBackOff));
         QCOMPARE(f.log.texts(u"spotify"_s), QStringList{u"rate limited by Spotify; backing off 3600s"_s});
-        f.sim.clock.advance(HttpExchange::longestBackOff);
+        f.sim.clock.advance(HttpClient::longestBackOff);
         f.web.spotify.setPlaying(Answer::json(200, track()));
         QCOMPARE(f.fetch(), Presence(dreams));
     }

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QTcpServer>
+#include <QUrl>
+
+namespace brevito {
+
+// A small HTTP proxy on 127.0.0.1, as a company network has one: it opens a
+// tunnel for CONNECT and relays the bytes both ways. It records every target
+// it was asked for ("host:port").
+class ConnectProxy : public QObject {
+    Q_OBJECT
+
+public:
+    explicit ConnectProxy(QObject *parent = nullptr);
+
+    // The address to put in https_proxy.
+    QByteArray address() const;
+    const QList<QByteArray> &targets() const { return m_targets; }
+
+private:
+    void serve(QTcpSocket *client);
+    void tunnel(QTcpSocket *client, const QByteArray &target);
+
+    QTcpServer m_server;
+    QList<QByteArray> m_targets;
+};
+
+} // namespace brevito
