@@ -56,7 +56,7 @@ void ConnectProxy::tunnel(QTcpSocket *client, const QByteArray &target)
             client->write("HTTP/1.1 502 Bad Gateway\r\nContent-Length: 0\r\n\r\n");
         client->disconnectFromHost();
     });
-    upstream->connectToHost(QString::fromLatin1(target.left(colon)), target.mid(colon + 1).toUShort());
+    upstream->connectToHost(QHostAddress(QHostAddress::LocalHost), target.mid(colon + 1).toUShort());
 }
 
 } // namespace brevito

@@ -9,8 +9,10 @@
 namespace brevito {
 
 // A small HTTP proxy on 127.0.0.1, as a company network has one: it opens a
-// tunnel for CONNECT and relays the bytes both ways. It records every target
-// it was asked for ("host:port").
+// tunnel for CONNECT and relays the bytes both ways. Every host name it is
+// asked for leads to this machine, so a test can name its servers as the
+// world would (a client never proxies a loopback address). It records every
+// target it was asked for ("host:port").
 class ConnectProxy : public QObject {
     Q_OBJECT
 
