@@ -11,7 +11,7 @@
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/NoTeamsAutomation.h"
 #include "platform/linux/ProcProcessTable.h"
-#include "platform/linux/SecretServiceItems.h"
+#include "platform/linux/DesktopSecretItems.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"
@@ -39,7 +39,7 @@ struct LinuxDesktop {
     MprisPlayerWorkspace workspace;
     MprisScriptHost scripts;
     MprisAutomationConsent consent;
-    SecretServiceItems secureItems;
+    DesktopSecretItems secureItems{clock};
     XdgAutostartLoginItem loginItems;
 
     LinuxDesktop();

@@ -4,7 +4,8 @@
 // against a fake Microsoft Graph on 127.0.0.1.
 #include "core/graph/MicrosoftAuth.h"
 #include "core/oauth/KeychainStore.h"
-#include "platform/linux/SecretServiceItems.h"
+#include "platform/linux/DesktopSecretItems.h"
+#include "platform/linux/SystemClock.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeGraph.h"
 #include "tests/support/FakeMprisPlayer.h"
@@ -64,7 +65,8 @@ private Q_SLOTS:
         graph.setMessage(u"In a meeting"_s);
 
         const auto [access, refresh] = graph.grantTokens();
-        SecretServiceItems items;
+        SystemClock clock;
+        DesktopSecretItems items(clock);
         const TimePoint inAnHour = std::chrono::system_clock::now() + std::chrono::hours(1);
         KeychainStore(items, MicrosoftAuth::keychainService())
             .setValue(OAuthTokens{access, refresh, inAnHour, u"Presence.ReadWrite"_s}, MicrosoftAuth::keychainAccount());

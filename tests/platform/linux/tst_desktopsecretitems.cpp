@@ -1,29 +1,68 @@
 #include "core/oauth/KeychainStore.h"
-#include "platform/linux/SecretServiceItems.h"
+#include "platform/linux/DesktopSecretItems.h"
+#include "platform/sim/VirtualClock.h"
 #include "tests/support/JsonNote.h"
 #include "tests/support/PrivateSecretService.h"
 
 #include <QDBusConnection>
+#include <QDBusConnectionInterface>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
+#include <QDBusVirtualObject>
 #include <QTest>
 #include <memory>
+#include <thread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
 
 using Note = JsonNote;
 
+namespace {
+
+// A Secret Service that takes every call and never answers, as one does while
+// its unlock prompt waits for a user who is away.
+class SilentSecretService : public QDBusVirtualObject {
+public:
+    explicit SilentSecretService(const PrivateSessionBus &bus) : m_connection(bus.connect(u"silent-secrets"_s))
+    {
+        m_connection.registerVirtualObject(u"/"_s, this, QDBusConnection::SubPath);
+        m_connection.registerService(u"org.freedesktop.secrets"_s);
+    }
+    ~SilentSecretService() override
+    {
+        m_connection.unregisterService(u"org.freedesktop.secrets"_s);
+        m_connection.unregisterObject(u"/"_s, QDBusConnection::UnregisterTree);
+        QDBusConnection::disconnectFromBus(u"silent-secrets"_s);
+    }
+
+    QString introspect(const QString &) const override { return {}; }
+    bool handleMessage(const QDBusMessage &message, const QDBusConnection &) override
+    {
+        ++m_calls;
+        return message.type() == QDBusMessage::MethodCallMessage;
+    }
+    int calls() const { return m_calls; }
+
+private:
+    QDBusConnection m_connection;
+    std::atomic<int> m_calls = 0;
+};
+
+} // namespace
+
 // Talks to a real gnome-keyring-daemon on a private session bus. The bus is
 // this process's session bus for its whole run, as the store keeps its
-// connection to the first one it finds.
-class SecretServiceItemsTest : public QObject {
+// connection to the first one it finds. Destroying the store at the end,
+// with a call still unanswered, must not wait for it.
+class DesktopSecretItemsTest : public QObject {
     Q_OBJECT
 
 private:
     std::unique_ptr<PrivateSessionBus> m_bus;
     std::unique_ptr<PrivateSecretService> m_keyring;
-    SecretServiceItems m_items;
+    VirtualClock m_clock;
+    DesktopSecretItems m_items{m_clock};
 
 private Q_SLOTS:
     void initTestCase()
@@ -47,9 +86,9 @@ private Q_SLOTS:
                     store.remove(u"a"_s);
                 QFAIL("no error without a Secret Service");
             } catch (const KeychainStore::KeychainError &error) {
-                QCOMPARE(error.status(), SecretServiceItems::notAvailable);
+                QCOMPARE(error.status(), DesktopSecretItems::notAvailable);
                 QCOMPARE(error.errorDescription(),
-                         u"Keychain error -25291: The desktop's secret store (Secret Service) is not available."_s);
+                         u"Keychain error -25291: The desktop's secret store (Secret Service or KWallet) is not available."_s);
             }
         }
     }
@@ -117,12 +156,26 @@ private Q_SLOTS:
             u"Lock"_s) << QVariant::fromValue(QList<QDBusObjectPath>{collection}));
         QCOMPARE(locking.type(), QDBusMessage::ReplyMessage);
 
-        QCOMPARE(m_items.copyData(u"io.brevito.Brevito.test"_s, u"locked"_s).status, SecretServiceItems::locked);
-        QCOMPARE(m_items.add(u"io.brevito.Brevito.test"_s, u"locked"_s, "x"), SecureItemStore::duplicateItem);
-        QCOMPARE(m_items.update(u"io.brevito.Brevito.test"_s, u"locked"_s, "x"), SecretServiceItems::locked);
-        QCOMPARE(m_items.remove(u"io.brevito.Brevito.test"_s, u"locked"_s), SecretServiceItems::locked);
+        QCOMPARE(m_items.copyData(u"io.brevito.Brevito.test"_s, u"locked"_s).status, DesktopSecretItems::locked);
+        QCOMPARE(m_items.add(u"io.brevito.Brevito.test"_s, u"locked"_s, "x"), DesktopSecretItems::locked);
+        QCOMPARE(m_items.update(u"io.brevito.Brevito.test"_s, u"locked"_s, "x"), DesktopSecretItems::locked);
+        QCOMPARE(m_items.remove(u"io.brevito.Brevito.test"_s, u"locked"_s), DesktopSecretItems::locked);
+    }
+
+    // Runs last: the keyring goes, and a store that never answers takes its name.
+    void aStoreThatNeverAnswersIsGivenUpOnInTime()
+    {
+        m_keyring.reset();
+        SilentSecretService silent(*m_bus);
+        std::optional<SecureItemStore::Status> status;
+        std::thread caller([&] { status = m_items.copyData(u"io.brevito.Brevito.test"_s, u"tokens"_s).status; });
+        QTRY_COMPARE(m_clock.waitingCount(), 1);
+        m_clock.advance(DesktopSecretItems::defaultTimeLimit + 1);
+        caller.join();
+        QCOMPARE(status, DesktopSecretItems::timedOut);
+        QVERIFY(silent.calls() > 0);
     }
 };
 
-QTEST_GUILESS_MAIN(SecretServiceItemsTest)
-#include "tst_secretserviceitems.moc"
+QTEST_GUILESS_MAIN(DesktopSecretItemsTest)
+#include "tst_desktopsecretitems.moc"

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "core/platform/SecureItemStore.h"
+
+#include <QThread>
+
+namespace QKeychain {
+class Job;
+}
+
+namespace brevito {
+
+class Clock;
+
+// Secret items in the desktop's own secret store through QtKeychain: the
+// Secret Service (GNOME Keyring, KeePassXC, KWallet's Secret Service) or
+// KWallet, keyed by service and account. The store's work runs on a thread of
+// its own; a caller waits for it at most `timeLimit` seconds on the clock, however long an
+// unlock prompt stays unanswered. When the store cannot be reached, stays
+// locked or does not answer in time, it says so with a status; it never falls
+// back to a file.
+class DesktopSecretItems : public SecureItemStore {
+public:
+    // The statuses this adapter answers besides success and the ones of the port.
+    static constexpr Status notAvailable = -25291;
+    static constexpr Status locked = -25308;
+    static constexpr Status internalFailure = -26276;
+    static constexpr Status timedOut = -25315;
+
+    static constexpr double defaultTimeLimit = 120;
+
+    explicit DesktopSecretItems(Clock &clock, double timeLimit = defaultTimeLimit);
+    ~DesktopSecretItems() override;
+    DesktopSecretItems(const DesktopSecretItems &) = delete;
+    DesktopSecretItems &operator=(const DesktopSecretItems &) = delete;
+
+    CopyResult copyData(const QString &service, const QString &account) override;
+    Status update(const QString &service, const QString &account, const QByteArray &data) override;
+    Status add(const QString &service, const QString &account, const QByteArray &data) override;
+    Status remove(const QString &service, const QString &account) override;
+    std::optional<QString> errorMessage(Status status) const override;
+
+private:
+    enum class Operation { read, write, remove };
+    static QKeychain::Job *jobFor(Operation operation, const QString &service, const QByteArray &data);
+    CopyResult run(Operation operation, const QString &service, const QString &account, const QByteArray &data = {});
+
+    Clock &m_clock;
+    const double m_timeLimit;
+    QThread m_thread;
+    QObject *m_context;
+};
+
+} // namespace brevito
