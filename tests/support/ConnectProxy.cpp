@@ -13,7 +13,28 @@ ConnectProxy::ConnectProxy(QObject *parent) : QObject(parent)
     });
 }
 
-QByteArray ConnectProxy::address() const { return "http://127.0.0.1:" + QByteArray::number(m_server.serverPort()); }
+void ConnectProxy::requirePassword(const QByteArray &user, const QByteArray &password)
+{
+    m_user = user;
+    m_password = password;
+}
+
+QByteArray ConnectProxy::address() const
+{
+    const QByteArray credentials = m_user.isEmpty() ? QByteArray() : m_user + ':' + m_password + '@';
+    return "http://" + credentials + "127.0.0.1:" + QByteArray::number(m_server.serverPort());
+}
+
+bool ConnectProxy::authorized(const QByteArray &head) const
+{
+    const QByteArray expected = "Basic " + QByteArray(m_user + ':' + m_password).toBase64();
+    for (const QByteArray &line : head.split('\n')) {
+        const qsizetype colon = line.indexOf(':');
+        if (line.left(colon).trimmed().toLower() == "proxy-authorization" && line.mid(colon + 1).trimmed() == expected)
+            return true;
+    }
+    return false;
+}
 
 void ConnectProxy::serve(QTcpSocket *client)
 {
@@ -31,6 +52,13 @@ void ConnectProxy::serve(QTcpSocket *client)
         const QList<QByteArray> requestLine = head.left(head.indexOf("\r\n")).split(' ');
         if (requestLine.value(0) != "CONNECT") {
             client->write("HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            client->disconnectFromHost();
+            return;
+        }
+        if (!m_user.isEmpty() && !authorized(head)) {
+            ++m_refusals;
+            client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
+                          "Proxy-Authenticate: Basic realm=\"company\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             client->disconnectFromHost();
             return;
         }

@@ -19,16 +19,24 @@ class ConnectProxy : public QObject {
 public:
     explicit ConnectProxy(QObject *parent = nullptr);
 
-    // The address to put in https_proxy.
+    // From now on a tunnel needs these credentials (Basic); a request without
+    // them gets a 407 and the connection is closed, as many proxies do.
+    void requirePassword(const QByteArray &user, const QByteArray &password);
+    // The address to put in https_proxy, with the credentials if any.
     QByteArray address() const;
+    int refusals() const { return m_refusals; }
     const QList<QByteArray> &targets() const { return m_targets; }
 
 private:
+    bool authorized(const QByteArray &head) const;
     void serve(QTcpSocket *client);
     void tunnel(QTcpSocket *client, const QByteArray &target);
 
     QTcpServer m_server;
     QList<QByteArray> m_targets;
+    QByteArray m_user;
+    QByteArray m_password;
+    int m_refusals = 0;
 };
 
 } // namespace brevito

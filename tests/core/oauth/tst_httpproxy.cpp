@@ -1,6 +1,7 @@
 // A company desktop reaches HTTPS services only through its proxy, named in
 // https_proxy (or HTTPS_PROXY): the token refresh, the Web API and Graph all go through it,
-// unless no_proxy names the host. The fakes go by a name only the proxy
+// unless no_proxy names the host, and with the password in the proxy's URL
+// when the proxy asks for one. The fakes go by a name only the proxy
 // knows, as the services' names are known only to the company's resolver.
 #include "core/graph/GraphPresenceTarget.h"
 #include "core/graph/MicrosoftAuth.h"
@@ -58,10 +59,13 @@ struct ProxiedServices {
 
     const char *proxyVariable;
 
-    ProxiedServices(const char *proxyVariable, const QByteArray &noProxy) : proxyVariable(proxyVariable)
+    ProxiedServices(const char *proxyVariable, const QByteArray &noProxy, bool withPassword = false)
+        : proxyVariable(proxyVariable)
     {
         if (!certificate)
             return;
+        if (withPassword)
+            proxy.requirePassword("alice", "s3cret");
         QSslConfiguration::setDefaultConfiguration(certificate->trustingIt());
         graph.serveTls(certificate->serverConfiguration());
         spotify.serveTls(certificate->serverConfiguration());
@@ -107,14 +111,17 @@ private Q_SLOTS:
     void theServicesAreReachedThroughTheProxy_data()
     {
         QTest::addColumn<QByteArray>("variable");
-        QTest::newRow("https_proxy") << QByteArray("https_proxy");
-        QTest::newRow("HTTPS_PROXY") << QByteArray("HTTPS_PROXY");
+        QTest::addColumn<bool>("withPassword");
+        QTest::newRow("https_proxy") << QByteArray("https_proxy") << false;
+        QTest::newRow("HTTPS_PROXY") << QByteArray("HTTPS_PROXY") << false;
+        QTest::newRow("a proxy that asks for a password") << QByteArray("https_proxy") << true;
     }
 
     void theServicesAreReachedThroughTheProxy()
     {
         QFETCH(QByteArray, variable);
-        ProxiedServices f(variable.constData(), {});
+        QFETCH(bool, withPassword);
+        ProxiedServices f(variable.constData(), {}, withPassword);
         QVERIFY2(f.certificate, "openssl made no certificate");
         f.graph.setMessage(u"In a meeting"_s);
         QCOMPARE(f.target->readCurrentStatus(), u"In a meeting"_s);
@@ -129,6 +136,8 @@ private Q_SLOTS:
         QVERIFY(f.spotify.connectionsAccepted() >= 1);
         QCOMPARE(f.proxy.targets().count(originOf(f.graph)), f.graph.connectionsAccepted());
         QCOMPARE(f.proxy.targets().count(originOf(f.spotify)), f.spotify.connectionsAccepted());
+        // A proxy with a password first refused the tunnel and closed the connection.
+        QCOMPARE(f.proxy.refusals() > 0, withPassword);
     }
 
     void aHostInNoProxyIsReachedDirectly()
