@@ -175,13 +175,22 @@ HttpClient::HttpClient() : m_worker(new HttpWorker)
     m_thread.setObjectName(u"io.brevito.Brevito.network"_s);
     m_worker->moveToThread(&m_thread);
     QObject::connect(&m_thread, &QThread::finished, m_worker, &QObject::deleteLater);
-    m_thread.start();
 }
 
 HttpClient::~HttpClient()
 {
-    m_thread.quit();
-    m_thread.wait();
+    if (m_thread.isRunning()) {
+        m_thread.quit();
+        m_thread.wait();
+    } else {
+        delete m_worker;
+    }
+}
+
+HttpWorker *HttpClient::worker()
+{
+    std::call_once(m_started, [this] { m_thread.start(); });
+    return m_worker;
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray verb, QByteArray body,
@@ -198,7 +207,7 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     auto exchange = std::make_shared<Exchange>();
     QFuture<Outcome> answered = exchange->promise.future();
     const std::weak_ptr<Exchange> handle = exchange;
-    HttpWorker *worker = m_worker;
+    HttpWorker *worker = this->worker();
     QMetaObject::invokeMethod(
         worker, [worker, exchange = std::move(exchange), request, verb, body] { worker->start(exchange, request, verb, body); },
         Qt::QueuedConnection);

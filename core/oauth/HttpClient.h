@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QNetworkRequest>
 #include <QThread>
+#include <mutex>
 #include <stop_token>
 
 namespace brevito {
@@ -53,8 +54,12 @@ public:
                                    Clock &clock, double timeLimit);
 
 private:
+    // The thread starts with the first request: a program that never sends one has none.
+    HttpWorker *worker();
+
     QThread m_thread;
     HttpWorker *m_worker;
+    std::once_flag m_started;
 };
 
 } // namespace brevito
