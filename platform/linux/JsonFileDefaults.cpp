@@ -8,7 +8,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QTemporaryFile>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -154,11 +154,22 @@ void JsonFileDefaults::save() const
         object.insert(it.key(), toJson(it.value()));
 
     QDir().mkpath(QFileInfo(m_filePath).absolutePath());
-    QSaveFile file(m_filePath);
-    // The file holds the user's own status text: theirs alone to read.
-    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
-        || file.write(QJsonDocument(object).toJson()) < 0 || !file.commit())
+    // Written beside the file, for the user alone (it holds their own status
+    // text), then renamed over it: rename(2) replaces a link at the path
+    // instead of writing where the link points, as QSaveFile would.
+    QTemporaryFile file(m_filePath % u".XXXXXX"_s);
+    const bool written = file.open() && file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        && file.write(QJsonDocument(object).toJson()) >= 0 && file.flush() && ::fsync(file.handle()) == 0;
+    if (!written) {
         Log::app().error(u"could not save the defaults to "_s % m_filePath % u": "_s % file.errorString());
+        return;
+    }
+    if (::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(m_filePath).constData()) != 0) {
+        Log::app().error(u"could not save the defaults to "_s % m_filePath % u": "_s
+                         % QString::fromLocal8Bit(std::strerror(errno)));
+        return;
+    }
+    file.setAutoRemove(false);
 }
 
 } // namespace brevito

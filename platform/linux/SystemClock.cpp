@@ -9,12 +9,25 @@
 
 namespace brevito {
 
+namespace {
+
+// A wait in whole milliseconds that a timer can take: none for a duration that
+// is not a number or not positive, at most about 24 days for a longer one.
+int timerMilliseconds(double seconds)
+{
+    if (std::isnan(seconds))
+        return 0;
+    return static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, 2147483647.0));
+}
+
+} // namespace
+
 TimePoint SystemClock::now() const { return std::chrono::system_clock::now(); }
 
 void SystemClock::sleep(double seconds)
 {
-    if (seconds > 0)
-        std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+    if (const int milliseconds = timerMilliseconds(seconds); milliseconds > 0)
+        std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
 QCoro::Task<> SystemClock::sleepAsync(double seconds, std::stop_token stop)
@@ -23,7 +36,7 @@ QCoro::Task<> SystemClock::sleepAsync(double seconds, std::stop_token stop)
         co_return;
     QTimer timer;
     timer.setSingleShot(true);
-    timer.start(static_cast<int>(std::clamp(std::ceil(seconds * 1000), 0.0, 2147483647.0)));
+    timer.start(timerMilliseconds(seconds));
     // A stop fires the timer early; a call queued after the timer is gone is dropped with it.
     const std::stop_callback wake(stop, [&timer] {
         QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);

@@ -162,6 +162,22 @@ private Q_SLOTS:
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     }
 
+    // Whoever placed a link at the path must not get another file overwritten.
+    void aLinkAtThePathIsReplacedNotWrittenThrough()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(u"defaults.json"_s);
+        const QString elsewhere = dir.filePath(u"elsewhere.json"_s);
+        writeFile(elsewhere, "{}");
+        QVERIFY(QFile::link(elsewhere, path));
+        JsonFileDefaults defaults(path);
+        defaults.setString(u"statusTemplate"_s, u"{track}"_s);
+        QCOMPARE(readFile(elsewhere), QByteArray("{}"));
+        QVERIFY(!QFileInfo(path).isSymLink());
+        QCOMPARE(JsonFileDefaults(path).string(u"statusTemplate"_s), std::optional(u"{track}"_s));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files).size(), 2); // nothing left half-written
+    }
+
     void unsupportedValuesAreSkippedWithANote()
     {
         QTemporaryDir dir;

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QTest>
+#include <cmath>
 #include <thread>
 
 using namespace brevito;
@@ -32,6 +33,38 @@ private Q_SLOTS:
             QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
         QVERIFY(done);
         QVERIFY(timer.elapsed() < 500);
+    }
+
+    // A duration computed from outside data may be anything a double holds.
+    void anOddDurationIsAWaitTheTimerCanTake_data()
+    {
+        QTest::addColumn<double>("seconds");
+        QTest::addColumn<bool>("endsByItself");
+        QTest::newRow("not a number") << std::nan("") << true;
+        QTest::newRow("minus infinity") << -HUGE_VAL << true;
+        QTest::newRow("negative") << -5.0 << true;
+        QTest::newRow("infinity") << HUGE_VAL << false;
+        QTest::newRow("absurd") << 1e300 << false;
+    }
+
+    void anOddDurationIsAWaitTheTimerCanTake()
+    {
+        QFETCH(double, seconds);
+        QFETCH(bool, endsByItself);
+        SystemClock clock;
+        clock.sleep(endsByItself ? seconds : 0);
+        std::stop_source stop;
+        bool done = false;
+        auto sleeper = [&]() -> QCoro::Task<> {
+            auto slept = clock.sleepAsync(seconds, stop.get_token());
+            co_await slept;
+            done = true;
+        };
+        sleeper();
+        QTest::qWait(50);
+        QCOMPARE(done, endsByItself);
+        stop.request_stop();
+        QTRY_VERIFY_WITH_TIMEOUT(done, 2000);
     }
 
     void shortSleepEnds()
