@@ -296,12 +296,12 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const int width = fixedWidth - 2 * sectionMargin;
     const QString status = snapshot.renderedStatus.value_or(QString());
     m_preview->setText(ElidedText::fit(status, m_preview->font(), width, 2));
-    m_preview->setToolTip(status);
+    m_preview->setToolTip(WidgetParts::plainToolTip(status));
     const bool paused = !previews && snapshot.presence && !snapshot.presence->isPlaying;
     m_pausedLine->setVisible(paused);
     const QString pausedText = paused ? u"Paused \u2014 "_s + snapshot.presence->trackName : QString();
     m_pausedLine->setText(ElidedText::fit(pausedText, m_pausedLine->font(), width, 1));
-    m_pausedLine->setToolTip(pausedText);
+    m_pausedLine->setToolTip(WidgetParts::plainToolTip(pausedText));
     m_openAccessibility->setVisible(state.kind() == AppState::Kind::teamsAccessibilityPermissionMissing);
     m_resume->setVisible(manualOverride);
 

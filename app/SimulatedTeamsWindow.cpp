@@ -98,7 +98,7 @@ void SimulatedTeamsWindow::refresh()
 {
     const QString status = m_demo.teams.statusMessage().value_or(u"(no status message)"_s);
     m_status->setText(ElidedText::fit(status, m_status->font(), m_status->contentsRect().width(), 2));
-    m_status->setToolTip(status);
+    m_status->setToolTip(WidgetParts::plainToolTip(status));
     m_menu->setText(m_demo.teams.isOpen(SimTeams::Surface::profileMenu) || m_demo.teams.anySurfaceOpen()
                         ? u"Profile menu: open \u2014 Brevito is typing"_s
                         : u"Profile menu: closed"_s);

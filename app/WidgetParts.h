@@ -19,6 +19,14 @@ inline QLabel *plainLabel(const QString &text = {})
     return label;
 }
 
+// A tooltip that shows its text as it is. Qt takes a tooltip that looks like
+// markup for rich text, so outside text is escaped inside markup of our own.
+inline QString plainToolTip(const QString &text)
+{
+    return text.isEmpty() ? QString()
+                          : QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+}
+
 // A button as wide as its text, named for assistive technology.
 inline QPushButton *smallButton(const QString &text, const QString &accessibleName, const QString &objectName)
 {

@@ -1,4 +1,5 @@
 #include "app/MenuBarWindow.h"
+#include "app/WidgetParts.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
@@ -18,6 +19,7 @@
 #include <QScrollBar>
 #include <QTcpServer>
 #include <QTest>
+#include <QTextDocument>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -121,7 +123,7 @@ private Q_SLOTS:
         const QStringList lines = f.text(u"preview"_s).split(u'\n');
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines.last().endsWith(u"\u2026"_s));
-        QCOMPARE(f.find(u"preview"_s)->toolTip(), u"\u266A "_s + title);
+        QCOMPARE(f.find(u"preview"_s)->toolTip(), WidgetParts::plainToolTip(u"\u266A "_s + title));
         QCOMPARE(f.window->width(), MenuBarWindow::fixedWidth);
 
         TrackPresence paused = dreams;
@@ -137,10 +139,19 @@ private Q_SLOTS:
     }
 
     // Titles, statuses and errors come from players, Teams and web pages: a
-    // label that read them as rich text would load "/dev/zero" for an <img>.
+    // label or tooltip that read them as rich text would load "/dev/zero" for an <img>.
     void outsideTextIsShownAsItIs()
     {
         WindowFixture f;
+        // What a tooltip shows, read as Qt reads it.
+        const auto toolTipShown = [&](const QString &name) {
+            const QString tip = f.find(name)->toolTip();
+            if (!Qt::mightBeRichText(tip))
+                return tip;
+            QTextDocument document;
+            document.setHtml(tip);
+            return document.toPlainText();
+        };
         const QString html = u"<img src=\"/dev/zero\"><b>x</b>"_s;
         MenuBarSnapshot snapshot = f.snapshot(AppState::spotifyUnreachable(html));
         snapshot.detail = html;
@@ -148,6 +159,7 @@ private Q_SLOTS:
         f.window->render(snapshot);
         QCOMPARE(f.text(u"detail"_s), html);
         QCOMPARE(f.text(u"preview"_s), html);
+        QCOMPARE(toolTipShown(u"preview"_s), html);
 
         TrackPresence paused = dreams;
         paused.trackName = html;
@@ -156,6 +168,7 @@ private Q_SLOTS:
         snapshot.renderedStatus.reset();
         f.window->render(snapshot);
         QCOMPARE(f.text(u"pausedLine"_s), u"Paused \u2014 "_s + html);
+        QCOMPARE(toolTipShown(u"pausedLine"_s), u"Paused \u2014 "_s + html);
 
         for (const QLabel *label : f.window->findChildren<QLabel *>())
             QVERIFY2(label->textFormat() == Qt::PlainText, qPrintable(label->objectName() + u": "_s + label->text()));

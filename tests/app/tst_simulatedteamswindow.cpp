@@ -1,5 +1,6 @@
 #include "app/DemoDesktop.h"
 #include "app/SimulatedTeamsWindow.h"
+#include "app/WidgetParts.h"
 
 #include <QLabel>
 #include <QLayout>
@@ -39,7 +40,7 @@ private Q_SLOTS:
         QCOMPARE(rowAt(), shortRow);
         QVERIFY(status->text().count(u'\n') <= 1);
         QVERIFY(status->text().endsWith(u"\u2026"_s));
-        QCOMPARE(status->toolTip(), longStatus);
+        QCOMPARE(status->toolTip(), WidgetParts::plainToolTip(longStatus));
         for (const QString &line : status->text().split(u'\n'))
             QVERIFY(status->fontMetrics().horizontalAdvance(line) <= status->contentsRect().width());
         QVERIFY(window.layout()->minimumSize().height() <= window.height());
