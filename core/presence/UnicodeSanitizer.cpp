@@ -20,8 +20,10 @@ bool hasAstralScalar(QStringView character)
 }
 
 // Characters that steer or hide text instead of showing any: control codes
-// (but the tab, and the line breaks that become blanks), bidi and zero-width
-// controls, the byte-order mark and the interlinear and object specials. Each
+// (but the tab and the line breaks, which become blanks), bidi and zero-width
+// controls, the word joiner and the invisible operators, the byte-order mark
+// and the interlinear and object specials. The replacement character stays: it
+// shows, and says the source sent what it could not spell. Each
 // is a character of its own, but for the joiners, which only stand alone when
 // nothing precedes them to join.
 bool isInvisibleControl(char32_t scalar)
@@ -30,7 +32,7 @@ bool isInvisibleControl(char32_t scalar)
         return false;
     return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || scalar == 0x061C
         || (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E)
-        || (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF || (scalar >= 0xFFF9 && scalar <= 0xFFFC)
+        || (scalar >= 0x2060 && scalar <= 0x2064) || (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF || (scalar >= 0xFFF9 && scalar <= 0xFFFC)
         || scalar == 0xFFFE || scalar == 0xFFFF;
 }
 
@@ -63,8 +65,9 @@ Result sanitize(const QString &text, Blanks blanks)
         QStringView output = character;
         // Every key is longer than one UTF-16 unit, which spares most lookups.
         const auto it = character.size() > 1 ? table.constFind(character.toString()) : table.cend();
-        if (UnicodeText::isLineBreak(character.front().unicode())) {
-            // A status is one line: Teams keeps only the first of several.
+        if (UnicodeText::isLineBreak(character.front().unicode()) || character.front() == u'\t') {
+            // A status is one line: Teams keeps only the first of several. A
+            // typed tab would move the focus out of the editor.
             output = u" ";
         } else if (it != table.cend()) {
             output = *it;

@@ -8,7 +8,7 @@ namespace brevito::UnicodeSanitizer {
 // Teams drops characters outside the Basic Multilingual Plane when they are
 // typed into it, so the text is reduced to plane-0 characters beforehand;
 // control, bidi and zero-width characters, which would steer the editor or
-// hide text, are dropped as well.
+// hide text, are dropped as well, and tabs and line breaks become blanks.
 struct Result {
     QString text;
     int substituted = 0;

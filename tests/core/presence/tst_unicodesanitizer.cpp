@@ -24,7 +24,7 @@ private Q_SLOTS:
         QTest::newRow("skin tone emoji is one character") << u"a\U0001F44D\U0001F3FD b"_s << u"a b"_s << 0 << 1;
         QTest::newRow("flag is one character") << u"x\U0001F1EB\U0001F1F7"_s << u"x"_s << 0 << 1;
         QTest::newRow("only astral emoji") << u"\U0001F600\U0001F601"_s << QString() << 0 << 2;
-        QTest::newRow("blanks collapse, tab stays") << u"a  b\t\tc"_s << u"a b\t\tc"_s << 0 << 0;
+        QTest::newRow("blanks and tabs collapse to a blank") << u"a  b\t\tc\t d"_s << u"a b c d"_s << 0 << 0;
         QTest::newRow("blanks around a dropped emoji collapse") << u"a \U0001F600 b"_s << u"a b"_s << 0 << 1;
         QTest::newRow("plane-0 heart with selector stays") << u"I \u2764\uFE0F it"_s << u"I \u2764\uFE0F it"_s << 0 << 0;
         QTest::newRow("play symbol without selector is not a key") << u"\u25B6 go"_s << u"\u25B6 go"_s << 0 << 0;
@@ -40,6 +40,8 @@ private Q_SLOTS:
         QTest::newRow("zero-width space, marks, byte-order mark") << u"\uFEFFa\u200Bb\u200Ec\u200F"_s << u"abc"_s
                                                                   << 0 << 4;
         QTest::newRow("specials") << u"a\uFFF9b\uFFFC\uFFFF"_s << u"ab"_s << 0 << 3;
+        QTest::newRow("word joiner and invisible operators") << u"a\u2060b\u2062c\u2064"_s << u"abc"_s << 0 << 3;
+        QTest::newRow("the replacement character shows") << u"Caf\uFFFD"_s << u"Caf\uFFFD"_s << 0 << 0;
         QTest::newRow("a dropped control between blanks") << u"a \u202E b"_s << u"a b"_s << 0 << 1;
         QTest::newRow("a joiner with nothing to join") << u"\u200Dab"_s << u"ab"_s << 0 << 1;
         QTest::newRow("joiners inside words stay") << u"\u0915\u094D\u200D\u0937 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s
