@@ -16,6 +16,7 @@
 #include "core/log/AppIdentity.h"
 #include "platform/linux/CoreDumps.h"
 #include "platform/linux/SessionSingleInstance.h"
+#include "platform/linux/SystemClock.h"
 
 #include <QApplication>
 #include <QDir>
@@ -88,7 +89,8 @@ int main(int argc, char *argv[])
     parser.process(application);
 
     if (!parser.isSet(demoOption)) {
-        SessionSingleInstance instance(QDBusConnection::sessionBus(), AppIdentity::bundleIdentifier());
+        SystemClock clock;
+        SessionSingleInstance instance(QDBusConnection::sessionBus(), AppIdentity::bundleIdentifier(), clock);
         switch (instance.claim()) {
         case SessionSingleInstance::Claim::alreadyRunning:
             if (instance.activateRunning()) {

@@ -1,7 +1,10 @@
 #include "platform/linux/SessionSingleInstance.h"
 
+#include "core/platform/Clock.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QPointer>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -9,12 +12,44 @@ namespace brevito {
 
 void ApplicationActivation::Activate(const QVariantMap &) { Q_EMIT activated(); }
 
+namespace {
+
+// Delivers the request held back, unless the instance is gone meanwhile.
+QCoro::Task<> activateLater(QPointer<SessionSingleInstance> instance, Clock &clock, TimePoint when,
+                            std::function<void()> deliver)
+{
+    auto reached = clock.waitForDeadline(when, {});
+    co_await reached;
+    if (instance)
+        deliver();
+}
+
+} // namespace
+
 QString SessionSingleInstance::objectPath() { return u"/io/brevito/Brevito"_s; }
 
-SessionSingleInstance::SessionSingleInstance(QDBusConnection bus, QString serviceName, QObject *parent)
-    : QObject(parent), m_bus(std::move(bus)), m_serviceName(std::move(serviceName))
+SessionSingleInstance::SessionSingleInstance(QDBusConnection bus, QString serviceName, Clock &clock, QObject *parent)
+    : QObject(parent), m_bus(std::move(bus)), m_clock(clock), m_serviceName(std::move(serviceName))
 {
-    connect(&m_activation, &ApplicationActivation::activated, this, &SessionSingleInstance::activationRequested);
+    connect(&m_activation, &ApplicationActivation::activated, this, &SessionSingleInstance::activationAsked);
+}
+
+void SessionSingleInstance::activationAsked()
+{
+    const TimePoint now = m_clock.now();
+    const double since = m_lastActivation ? secondsBetween(*m_lastActivation, now) : activationInterval;
+    if (since >= activationInterval) {
+        m_lastActivation = now;
+        Q_EMIT activationRequested();
+        return;
+    }
+    if (std::exchange(m_activationPending, true))
+        return;
+    activateLater(this, m_clock, addSeconds(*m_lastActivation, activationInterval), [this] {
+        m_activationPending = false;
+        m_lastActivation = m_clock.now();
+        Q_EMIT activationRequested();
+    });
 }
 
 SessionSingleInstance::~SessionSingleInstance()

@@ -1,10 +1,15 @@
 #pragma once
 
+#include "core/platform/TimePoint.h"
+
 #include <QDBusConnection>
 #include <QObject>
 #include <QVariantMap>
+#include <optional>
 
 namespace brevito {
+
+class Clock;
 
 // The object a running copy exports, as the freedesktop application interface
 // has it: Activate brings the program forward.
@@ -24,7 +29,9 @@ Q_SIGNALS:
 
 // One copy per user session: the first launch owns the application's name on
 // the session bus, and a later one asks that copy to come forward instead of
-// starting a second sync loop over the same preferences.
+// starting a second sync loop over the same preferences. However often it is
+// asked, it comes forward at most once per `activationInterval`: a burst of
+// requests is answered by one at its start and one at its end.
 class SessionSingleInstance : public QObject {
     Q_OBJECT
 
@@ -32,8 +39,9 @@ public:
     enum class Claim { first, alreadyRunning, noBus };
 
     static QString objectPath();
+    static constexpr double activationInterval = 0.5;
 
-    SessionSingleInstance(QDBusConnection bus, QString serviceName, QObject *parent = nullptr);
+    SessionSingleInstance(QDBusConnection bus, QString serviceName, Clock &clock, QObject *parent = nullptr);
     ~SessionSingleInstance() override;
 
     Claim claim();
@@ -45,7 +53,12 @@ Q_SIGNALS:
     void activationRequested();
 
 private:
+    void activationAsked();
+
     QDBusConnection m_bus;
+    Clock &m_clock;
+    std::optional<TimePoint> m_lastActivation;
+    bool m_activationPending = false;
     const QString m_serviceName;
     ApplicationActivation m_activation;
     bool m_registered = false;

@@ -1,6 +1,7 @@
 // One copy per session, on a bus of the test's own: each copy has its own
 // connection, as separate processes would.
 #include "platform/linux/SessionSingleInstance.h"
+#include "platform/sim/VirtualClock.h"
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QSignalSpy>
@@ -16,24 +17,47 @@ const QString name = u"io.brevito.Brevito"_s;
 class SessionSingleInstanceTest : public QObject {
     Q_OBJECT
 
+    VirtualClock m_clock;
+
 private Q_SLOTS:
     void aSecondLaunchBringsTheFirstForward()
     {
         PrivateSessionBus bus;
         QVERIFY(bus.isUp());
         {
-            SessionSingleInstance first(bus.connect(u"first"_s), name);
+            SessionSingleInstance first(bus.connect(u"first"_s), name, m_clock);
             QCOMPARE(first.claim(), SessionSingleInstance::Claim::first);
             QSignalSpy asked(&first, &SessionSingleInstance::activationRequested);
 
-            SessionSingleInstance second(bus.connect(u"second"_s), name);
+            SessionSingleInstance second(bus.connect(u"second"_s), name, m_clock);
             QCOMPARE(second.claim(), SessionSingleInstance::Claim::alreadyRunning);
             QVERIFY(second.activateRunning());
             QCOMPARE(asked.count(), 1);
         }
         // Once the first copy has gone, the next launch is the first again.
-        SessionSingleInstance next(bus.connect(u"next"_s), name);
+        SessionSingleInstance next(bus.connect(u"next"_s), name, m_clock);
         QCOMPARE(next.claim(), SessionSingleInstance::Claim::first);
+    }
+
+    // Whoever floods the bus with requests gets the window raised twice: at
+    // the first request and once the interval has passed.
+    void aBurstOfRequestsBringsTheCopyForwardOnce()
+    {
+        PrivateSessionBus bus;
+        QVERIFY(bus.isUp());
+        SessionSingleInstance first(bus.connect(u"flooded"_s), name, m_clock);
+        QCOMPARE(first.claim(), SessionSingleInstance::Claim::first);
+        QSignalSpy asked(&first, &SessionSingleInstance::activationRequested);
+        SessionSingleInstance flood(bus.connect(u"flood"_s), name, m_clock);
+        for (int i = 0; i < 200; ++i)
+            QVERIFY(flood.activateRunning());
+        QCOMPARE(asked.count(), 1);
+        m_clock.advance(SessionSingleInstance::activationInterval);
+        QTRY_COMPARE(asked.count(), 2);
+        QVERIFY(flood.activateRunning());
+        QCOMPARE(asked.count(), 2);
+        m_clock.advance(SessionSingleInstance::activationInterval);
+        QTRY_COMPARE(asked.count(), 3);
     }
 
     void aSilentOwnerIsNotTakenForARunningCopy()
@@ -41,14 +65,14 @@ private Q_SLOTS:
         PrivateSessionBus bus;
         QDBusConnection squatter = bus.connect(u"squatter"_s);
         QVERIFY(squatter.registerService(name));
-        SessionSingleInstance launch(bus.connect(u"launch"_s), name);
+        SessionSingleInstance launch(bus.connect(u"launch"_s), name, m_clock);
         QCOMPARE(launch.claim(), SessionSingleInstance::Claim::alreadyRunning);
         QVERIFY(!launch.activateRunning(500));
     }
 
     void withoutABusItSaysSo()
     {
-        SessionSingleInstance launch(QDBusConnection(u"never connected"_s), name);
+        SessionSingleInstance launch(QDBusConnection(u"never connected"_s), name, m_clock);
         QCOMPARE(launch.claim(), SessionSingleInstance::Claim::noBus);
     }
 };
