@@ -188,7 +188,7 @@ private Q_SLOTS:
         clock.start();
         GraphWorld world(seed);
         const bool finished = CoordinatorFixture::runUntil(
-            [&] { return !world.failure.isEmpty() || world.ticks >= wantedTicks; }, budgetMs);
+            [&world, ticks = wantedTicks] { return !world.failure.isEmpty() || world.ticks >= ticks; }, budgetMs);
         if (!world.failure.isEmpty()) {
             const auto entries = world.log.entries();
             for (qsizetype i = std::max<qsizetype>(0, entries.size() - 60); i < entries.size(); ++i)

@@ -7,7 +7,7 @@
 namespace brevito {
 
 FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress, const QString &busName)
-    : m_object(new FakeMprisPlayerObject), m_connectionName(QUuid::createUuid().toString())
+    : m_object(new FakeMprisPlayerObject), m_connectionName(QUuid::createUuid().toString()), m_busName(busName)
 {
     m_object->moveToThread(&m_thread);
     m_thread.start();
@@ -20,6 +20,11 @@ FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress, const QString &busNa
 FakeMprisPlayer::~FakeMprisPlayer()
 {
     recover();
+    // Unregistered first: QtDBus would otherwise hear of the object's end on its
+    // own thread after the connection it belonged to had gone.
+    QDBusConnection bus(m_connectionName);
+    bus.unregisterService(m_busName);
+    bus.unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
     QDBusConnection::disconnectFromBus(m_connectionName);
     QMetaObject::invokeMethod(m_object, &QObject::deleteLater);
     m_thread.quit();

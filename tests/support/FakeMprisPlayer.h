@@ -42,6 +42,7 @@ private:
     QThread m_thread;
     FakeMprisPlayerObject *m_object;
     QString m_connectionName;
+    QString m_busName;
     QSemaphore m_recovered;
     bool m_hung = false;
     bool m_onBus = false;

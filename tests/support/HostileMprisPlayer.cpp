@@ -35,6 +35,8 @@ HostileMprisPlayer::HostileMprisPlayer(const QString &busAddress, const QString 
 
 HostileMprisPlayer::~HostileMprisPlayer()
 {
+    // Unregistered first, so QtDBus never hears of the object's end after its connection has gone.
+    QDBusConnection(m_connectionName).unregisterObject(QStringLiteral("/org/mpris/MediaPlayer2"));
     QDBusConnection::disconnectFromBus(m_connectionName);
     QMetaObject::invokeMethod(m_object, &QObject::deleteLater);
     m_thread.quit();

@@ -667,6 +667,8 @@ private Q_SLOTS:
     void unconfirmedWriteIsNeverTakenForTheUsers()
     {
         QFETCH(bool, ownedBefore);
+        // Read by a handler that lives as long as the fixture, so declared before it.
+        bool relaunched = false;
         CoordinatorFixture f;
         TeamsActivity activity(f.teams);
         f.settings.setDebounce(0);
@@ -680,7 +682,6 @@ private Q_SLOTS:
         auto &c = f.create();
         f.source->atRead(unknownWrite, [&] { loseTheNextReadBack(f.teams, activity); });
         // Teams goes away before the next tick can check, and is back soon after.
-        bool relaunched = false;
         f.source->atRead(unknownWrite + 1, [&] {
             restoreTheReadout(f.teams, activity);
             f.teams.quit();
