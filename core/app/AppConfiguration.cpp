@@ -1,5 +1,7 @@
 #include "core/app/AppConfiguration.h"
 
+#include "core/log/Log.h"
+
 #include <QFile>
 #include <QXmlStreamReader>
 
@@ -94,6 +96,19 @@ QString microsoftTenant()
 {
     const QString fromEnvironment = qEnvironmentVariable("BREVITO_MICROSOFT_TENANT");
     return fromEnvironment.isEmpty() ? QStringLiteral(BREVITO_MICROSOFT_TENANT) : fromEnvironment;
+}
+
+QList<QSslCertificate> extraCertificateAuthorities()
+{
+    const QString path = qEnvironmentVariable("BREVITO_CA_CERTIFICATES");
+    if (path.isEmpty())
+        return {};
+    const QList<QSslCertificate> authorities = QSslCertificate::fromPath(path);
+    if (authorities.isEmpty())
+        Log::app().error(u"BREVITO_CA_CERTIFICATES names no PEM certificate: "_s + path);
+    else
+        Log::app().info(u"trusting %1 more certificate authorities from "_s.arg(authorities.size()) + path);
+    return authorities;
 }
 
 QString missingMicrosoftClientIDMessage()

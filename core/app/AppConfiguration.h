@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
 #include <QString>
 #include <QUrl>
 #include <optional>
@@ -32,5 +34,10 @@ std::optional<QString> microsoftClientID();
 // "BREVITO_MICROSOFT_TENANT", else the value compiled in (BREVITO_MICROSOFT_TENANT).
 QString microsoftTenant();
 QString missingMicrosoftClientIDMessage();
+
+// Certificate authorities trusted besides the system's, from the PEM file
+// named in "BREVITO_CA_CERTIFICATES": a company proxy that looks into TLS signs
+// with its own, and a test's fake services do too.
+QList<QSslCertificate> extraCertificateAuthorities();
 
 } // namespace brevito::AppConfiguration

@@ -37,7 +37,7 @@ KeychainStore microsoftKeychain(const Platform &platform)
 } // namespace
 
 AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, QObject *parent)
-    : QObject(parent), m_platform(platform)
+    : QObject(parent), m_platform(platform), m_http(AppConfiguration::extraCertificateAuthorities())
 {
     m_background.setMaxThreadCount(1);
     if (!settings)

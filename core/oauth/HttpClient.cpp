@@ -168,7 +168,8 @@ QCoro::Task<> endAtDeadline(HttpWorker *worker, std::weak_ptr<Exchange> exchange
 
 } // namespace
 
-HttpClient::HttpClient() : m_worker(new HttpWorker)
+HttpClient::HttpClient(QList<QSslCertificate> extraAuthorities)
+    : m_extraAuthorities(std::move(extraAuthorities)), m_worker(new HttpWorker)
 {
     // The desktop's proxies: the *_proxy variables, no_proxy, and the desktop's own settings.
     QNetworkProxyFactory::setUseSystemConfiguration(true);
@@ -200,6 +201,11 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
         throw Cancelled();
     checkSendable(request);
     request.setHeader(QNetworkRequest::UserAgentHeader, u"Brevito"_s);
+    if (!m_extraAuthorities.isEmpty()) {
+        QSslConfiguration tls = request.sslConfiguration();
+        tls.addCaCertificates(m_extraAuthorities);
+        request.setSslConfiguration(tls);
+    }
     // Decoded answers are held to the body cap anyway; this stops a small
     // compressed one from growing to the cap's worth at an absurd ratio.
     request.setDecompressedSafetyCheckThreshold(maximumBodyBytes / 4);

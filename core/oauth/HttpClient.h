@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QThread>
 #include <mutex>
 #include <stop_token>
@@ -36,7 +37,8 @@ public:
     // A Retry-After is never taken as longer than this.
     static constexpr double longestBackOff = 3600;
 
-    HttpClient();
+    // Trusts these certificate authorities besides the system's.
+    explicit HttpClient(QList<QSslCertificate> extraAuthorities = {});
     ~HttpClient();
     HttpClient(const HttpClient &) = delete;
     HttpClient &operator=(const HttpClient &) = delete;
@@ -57,6 +59,7 @@ private:
     // The thread starts with the first request: a program that never sends one has none.
     HttpWorker *worker();
 
+    const QList<QSslCertificate> m_extraAuthorities;
     QThread m_thread;
     HttpWorker *m_worker;
     std::once_flag m_started;

@@ -4,6 +4,7 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Completion.h"
 
+#include <QCoreApplication>
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
@@ -88,17 +89,31 @@ QKeychain::Job *DesktopSecretItems::jobFor(Operation operation, const QString &s
 DesktopSecretItems::DesktopSecretItems(Clock &clock, double timeLimit)
     : m_clock(clock), m_timeLimit(timeLimit), m_context(new QObject)
 {
-    m_thread.setObjectName(u"io.brevito.Brevito.secrets"_s);
-    m_context->moveToThread(&m_thread);
-    QObject::connect(&m_thread, &QThread::finished, m_context, &QObject::deleteLater);
-    m_thread.start();
+    m_context->moveToThread(&storeThread());
 }
 
 DesktopSecretItems::~DesktopSecretItems()
 {
     // A job still waiting for a prompt is left behind: quitting does not wait for the user.
-    m_thread.quit();
-    m_thread.wait();
+    m_context->deleteLater();
+}
+
+QThread &DesktopSecretItems::storeThread()
+{
+    // QtKeychain queues every job of the process on the thread that first ran
+    // one, so the store has one thread for the whole process, ended as the
+    // application ends.
+    static QThread *const thread = [] {
+        auto *started = new QThread;
+        started->setObjectName(u"io.brevito.Brevito.secrets"_s);
+        started->start();
+        qAddPostRoutine([] {
+            thread->quit();
+            thread->wait();
+        });
+        return started;
+    }();
+    return *thread;
 }
 
 SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const QString &service,

@@ -15,7 +15,7 @@ class Clock;
 // Secret items in the desktop's own secret store through QtKeychain: the
 // Secret Service (GNOME Keyring, KeePassXC, KWallet's Secret Service) or
 // KWallet, keyed by service and account. The store's work runs on a thread of
-// its own; a caller waits for it at most `timeLimit` seconds on the clock, however long an
+// its own, one for the process; a caller waits for it at most `timeLimit` seconds on the clock, however long an
 // unlock prompt stays unanswered. When the store cannot be reached, stays
 // locked or does not answer in time, it says so with a status; it never falls
 // back to a file.
@@ -47,7 +47,8 @@ private:
 
     Clock &m_clock;
     const double m_timeLimit;
-    QThread m_thread;
+    static QThread &storeThread();
+
     QObject *m_context;
 };
 

@@ -1,16 +1,19 @@
 // The installed program as a user runs it on Linux: its own process on a
 // session bus of the test's, with a media player and a keyring there, and a
 // Microsoft 365 account whose tokens were kept from an earlier sign-in, set
-// against a fake Microsoft Graph on 127.0.0.1.
+// against a fake Microsoft Graph on 127.0.0.1, directly or by name through a
+// company proxy.
 #include "core/graph/MicrosoftAuth.h"
 #include "core/oauth/KeychainStore.h"
 #include "platform/linux/DesktopSecretItems.h"
 #include "platform/linux/SystemClock.h"
+#include "tests/support/ConnectProxy.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeGraph.h"
 #include "tests/support/FakeMprisPlayer.h"
 #include "tests/support/PrivateSecretService.h"
 #include "tests/support/PrivateSessionBus.h"
+#include "tests/support/TestCertificate.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
@@ -45,15 +48,32 @@ void start(QProcess &brevito, const PrivateSessionBus &bus, const QTemporaryDir 
 class BrevitoProcessTest : public QObject {
     Q_OBJECT
 
+    std::unique_ptr<PrivateSessionBus> m_bus;
+    std::unique_ptr<PrivateSecretService> m_keyring;
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        // One bus and keyring for the whole run: the secret store keeps its connection to the first bus.
+        m_bus = std::make_unique<PrivateSessionBus>();
+        QVERIFY2(m_bus->isUp(), "dbus-daemon did not start");
+        m_bus->becomeTheSessionBus();
+        m_keyring = std::make_unique<PrivateSecretService>(*m_bus);
+        QVERIFY2(m_keyring->isUp(), qPrintable(m_keyring->failure()));
+    }
+
+    void setsTheStatusFromAPlayerThroughTheAccount_data()
+    {
+        QTest::addColumn<bool>("throughAProxy");
+        QTest::newRow("direct") << false;
+        // Graph by its name over TLS, reached only through the proxy in https_proxy.
+        QTest::newRow("through a company proxy") << true;
+    }
+
     void setsTheStatusFromAPlayerThroughTheAccount()
     {
-        PrivateSessionBus bus;
-        QVERIFY2(bus.isUp(), "dbus-daemon did not start");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
-        PrivateSecretService keyring(bus);
-        QVERIFY2(keyring.isUp(), qPrintable(keyring.failure()));
-        FakeMprisPlayer player(bus.address(), u"org.mpris.MediaPlayer2.spotify"_s);
+        QFETCH(bool, throughAProxy);
+        FakeMprisPlayer player(m_bus->address(), u"org.mpris.MediaPlayer2.spotify"_s);
         player.set(u"Playing"_s,
                    {{u"xesam:title"_s, u"Dreams"_s},
                     {u"xesam:artist"_s, QStringList{u"Fleetwood Mac"_s}},
@@ -63,6 +83,25 @@ private Q_SLOTS:
                    1000000);
         FakeGraph graph;
         graph.setMessage(u"In a meeting"_s);
+        ConnectProxy proxy;
+        QTemporaryDir config;
+        QUrl graphURL = graph.url();
+        QList<std::pair<QString, QString>> settings{{u"BREVITO_MICROSOFT_CLIENT_ID"_s, u"test-client"_s}};
+        if (throughAProxy) {
+            const QDateTime now = QDateTime::currentDateTimeUtc();
+            const auto certificate = TestCertificate::make(u"graph.test"_s, now.addDays(-1), now.addDays(3));
+            QVERIFY2(certificate, "openssl made no certificate");
+            graph.serveTls(certificate->serverConfiguration());
+            graphURL = graph.url();
+            graphURL.setHost(u"graph.test"_s);
+            QFile authority(config.filePath(u"authority.pem"_s));
+            QVERIFY(authority.open(QIODevice::WriteOnly) && authority.write(certificate->certificate.toPem()) > 0);
+            authority.close();
+            settings << std::pair(u"https_proxy"_s, QString::fromLatin1(proxy.address()))
+                     << std::pair(u"BREVITO_CA_CERTIFICATES"_s, authority.fileName());
+        }
+        settings << std::pair(u"BREVITO_MICROSOFT_LOGIN_URL"_s, graphURL.toString())
+                 << std::pair(u"BREVITO_GRAPH_URL"_s, graphURL.toString());
 
         const auto [access, refresh] = graph.grantTokens();
         SystemClock clock;
@@ -71,7 +110,6 @@ private Q_SLOTS:
         KeychainStore(items, MicrosoftAuth::keychainService())
             .setValue(OAuthTokens{access, refresh, inAnHour, u"Presence.ReadWrite"_s}, MicrosoftAuth::keychainAccount());
 
-        QTemporaryDir config;
         QDir().mkpath(config.path() + u"/brevito"_s);
         QFile defaults(config.path() + u"/brevito/defaults.json"_s);
         QVERIFY(defaults.open(QIODevice::WriteOnly));
@@ -79,10 +117,7 @@ private Q_SLOTS:
         defaults.close();
 
         QProcess brevito;
-        start(brevito, bus, config,
-              {{u"BREVITO_MICROSOFT_CLIENT_ID"_s, u"test-client"_s},
-               {u"BREVITO_MICROSOFT_LOGIN_URL"_s, graph.url().toString()},
-               {u"BREVITO_GRAPH_URL"_s, graph.url().toString()}});
+        start(brevito, *m_bus, config, settings);
         QVERIFY(brevito.waitForStarted());
 
         const bool shown = CoordinatorFixture::runUntil(
@@ -93,6 +128,8 @@ private Q_SLOTS:
         QVERIFY2(shown, output.constData());
         for (const QString &secret : graph.secretsIssued())
             QVERIFY2(!output.contains(secret.toUtf8()), "a token reached the program's output");
+        const QByteArray origin = "graph.test:" + QByteArray::number(graph.url().port());
+        QCOMPARE(proxy.targets().count(origin), throughAProxy ? graph.connectionsAccepted() : 0);
     }
 
     // A second launch in the same session brings the first copy forward and ends.

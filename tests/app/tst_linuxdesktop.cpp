@@ -27,7 +27,7 @@ private Q_SLOTS:
         QVERIFY(bus.isUp());
         QTemporaryDir config;
         qputenv("XDG_CONFIG_HOME", config.path().toUtf8());
-        qputenv("DBUS_SESSION_BUS_ADDRESS", bus.address().toUtf8());
+        bus.becomeTheSessionBus();
         FakeMprisPlayer player(bus.address(), u"org.mpris.MediaPlayer2.spotify"_s);
         player.set(u"Playing"_s,
                    {{u"xesam:title"_s, u"Dreams"_s},

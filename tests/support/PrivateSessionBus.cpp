@@ -1,6 +1,7 @@
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QFile>
+#include <gio/gio.h>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -35,6 +36,16 @@ PrivateSessionBus::~PrivateSessionBus()
     m_daemon.terminate();
     if (!m_daemon.waitForFinished(5000))
         m_daemon.kill();
+}
+
+void PrivateSessionBus::becomeTheSessionBus() const
+{
+    qputenv("DBUS_SESSION_BUS_ADDRESS", m_address.toUtf8());
+    // GLib's session connection is one per process and ends the process when
+    // its bus goes, as a test's bus does. The reference is kept, so the
+    // connection libsecret gets later is this one.
+    if (GDBusConnection *glib = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr))
+        g_dbus_connection_set_exit_on_close(glib, FALSE);
 }
 
 QDBusConnection PrivateSessionBus::connect(const QString &name) const

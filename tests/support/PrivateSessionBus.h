@@ -17,6 +17,9 @@ public:
     QString address() const { return m_address; }
     // A new connection to the bus under a name unique in this process.
     QDBusConnection connect(const QString &name) const;
+    // Makes this bus the process's session bus, for Qt and for GLib (the secret
+    // store's libsecret), and keeps GLib from ending the process when the bus stops.
+    void becomeTheSessionBus() const;
 
 private:
     QTemporaryDir m_dir;

@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         m_bus = std::make_unique<PrivateSessionBus>();
         QVERIFY2(m_bus->isUp(), "dbus-daemon did not start");
-        qputenv("DBUS_SESSION_BUS_ADDRESS", m_bus->address().toUtf8());
+        m_bus->becomeTheSessionBus();
     }
 
     // Runs first, while nobody serves the Secret Service on the bus.
