@@ -10,7 +10,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static fuzz::SilentLog log;
     try {
         const auto message = GraphPresenceTarget::messageOf(fuzz::bytes(data, size));
-        fuzz::require(!message || !message->isEmpty());
+        fuzz::require(!message || (!message->content.isEmpty() && (!message->expiry || message->expiry->isValid())));
     } catch (const Error &) {
     }
     return 0;

@@ -4,6 +4,7 @@
 #include "core/common/JsonFields.h"
 #include "core/common/NetworkError.h"
 #include "core/common/WaitForTask.h"
+#include "core/graph/GraphDateTime.h"
 #include "core/graph/GraphError.h"
 #include "core/log/Log.h"
 #include "core/oauth/OAuthSession.h"
@@ -33,6 +34,17 @@ std::optional<QString> envelopeMessage(const HttpResponse &response)
         const QJsonObject error = JsonFields::requiredValue(document.object(), u"error"_s, QJsonValue::Object).toObject();
         return JsonFields::optionalString(error, u"message"_s);
     } catch (const DecodingError &) {
+        return std::nullopt;
+    }
+}
+
+// A message whose expiry cannot be read is still the user's message; it is given back without one.
+std::optional<QDateTime> expiryOf(const QJsonObject &expiry)
+{
+    try {
+        return GraphDateTime::parse(expiry);
+    } catch (const DecodingError &error) {
+        Log::graph().error(u"the status message's expiry is unreadable: %1"_s.arg(error.errorDescription()));
         return std::nullopt;
     }
 }
@@ -72,22 +84,45 @@ void GraphPresenceTarget::setClearAfter(const QString &label)
 
 std::optional<QString> GraphPresenceTarget::readCurrentStatus()
 {
-    return messageOf(perform("GET", presencePath, {}).body);
+    const auto message = messageOf(perform("GET", presencePath, {}).body);
+    if (!message)
+        return std::nullopt;
+    std::lock_guard guard(m_lock);
+    m_expiryRead.insert(message->content, message->expiry);
+    return message->content;
 }
 
-void GraphPresenceTarget::apply(const QString &status) { setMessage(status); }
-
-void GraphPresenceTarget::clearStatus() { setMessage(QString()); }
-
-void GraphPresenceTarget::setMessage(const QString &message)
+void GraphPresenceTarget::apply(const QString &status)
 {
     QString clearAfter;
     {
         std::lock_guard guard(m_lock);
         clearAfter = m_clearAfter;
     }
-    const auto expiry = message.isEmpty() ? std::nullopt : expiryFor(clearAfter, m_clock.now());
-    perform("POST", setMessagePath, setStatusBody(message, expiry));
+    setMessage(status, expiryFor(clearAfter, m_clock.now()));
+}
+
+void GraphPresenceTarget::restore(const QString &status)
+{
+    std::optional<QDateTime> expiry;
+    {
+        std::lock_guard guard(m_lock);
+        expiry = m_expiryRead.value(status);
+    }
+    if (expiry && *expiry <= dateTimeOf(m_clock.now())) {
+        Log::graph().info(u"the status message to give back expired at %1; clearing it instead"_s
+                              .arg(expiry->toString(Qt::ISODate)));
+        clearStatus();
+        return;
+    }
+    setMessage(status, expiry);
+}
+
+void GraphPresenceTarget::clearStatus() { setMessage(QString(), std::nullopt); }
+
+void GraphPresenceTarget::setMessage(const QString &message, const std::optional<QDateTime> &expiry)
+{
+    perform("POST", setMessagePath, setStatusBody(message, message.isEmpty() ? std::nullopt : expiry));
 }
 
 std::optional<QDateTime> GraphPresenceTarget::expiryFor(const QString &label, TimePoint now)
@@ -108,13 +143,11 @@ QByteArray GraphPresenceTarget::setStatusBody(const QString &message, const std:
 {
     QJsonObject statusMessage{{u"message"_s, QJsonObject{{u"content"_s, message}, {u"contentType"_s, u"text"_s}}}};
     if (expiry)
-        statusMessage.insert(u"expiryDateTime"_s,
-                             QJsonObject{{u"dateTime"_s, expiry->toUTC().toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
-                                         {u"timeZone"_s, u"UTC"_s}});
+        statusMessage.insert(u"expiryDateTime"_s, GraphDateTime::format(*expiry));
     return QJsonDocument(QJsonObject{{u"statusMessage"_s, statusMessage}}).toJson(QJsonDocument::Compact);
 }
 
-std::optional<QString> GraphPresenceTarget::messageOf(const QByteArray &body)
+std::optional<GraphPresenceTarget::StatusMessage> GraphPresenceTarget::messageOf(const QByteArray &body)
 {
     const QJsonDocument document = QJsonDocument::fromJson(body);
     if (!document.isObject())
@@ -125,7 +158,8 @@ std::optional<QString> GraphPresenceTarget::messageOf(const QByteArray &body)
         const auto content = message ? JsonFields::optionalString(*message, u"content"_s) : std::nullopt;
         if (!content || content->isEmpty())
             return std::nullopt;
-        return content;
+        const auto expiry = JsonFields::optionalObject(*statusMessage, u"expiryDateTime"_s);
+        return StatusMessage{*content, expiry ? expiryOf(*expiry) : std::nullopt};
     } catch (const DecodingError &error) {
         throw GraphError::malformedAnswer(error.errorDescription());
     }

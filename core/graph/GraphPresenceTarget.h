@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QUrl>
+#include <QHash>
 #include <mutex>
 #include <optional>
 
@@ -30,6 +31,9 @@ public:
     TargetAvailability availability() override;
     std::optional<QString> readCurrentStatus() override;
     void apply(const QString &status) override;
+    // Given back with the expiry it had when it was read; one whose expiry has
+    // passed is not given back (it would have ended): the message is cleared.
+    void restore(const QString &status) override;
     void clearStatus() override;
     void prepare() override {}
 
@@ -41,15 +45,19 @@ public:
     // at the next local midnight, "This week" at the start of next Monday.
     static std::optional<QDateTime> expiryFor(const QString &label, TimePoint now);
     static QByteArray setStatusBody(const QString &message, const std::optional<QDateTime> &expiry);
+    struct StatusMessage {
+        QString content;
+        std::optional<QDateTime> expiry; // UTC; none when it never expires
+    };
     // The message of a presence answer; nothing when none is set.
-    static std::optional<QString> messageOf(const QByteArray &body);
+    static std::optional<StatusMessage> messageOf(const QByteArray &body);
 
 private:
     HttpResponse perform(const QByteArray &verb, const QString &path, const QByteArray &body);
     QCoro::Task<HttpResponse> exchange(QByteArray verb, QString path, QByteArray body);
     QCoro::Task<HttpResponse> send(QString accessToken, QByteArray verb, QString path,
                                    QByteArray body);
-    void setMessage(const QString &message);
+    void setMessage(const QString &message, const std::optional<QDateTime> &expiry);
     void judge(const HttpResponse &response);
 
     OAuthSession &m_auth;
@@ -58,6 +66,8 @@ private:
     std::mutex m_lock;
     QString m_clearAfter = QStringLiteral("Never");
     std::optional<TimePoint> m_quietUntil;
+    // The expiry of each message read, for giving it back as it was.
+    QHash<QString, std::optional<QDateTime>> m_expiryRead;
 };
 
 } // namespace brevito

@@ -21,8 +21,9 @@ public:
     // The message shown now; empty when none. The user sets one by hand here.
     const QString &message() const { return m_message; }
     void setMessage(const QString &message) { m_message = message; }
-    // The expiryDateTime of the last message set, as sent.
+    // The expiryDateTime of the last message set, as sent; the user sets one with a message by hand.
     const std::optional<QJsonObject> &expiry() const { return m_expiry; }
+    void setExpiry(const std::optional<QJsonObject> &expiry) { m_expiry = expiry; }
     // The next message set is kept, but its answer is lost on the way (a 504).
     void loseNextSetAnswer() { m_loseNextSetAnswer = true; }
     bool losesNextSetAnswer() const { return m_loseNextSetAnswer; }

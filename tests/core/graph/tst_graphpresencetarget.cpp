@@ -146,6 +146,54 @@ private Q_SLOTS:
         QCOMPARE(t.f.graph.expiry(), std::nullopt);
     }
 
+    // The user's own message goes back with the expiry Graph showed for it, whatever the clear-after choice.
+    void theUsersMessageComesBackWithItsExpiry()
+    {
+        TargetFixture t;
+        t.f.graph.setMessage(u"In a meeting"_s);
+        t.f.graph.setExpiry(QJsonObject{{u"dateTime"_s, u"2026-01-01T15:00:00.0000000"_s},
+                                        {u"timeZone"_s, u"Pacific Standard Time"_s}});
+        t.f.target.setClearAfter(u"1 hour"_s);
+        QCOMPARE(t.f.target.readCurrentStatus(), std::optional(u"In a meeting"_s));
+        t.f.target.apply(u"\u266A Dreams"_s);
+        t.f.target.restore(u"In a meeting"_s);
+        QCOMPARE(t.f.graph.message(), u"In a meeting"_s);
+        QCOMPARE(t.f.graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, u"2026-01-01T23:00:00"_s},
+                                                               {u"timeZone"_s, u"UTC"_s}}));
+
+        // A message that never expires comes back without an expiry.
+        t.f.graph.setExpiry(QJsonObject{{u"dateTime"_s, u"9999-12-31T23:59:59.9999999"_s}, {u"timeZone"_s, u"UTC"_s}});
+        QCOMPARE(t.f.target.readCurrentStatus(), std::optional(u"In a meeting"_s));
+        t.f.target.apply(u"\u266A Dreams"_s);
+        t.f.target.restore(u"In a meeting"_s);
+        QCOMPARE(t.f.graph.expiry(), std::nullopt);
+    }
+
+    // Past its expiry the message would have ended by itself: nothing is given back.
+    void aMessageWhoseExpiryHasPassedIsNotGivenBack()
+    {
+        TargetFixture t;
+        t.f.graph.setMessage(u"Back at 3"_s);
+        t.f.graph.setExpiry(QJsonObject{{u"dateTime"_s, u"2026-01-01T00:30:00Z"_s}, {u"timeZone"_s, u"UTC"_s}});
+        QCOMPARE(t.f.target.readCurrentStatus(), std::optional(u"Back at 3"_s));
+        t.f.target.apply(u"\u266A Dreams"_s);
+        t.sim.clock.advance(30 * 60);
+        t.f.target.restore(u"Back at 3"_s);
+        QCOMPARE(t.f.graph.message(), QString());
+        QVERIFY(t.log.texts(u"graph"_s).join(u'\n').contains(u"expired at 2026-01-01T00:30:00Z"_s));
+    }
+
+    // An expiry in a zone no one knows is the user's message all the same.
+    void anUnreadableExpiryKeepsTheMessage()
+    {
+        TargetFixture t;
+        t.f.graph.setMessage(u"Lunch"_s);
+        t.f.graph.setExpiry(QJsonObject{{u"dateTime"_s, u"2026-01-01T15:00:00"_s}, {u"timeZone"_s, u"Mars Standard Time"_s}});
+        QCOMPARE(t.f.target.readCurrentStatus(), std::optional(u"Lunch"_s));
+        t.f.target.restore(u"Lunch"_s);
+        QCOMPARE(t.f.graph.expiry(), std::nullopt);
+    }
+
     void anExpiredTokenIsRefreshedOnce()
     {
         TargetFixture t;
