@@ -7,6 +7,7 @@
 #include "core/spotify/SpotifyAuth.h"
 #include "core/common/Error.h"
 
+#include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
@@ -16,18 +17,36 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
+namespace {
+
+// Leaving the source behind leaves nothing in Teams: the next tick gives the status back.
+QCoro::Task<std::optional<QString>> disconnectSpotify(AppEnvironment &environment)
+{
+    environment.disconnectSpotify();
+    co_return std::nullopt;
+}
+
+} // namespace
+
 AccountConnectionRow::Account AccountConnectionRow::spotify(AppEnvironment &environment)
 {
-    return {u"Spotify"_s, {}, [&environment](std::stop_token stop) { return environment.connectSpotify(stop); },
+    return {u"Spotify"_s,
+            {},
+            [&environment](std::stop_token stop) { return environment.connectSpotify(stop); },
+            [&environment] { return disconnectSpotify(environment); },
             [&environment] { environment.disconnectSpotify(); },
+            {},
             [&environment] { return environment.spotifyAuth().storeFailure(); }};
 }
 
 AccountConnectionRow::Account AccountConnectionRow::microsoft(AppEnvironment &environment)
 {
-    return {u"Microsoft 365"_s, u"microsoft"_s,
+    return {u"Microsoft 365"_s,
+            u"microsoft"_s,
             [&environment](std::stop_token stop) { return environment.connectMicrosoft(stop); },
-            [&environment] { environment.disconnectMicrosoft(); },
+            [&environment] { return environment.disconnectMicrosoft(); },
+            [&environment] { environment.disconnectMicrosoftAnyway(); },
+            u"Teams keeps showing the track as your status until you change it."_s,
             [&environment] { return environment.microsoftAuth().storeFailure(); }};
 }
 
@@ -41,7 +60,7 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     buttons->setSpacing(8);
     const QString disconnectText = u"Disconnect "_s + m_account.name;
     m_disconnect = WidgetParts::smallButton(disconnectText, disconnectText, partName(u"disconnectButton"_s));
-    QObject::connect(m_disconnect, &QPushButton::clicked, this, [this] { m_account.disconnect(); });
+    QObject::connect(m_disconnect, &QPushButton::clicked, this, &AccountConnectionRow::disconnectAccount);
     m_connect = WidgetParts::smallButton({}, {}, partName(u"connectButton"_s));
     QObject::connect(m_connect, &QPushButton::clicked, this, &AccountConnectionRow::connectAccount);
     m_cancel = WidgetParts::smallButton(u"Cancel"_s, u"Cancel the "_s + m_account.name + u" sign-in"_s,
@@ -80,6 +99,7 @@ void AccountConnectionRow::render(bool connected, bool blocked)
     m_blocked = blocked;
     const QString &name = m_account.name;
     m_disconnect->setVisible(connected);
+    m_disconnect->setEnabled(!m_isDisconnecting);
     m_connect->setVisible(!connected);
     m_connect->setText(m_isConnecting ? u"Waiting for "_s + name + u"\u2026"_s : u"Connect "_s + name + u"\u2026"_s);
     m_connect->setAccessibleName(m_isConnecting ? u"Waiting for "_s + name : u"Connect "_s + name);
@@ -119,6 +139,42 @@ void AccountConnectionRow::connectAccount()
         self->render(self->m_connected, self->m_blocked);
         Q_EMIT self->attemptEnded();
     }(this, m_account.connect, m_stop.get_token());
+}
+
+void AccountConnectionRow::disconnectAccount()
+{
+    m_isDisconnecting = true;
+    m_error.reset();
+    render(m_connected, m_blocked);
+    [](QPointer<AccountConnectionRow> self, std::function<QCoro::Task<std::optional<QString>>()> disconnect)
+        -> QCoro::Task<> {
+        auto disconnecting = disconnect();
+        const auto failure = co_await disconnecting;
+        if (!self)
+            co_return;
+        self->m_isDisconnecting = false;
+        self->render(self->m_connected, self->m_blocked);
+        if (failure)
+            self->askToDisconnectAnyway(*failure);
+    }(this, m_account.disconnect);
+}
+
+void AccountConnectionRow::askToDisconnectAnyway(const QString &why)
+{
+    auto *question = new QMessageBox(QMessageBox::Warning, u"Disconnect "_s + m_account.name + u"?"_s,
+                                     u"Your own status could not be given back: %1"_s.arg(why), QMessageBox::NoButton,
+                                     this);
+    question->setObjectName(partName(u"disconnectAnywayQuestion"_s));
+    question->setTextFormat(Qt::PlainText);
+    question->setInformativeText(m_account.leftBehind);
+    question->addButton(u"Disconnect Anyway"_s, QMessageBox::DestructiveRole)->setObjectName(u"disconnectAnyway"_s);
+    question->addButton(QMessageBox::Cancel);
+    question->setAttribute(Qt::WA_DeleteOnClose);
+    QObject::connect(question, &QMessageBox::buttonClicked, this, [this, question](QAbstractButton *button) {
+        if (question->buttonRole(button) == QMessageBox::DestructiveRole)
+            m_account.disconnectAnyway();
+    });
+    question->open();
 }
 
 } // namespace brevito

@@ -27,7 +27,12 @@ public:
         QString objectPrefix;
         // Signs in; the stop token cancels the wait for the browser.
         std::function<QCoro::Task<>(std::stop_token)> connect;
-        std::function<void()> disconnect;
+        // Disconnects; or says why it would leave something behind, and does not.
+        std::function<QCoro::Task<std::optional<QString>>()> disconnect;
+        // Disconnects whatever it leaves behind.
+        std::function<void()> disconnectAnyway;
+        // What "anyway" leaves behind, said when the user is asked.
+        QString leftBehind;
         // Why the sign-in was not kept for the next run; nothing when it was.
         std::function<std::optional<QString>()> storeFailure;
     };
@@ -48,9 +53,12 @@ Q_SIGNALS:
 private:
     QString partName(const QString &part) const;
     void connectAccount();
+    void disconnectAccount();
+    void askToDisconnectAnyway(const QString &why);
 
     const Account m_account;
     bool m_isConnecting = false;
+    bool m_isDisconnecting = false;
     bool m_connected = false;
     bool m_blocked = false;
     std::optional<QString> m_error;

@@ -85,6 +85,7 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
         loadMicrosoftTokensIfChosen();
         m_coordinator->setTarget(activeTarget());
     });
+    connect(m_coordinator.get(), &PresenceCoordinator::stateChanged, this, &AppEnvironment::followSignOuts);
     const auto reapply = [this] { m_coordinator->applySettings(); };
     connect(m_settings, &AppSettings::debounceChanged, this, reapply);
     connect(m_settings, &AppSettings::pauseGraceChanged, this, reapply);
@@ -171,11 +172,30 @@ QCoro::Task<> AppEnvironment::connectMicrosoft(std::stop_token stop)
     m_coordinator->refreshSoon();
 }
 
-void AppEnvironment::disconnectMicrosoft()
+QCoro::Task<std::optional<QString>> AppEnvironment::disconnectMicrosoft()
+{
+    if (&m_coordinator->target() != m_graphTarget.get()) {
+        disconnectMicrosoftAnyway();
+        co_return std::nullopt;
+    }
+    // The coordinator has logged the failure, if any; the window asks the user.
+    auto givenBack = m_coordinator->giveBackThen([this] { disconnectMicrosoftAnyway(); });
+    co_return co_await givenBack;
+}
+
+void AppEnvironment::disconnectMicrosoftAnyway()
 {
     m_microsoftAuth->signOut();
     refreshMicrosoftConnection();
     m_coordinator->refreshSoon();
+}
+
+void AppEnvironment::followSignOuts()
+{
+    if (m_microsoftConnected && !m_microsoftAuth->isAuthorized())
+        refreshMicrosoftConnection();
+    if (m_spotifyConnected && !activeSource()->isAuthorized())
+        refreshSpotifyConnection();
 }
 
 void AppEnvironment::localPlaybackMayHaveChanged()

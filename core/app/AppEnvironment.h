@@ -71,7 +71,12 @@ public:
     void disconnectSpotify();
     // The Microsoft 365 account: the same, for the status target.
     QCoro::Task<> connectMicrosoft(std::stop_token stop = {});
-    void disconnectMicrosoft();
+    // While the account shows the app's text, gives the user's own message back
+    // first. Nothing when disconnected; otherwise why the message could not be
+    // given back, and the account stays connected.
+    QCoro::Task<std::optional<QString>> disconnectMicrosoft();
+    // Disconnects at once; the account keeps whatever it shows.
+    void disconnectMicrosoftAnyway();
     void refreshMicrosoftConnection();
 
 Q_SIGNALS:
@@ -82,6 +87,8 @@ Q_SIGNALS:
 private:
     QCoro::Task<> loadSavedTokens();
     QCoro::Task<> loadMicrosoftTokensIfChosen();
+    // A refused refresh signs out behind the windows' back; the flags follow the sessions.
+    void followSignOuts();
 
     const Platform m_platform;
     // Before everything that sends through it, so it goes last.

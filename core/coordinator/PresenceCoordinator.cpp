@@ -544,12 +544,12 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
         co_return;
     }
     auto givenBack = giveStatusBack(text);
-    const bool restored = co_await givenBack;
-    if (self && !restored)
+    const auto failure = co_await givenBack;
+    if (self && failure)
         keepOwnership();
 }
 
-QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> text)
+QCoro::Task<std::optional<QString>> PresenceCoordinator::giveStatusBack(std::optional<QString> text)
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
@@ -570,14 +570,14 @@ QCoro::Task<bool> PresenceCoordinator::giveStatusBack(std::optional<QString> tex
     } catch (const std::exception &error) {
         if (self)
             handleTargetFailure(error);
-        co_return false;
+        co_return describe(error);
     }
     if (!self)
-        co_return false;
+        co_return std::nullopt;
     setUnconfirmedRestore(std::nullopt);
     m_consecutiveTeamsFailures = 0;
     finishRestore();
-    co_return true;
+    co_return std::nullopt;
 }
 
 void PresenceCoordinator::finishRestore()
@@ -585,6 +585,68 @@ void PresenceCoordinator::finishRestore()
     m_engineState.savedUserStatus = statusNotKnown();
     m_restoreStore.clear();
     setState(AppState::of(AppState::Kind::noPlayback));
+}
+
+QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackOwned()
+{
+    QPointer<PresenceCoordinator> self(this);
+    if (!m_engineState.lastWrittenByApp && !m_unconfirmedWrite && !m_unconfirmedRestore)
+        co_return std::nullopt;
+    std::optional<QString> current;
+    std::optional<QString> failure;
+    try {
+        auto reading = readTeamsStatus();
+        current = co_await reading;
+    } catch (const std::exception &error) {
+        failure = describe(error);
+        Log::coordinator().error(u"could not read Teams to give the status back: %1"_s.arg(Redact::error(error)));
+    }
+    if (!self)
+        co_return failure;
+    auto action = SyncEngine::Action::doNothing();
+    if (!failure) {
+        settleUnconfirmedWith(current);
+        // A relaunched Teams that shows nothing yet still has the app's text in the account.
+        const bool blankSinceLaunch = std::exchange(m_ownershipUnsettled, false) && !current;
+        action = blankSinceLaunch && m_engineState.lastWrittenByApp ? SyncEngine::giveBackAction(m_engineState)
+                                                                     : SyncEngine::disableAction(m_engineState, current);
+    }
+    if (action.kind == SyncEngine::Action::Kind::restore) {
+        auto givenBack = giveStatusBack(action.text);
+        failure = co_await givenBack;
+        if (!self)
+            co_return failure;
+        // A failed give-back keeps the ownership (also in storage), so the
+        // next start still gives the user's status back.
+        if (!failure) {
+            m_engineState = SyncEngine::State();
+            m_restoreStore.clear();
+        }
+    } else if (m_engineState.lastWrittenByApp) {
+        Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
+        if (!failure) {
+            // The user's edit stands: nothing is owed back, and switching on again finds a hand edit.
+            m_engineState.manualOverrideDetected = true;
+            m_restoreStore.clear();
+        }
+    }
+    co_return failure;
+}
+
+QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackThen(std::function<void()> leave)
+{
+    QPointer<PresenceCoordinator> self(this);
+    auto locking = m_exclusive.lock();
+    const AsyncMutex::Guard turn = co_await locking;
+    if (!self)
+        co_return std::nullopt;
+    auto givingBack = giveBackOwned();
+    const auto failure = co_await givingBack;
+    if (!self || failure)
+        co_return failure;
+    // Still holding the turn, so no tick writes in between.
+    leave();
+    co_return std::nullopt;
 }
 
 QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
@@ -595,48 +657,10 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
     const AsyncMutex::Guard turn = co_await locking;
     if (!self)
         co_return;
-
-    if (m_engineState.lastWrittenByApp || m_unconfirmedWrite || m_unconfirmedRestore) {
-        std::optional<QString> current;
-        bool read = true;
-        try {
-            auto reading = readTeamsStatus();
-            current = co_await reading;
-        } catch (const std::exception &error) {
-            read = false;
-            Log::coordinator().error(u"could not read Teams to give the status back: %1"_s.arg(Redact::error(error)));
-        }
-        if (!self)
-            co_return;
-        auto action = SyncEngine::Action::doNothing();
-        if (read) {
-            settleUnconfirmedWith(current);
-            // A relaunched Teams that shows nothing yet still has the app's text in the account.
-            const bool blankSinceLaunch = std::exchange(m_ownershipUnsettled, false) && !current;
-            action = blankSinceLaunch && m_engineState.lastWrittenByApp
-                ? SyncEngine::giveBackAction(m_engineState)
-                : SyncEngine::disableAction(m_engineState, current);
-        }
-        if (action.kind == SyncEngine::Action::Kind::restore) {
-            auto givenBack = giveStatusBack(action.text);
-            const bool restored = co_await givenBack;
-            if (!self)
-                co_return;
-            // A failed give-back keeps the ownership (also in storage), so the
-            // next start still gives the user's status back.
-            if (restored) {
-                m_engineState = SyncEngine::State();
-                m_restoreStore.clear();
-            }
-        } else if (m_engineState.lastWrittenByApp) {
-            Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
-            if (read) {
-                // The user's edit stands: nothing is owed back, and switching on again finds a hand edit.
-                m_engineState.manualOverrideDetected = true;
-                m_restoreStore.clear();
-            }
-        }
-    }
+    auto givingBack = giveBackOwned();
+    co_await givingBack;
+    if (!self)
+        co_return;
     // Switched on again meanwhile: the new loop takes over from here.
     if (m_isEnabled)
         co_return;

@@ -15,6 +15,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QThreadPool>
+#include <functional>
 #include <memory>
 #include <stop_token>
 
@@ -62,6 +63,10 @@ public:
     QCoro::Task<> setTarget(PresenceTarget &target);
     const PresenceTarget &target() const { return *m_target; }
     void resumeAfterManualOverride();
+    // Gives the user's status back now, then runs `leave` in the same turn, so
+    // that no write comes between; when the give-back fails, says why and does
+    // not leave. Syncing stays as it was.
+    QCoro::Task<std::optional<QString>> giveBackThen(std::function<void()> leave);
     QCoro::Task<> runSelfTestIfNeeded(bool force);
 
     const SyncEngine::State &engineState() const { return m_engineState; }
@@ -92,7 +97,10 @@ private:
     QCoro::Task<> tick(std::stop_token stop);
     QCoro::Task<> performWrite(QString text);
     QCoro::Task<> performRestore(std::optional<QString> text, SyncEngine::State beforeStep);
-    QCoro::Task<bool> giveStatusBack(std::optional<QString> text);
+    // Nothing when it worked, else what went wrong.
+    QCoro::Task<std::optional<QString>> giveStatusBack(std::optional<QString> text);
+    // Gives back what the app still owns, in its turn; nothing when nothing is owed any more.
+    QCoro::Task<std::optional<QString>> giveBackOwned();
     // Reads Teams to settle a write or give-back of unknown effect; false when the read failed (and was handled).
     QCoro::Task<bool> settleUnconfirmed();
     // The status Teams shows now, read on the pool.

@@ -9,6 +9,7 @@
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/spotify/SpotifyWebAPISource.h"
 #include "platform/sim/SimPlatform.h"
+#include "platform/sim/SimSpotify.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
@@ -156,8 +157,31 @@ private Q_SLOTS:
         f.environment->settings().setStatusTarget(StatusTargetKind::teamsApp);
         QVERIFY(CoordinatorFixture::runUntil(
             [&] { return &f.environment->coordinator().target() == static_cast<PresenceTarget *>(&f.environment->target()); }));
-        f.environment->disconnectMicrosoft();
+        QCOMPARE(QCoro::waitFor(f.environment->disconnectMicrosoft()), std::nullopt);
         QCOMPARE(connected.last().first().toBool(), false);
+    }
+
+    // A refused refresh signs the account out behind the windows: the flag follows, so they offer Connect again.
+    void aRefusedRefreshShowsTheAccountDisconnected()
+    {
+        MicrosoftConfigured microsoft;
+        EnvironmentFixture f;
+        SimSpotify spotify(f.sim.desktop, f.sim.scripts);
+        spotify.launch();
+        spotify.setQueue({{u"Dreams"_s, u"Fleetwood Mac"_s, u"Rumours"_s, u"spotify:track:1"_s}});
+        spotify.play();
+        FakeBrowser signedIn(f.sim.desktop);
+        AppSettings::registerDefaultStatusTarget(f.sim.defaults, StatusTargetKind::microsoft365);
+        f.sim.defaults.setString(u"sourceKind"_s, u"spotifyLocal"_s);
+        f.create();
+        QCoro::waitFor(f.environment->connectMicrosoft());
+        QVERIFY(f.environment->isMicrosoftConnected());
+
+        microsoft.graph.expireAccessTokens();
+        microsoft.graph.revokeRefreshTokens();
+        f.environment->coordinator().setEnabled(true);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return !f.environment->isMicrosoftConnected(); }));
+        QCOMPARE(f.environment->coordinator().state().kind(), AppState::Kind::microsoftAccountNeedsAttention);
     }
 
     void connectionFollowsTheChosenSource()

@@ -16,6 +16,7 @@
 #include "tests/support/PrivateSessionBus.h"
 
 #include <QDBusObjectPath>
+#include <QJsonObject>
 #include <QTest>
 
 using namespace brevito;
@@ -135,6 +136,58 @@ private Q_SLOTS:
             return f.states.contains(AppState::microsoftAccountNeedsAttention(GraphError::forbidden(u"Not allowed"_s).errorDescription()));
         }));
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s)); // the next tick finds Graph willing again
+    }
+
+    // Leaving the account first gives the user's message back, expiry and all, with no write in between.
+    void leavingTheAccountGivesTheMessageBackFirst()
+    {
+        GraphSyncFixture f;
+        const QJsonObject expiry{{u"dateTime"_s, u"2026-01-01T17:00:00.0000000"_s}, {u"timeZone"_s, u"W. Europe Standard Time"_s}};
+        f.graph.graph.setExpiry(expiry);
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+
+        bool left = false;
+        const auto failure = QCoro::waitFor(f.coordinator->giveBackThen([&] {
+            left = f.graph.graph.message() == ownStatus;
+            f.graph.auth.signOut();
+        }));
+        QCOMPARE(failure, std::nullopt);
+        QVERIFY(left);
+        QCOMPARE(f.graph.graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, u"2026-01-01T16:00:00"_s},
+                                                                   {u"timeZone"_s, u"UTC"_s}}));
+        QVERIFY(f.coordinator->isEnabled());
+        const int sets = f.graph.requestsTo(FakeGraph::setMessagePath);
+        f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
+        const double later = f.sim.clock.now().time_since_epoch().count();
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 120e9; }));
+        QCOMPARE(f.graph.requestsTo(FakeGraph::setMessagePath), sets);
+        QCOMPARE(f.graph.graph.message(), ownStatus);
+    }
+
+    // When the message cannot be given back, the account is not left, and the user hears why.
+    void aFailedGiveBackKeepsTheAccount()
+    {
+        GraphSyncFixture f;
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+
+        f.graph.graph.enqueue(FakeGraph::presencePath,
+                              FakeGraph::Answer::json(500, R"({"error":{"code":"InternalServerError","message":"boom"}})"));
+        bool left = false;
+        const auto failure = QCoro::waitFor(f.coordinator->giveBackThen([&] { left = true; }));
+        QCOMPARE(failure, std::optional(u"Microsoft Graph returned an error (500): boom."_s));
+        QVERIFY(!left);
+        QVERIFY(f.graph.auth.isAuthorized());
+        QVERIFY(f.coordinator->engineState().lastWrittenByApp.has_value());
+        // Asked again, it goes.
+        QCOMPARE(QCoro::waitFor(f.coordinator->giveBackThen([&] { left = true; })), std::nullopt);
+        QVERIFY(left);
+        QCOMPARE(f.graph.graph.message(), ownStatus);
     }
 
     // Switching from the Teams app to the account gives the status back in the app first.
