@@ -36,6 +36,8 @@ MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
     snapshot.state = coordinator.state();
     snapshot.detail = coordinator.state().detail(environment.platform().clock.now());
     snapshot.renderedStatus = coordinator.renderedStatus();
+    snapshot.lastSeen = coordinator.lastSeenStatus();
+    snapshot.now = environment.platform().clock.now();
     snapshot.presence = coordinator.currentPresence();
     snapshot.warnings = coordinator.lastWarnings();
     snapshot.syncEnabled = coordinator.isEnabled();
@@ -50,6 +52,49 @@ MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
     return snapshot;
 }
 
+namespace {
+
+QDateTime localTimeOf(TimePoint point)
+{
+    return QDateTime::fromMSecsSinceEpoch(
+        std::chrono::duration_cast<std::chrono::milliseconds>(point.time_since_epoch()).count());
+}
+
+// "14:03" today, with the date before today.
+QString sinceText(TimePoint since, TimePoint now)
+{
+    const QDateTime at = localTimeOf(since);
+    const QLocale locale;
+    if (at.date() == localTimeOf(now).date())
+        return locale.toString(at.time(), QLocale::ShortFormat);
+    return locale.toString(at, QLocale::ShortFormat);
+}
+
+} // namespace
+
+std::optional<QString> MenuBarSnapshot::lastSeenLine() const
+{
+    if (statusTarget != StatusTargetKind::microsoft365 || !lastSeen)
+        return std::nullopt;
+    if (renderedStatus && lastSeen->text == renderedStatus && state.kind() != AppState::Kind::manualOverrideDetected)
+        return std::nullopt;
+    const QString since = sinceText(lastSeen->since, now);
+    if (!lastSeen->text)
+        return u"In Teams since %1: no status message"_s.arg(since);
+    return u"In Teams since %1: %2"_s.arg(since, *lastSeen->text);
+}
+
+QString MenuBarSnapshot::previewCaption() const
+{
+    if (state.kind() == AppState::Kind::manualOverrideDetected || teamsAppOutOfReach(statusTarget))
+        return u"Would show in Teams"_s;
+    if (statusTarget != StatusTargetKind::microsoft365)
+        return u"Showing in Teams"_s;
+    if (!lastSeen || lastSeen->text != renderedStatus)
+        return u"Would show in Teams"_s;
+    return u"Showing in Teams since "_s + sinceText(lastSeen->since, now);
+}
+
 MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent)
     : QWidget(parent), m_environment(environment)
 {
@@ -61,6 +106,7 @@ MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent)
     PresenceCoordinator *coordinator = &environment.coordinator();
     connect(coordinator, &PresenceCoordinator::stateChanged, this, refreshing);
     connect(coordinator, &PresenceCoordinator::renderedStatusChanged, this, refreshing);
+    connect(coordinator, &PresenceCoordinator::lastSeenStatusChanged, this, refreshing);
     connect(coordinator, &PresenceCoordinator::currentPresenceChanged, this, refreshing);
     connect(coordinator, &PresenceCoordinator::lastWarningsChanged, this, refreshing);
     connect(coordinator, &PresenceCoordinator::isEnabledChanged, this, refreshing);
@@ -134,6 +180,10 @@ void MenuBarWindow::build()
     m_pausedLine->setObjectName(u"pausedLine"_s);
     m_pausedLine->setContentsMargins(0, 4, 0, 0);
     sections->addWidget(m_pausedLine);
+    m_lastSeenLine = WidgetParts::caption({}, u"lastSeenInTeams"_s);
+    m_lastSeenLine->setWordWrap(true);
+    m_lastSeenLine->setContentsMargins(0, 4, 0, 0);
+    sections->addWidget(m_lastSeenLine);
     m_openAccessibility = WidgetParts::smallButton(u"Open Accessibility settings\u2026"_s, u"Open Accessibility settings"_s,
                                       u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
@@ -289,9 +339,7 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const bool previews = snapshot.renderedStatus && !snapshot.renderedStatus->isEmpty();
     m_previewCaption->setVisible(previews);
     m_preview->setVisible(previews);
-    // Where the Teams app cannot be driven, nothing reaches Teams through it.
-    const bool reachesTeams = !teamsAppOutOfReach(snapshot.statusTarget);
-    m_previewCaption->setText(manualOverride || !reachesTeams ? u"Would show in Teams"_s : u"Showing in Teams"_s);
+    m_previewCaption->setText(snapshot.previewCaption());
     // At most two lines, and the paused line one: a long title must not widen the window.
     const int width = fixedWidth - 2 * sectionMargin;
     const QString status = snapshot.renderedStatus.value_or(QString());
@@ -302,6 +350,10 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const QString pausedText = paused ? u"Paused \u2014 "_s + snapshot.presence->trackName : QString();
     m_pausedLine->setText(ElidedText::fit(pausedText, m_pausedLine->font(), width, 1));
     m_pausedLine->setToolTip(WidgetParts::plainToolTip(pausedText));
+    const auto lastSeen = snapshot.lastSeenLine();
+    m_lastSeenLine->setVisible(lastSeen.has_value());
+    m_lastSeenLine->setText(ElidedText::fit(lastSeen.value_or(QString()), m_lastSeenLine->font(), width, 2));
+    m_lastSeenLine->setToolTip(WidgetParts::plainToolTip(lastSeen.value_or(QString())));
     m_openAccessibility->setVisible(state.kind() == AppState::Kind::teamsAccessibilityPermissionMissing);
     m_resume->setVisible(manualOverride);
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/coordinator/AppState.h"
+#include "core/coordinator/PresenceCoordinator.h"
 #include "core/presence/PresenceSourceKind.h"
 #include "core/presence/StatusTargetKind.h"
 #include "core/presence/TrackPresence.h"
@@ -26,6 +27,9 @@ struct MenuBarSnapshot {
     AppState state = AppState::of(AppState::Kind::disabled);
     std::optional<QString> detail;
     std::optional<QString> renderedStatus;
+    // What the status target was last seen to show, and since when.
+    std::optional<PresenceCoordinator::SeenStatus> lastSeen;
+    TimePoint now;
     std::optional<TrackPresence> presence;
     QStringList warnings;
     bool syncEnabled = false;
@@ -39,6 +43,11 @@ struct MenuBarSnapshot {
     bool loginItemEnabled = false;
 
     static MenuBarSnapshot of(const AppEnvironment &environment);
+    // With the account, what Teams was last seen to show ("In Teams since 14:03: …"),
+    // when it is not the preview; the Teams app's own window shows it already.
+    std::optional<QString> lastSeenLine() const;
+    // The preview's caption: "Showing in Teams" only for what Teams is known to show.
+    QString previewCaption() const;
 };
 
 // The window the tray icon opens: the state, what is or would be written to
@@ -86,6 +95,7 @@ private:
     QLabel *m_previewCaption = nullptr;
     QLabel *m_preview = nullptr;
     QLabel *m_pausedLine = nullptr;
+    QLabel *m_lastSeenLine = nullptr;
     QPushButton *m_openAccessibility = nullptr;
     QPushButton *m_resume = nullptr;
     QWidget *m_warnings = nullptr;

@@ -20,6 +20,7 @@
 
 #include <QPointer>
 #include <QTimer>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -248,8 +249,10 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
             runSelfTestIfNeeded(*std::exchange(m_selfTestOwed, std::nullopt));
         if (std::exchange(m_wakeRequested, false))
             continue;
-        const double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
-                                                  m_platform.clock.now());
+        double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
+                                            m_platform.clock.now());
+        if (const auto untilCheck = secondsUntilOwnedCheck())
+            interval = std::min(interval, std::max(*untilCheck, 1.0));
         m_wake = std::stop_source();
         const std::stop_callback stopWaking(stop, [wake = m_wake]() mutable { wake.request_stop(); });
         auto slept = m_platform.clock.sleepAsync(interval, m_wake.get_token());
@@ -344,12 +347,16 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
     case SyncEngine::Action::Kind::reportManualOverride:
         setState(AppState::manualOverrideDetected(action.text));
         break;
-    case SyncEngine::Action::Kind::doNothing:
+    case SyncEngine::Action::Kind::doNothing: {
+        auto checked = checkOwnedStatus();
+        if (!co_await checked || stale())
+            break;
         if (m_engineState.manualOverrideDetected)
             setState(AppState::manualOverrideDetected(std::nullopt));
         else
             setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
         break;
+    }
     }
 }
 
@@ -394,6 +401,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     setUnconfirmedWrite(std::nullopt);
     // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
     const QString written = m_target->lastAppliedStatus().value_or(text);
+    noteSeen(written);
     SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
     m_restoreStore.save(m_engineState);
     setLastWarnings(m_target->lastWarnings());
@@ -406,7 +414,58 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 
 QCoro::Task<std::optional<QString>> PresenceCoordinator::readTeamsStatus()
 {
-    return runOffThread(m_pool, [target = m_target] { return target->readCurrentStatus(); });
+    QPointer<PresenceCoordinator> self(this);
+    auto read = runOffThread(m_pool, [target = m_target] { return target->readCurrentStatus(); });
+    const auto shown = co_await read;
+    if (self)
+        noteSeen(shown);
+    co_return shown;
+}
+
+void PresenceCoordinator::noteSeen(const std::optional<QString> &shown)
+{
+    const TimePoint now = m_platform.clock.now();
+    m_lastTargetContact = now;
+    const auto text = shown && !shown->isEmpty() ? shown : std::nullopt;
+    if (m_lastSeen && m_lastSeen->text == text)
+        return;
+    m_lastSeen = SeenStatus{text, now};
+    Q_EMIT lastSeenStatusChanged(m_lastSeen);
+}
+
+std::optional<double> PresenceCoordinator::secondsUntilOwnedCheck() const
+{
+    if (m_teamsApp || !m_engineState.lastWrittenByApp || m_engineState.manualOverrideDetected)
+        return std::nullopt;
+    if (!m_lastTargetContact)
+        return 0.0;
+    return std::max(0.0, ownedStatusCheckInterval - secondsBetween(*m_lastTargetContact, m_platform.clock.now()));
+}
+
+QCoro::Task<bool> PresenceCoordinator::checkOwnedStatus()
+{
+    QPointer<PresenceCoordinator> self(this);
+    if (secondsUntilOwnedCheck() != 0.0)
+        co_return true;
+    // Counted from the attempt, so that a failing target is not asked again at every tick.
+    m_lastTargetContact = m_platform.clock.now();
+    std::optional<QString> current;
+    try {
+        auto read = readTeamsStatus();
+        current = co_await read;
+    } catch (const std::exception &error) {
+        if (self)
+            handleTargetFailure(error);
+        co_return false;
+    }
+    if (!self)
+        co_return false;
+    settleWith(current);
+    if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
+        noteManualEdit(current);
+        co_return false;
+    }
+    co_return true;
 }
 
 QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
@@ -555,8 +614,10 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveStatusBack(std::opt
     setState(AppState::of(AppState::Kind::syncing));
     PresenceTarget &target = *m_target;
     const bool clears = !text || text->isEmpty();
+    const QString expected = clears ? QString() : m_target->restoredForm(*text);
+    const auto shownAfter = expected.isEmpty() ? std::nullopt : std::optional(expected);
     // Like a write: Teams may take it although the app cannot confirm it.
-    setUnconfirmedRestore(UnconfirmedRestore{clears ? std::nullopt : std::optional(m_target->restoredForm(*text))});
+    setUnconfirmedRestore(UnconfirmedRestore{shownAfter});
     try {
         if (!clears) {
             auto applied = runOffThread(m_pool, [&target, status = *text] { target.restore(status); });
@@ -575,6 +636,7 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveStatusBack(std::opt
     if (!self)
         co_return std::nullopt;
     setUnconfirmedRestore(std::nullopt);
+    noteSeen(shownAfter);
     m_consecutiveTeamsFailures = 0;
     finishRestore();
     co_return std::nullopt;

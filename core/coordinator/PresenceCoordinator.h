@@ -47,6 +47,17 @@ public:
     const std::optional<QString> &renderedStatus() const { return m_renderedStatus; }
     const QStringList &lastWarnings() const { return m_lastWarnings; }
     const std::optional<SelectorSelfTestReport> &lastSelfTest() const { return m_lastSelfTest; }
+    // What the target was last seen to show (a read, or a write or give-back it
+    // took), and since when it has shown that; nothing before the first.
+    struct SeenStatus {
+        std::optional<QString> text;
+        TimePoint since;
+        friend bool operator==(const SeenStatus &, const SeenStatus &) = default;
+    };
+    const std::optional<SeenStatus> &lastSeenStatus() const { return m_lastSeen; }
+    // While the app owns the status on a target it does not watch (the account),
+    // it reads it back this often at least, to see a hand edit.
+    static constexpr double ownedStatusCheckInterval = 60;
     bool isEnabled() const { return m_isEnabled; }
     // The sync switch: a change starts or stops syncing; the same value again does nothing.
     void setEnabled(bool enabled);
@@ -87,6 +98,7 @@ Q_SIGNALS:
     void lastWarningsChanged(const QStringList &warnings);
     void lastSelfTestChanged(const std::optional<brevito::SelectorSelfTestReport> &report);
     void isEnabledChanged(bool enabled);
+    void lastSeenStatusChanged(const std::optional<brevito::PresenceCoordinator::SeenStatus> &seen);
     // After every tick of the poll loop (for diagnostics and tests).
     void tickFinished();
     // After the settings were applied (for diagnostics and tests).
@@ -117,6 +129,11 @@ private:
     bool owesGiveBack() const;
     void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
+    void noteSeen(const std::optional<QString> &shown);
+    // Reads an owned status back when it has gone unread too long; false when the read failed (and was handled).
+    QCoro::Task<bool> checkOwnedStatus();
+    // When the owned status is next due to be read back; nothing when it is not read back.
+    std::optional<double> secondsUntilOwnedCheck() const;
     QCoro::Task<> giveBackAfterDisabling();
     void startLoop();
     void pauseSyncing(const AppState &reason);
@@ -149,6 +166,8 @@ private:
     std::optional<QString> m_renderedStatus;
     QStringList m_lastWarnings;
     std::optional<SelectorSelfTestReport> m_lastSelfTest;
+    std::optional<SeenStatus> m_lastSeen;
+    std::optional<TimePoint> m_lastTargetContact;
     bool m_isEnabled = false;
 
     SyncEngine m_engine;

@@ -104,18 +104,32 @@ void GraphPresenceTarget::apply(const QString &status)
 
 void GraphPresenceTarget::restore(const QString &status)
 {
+    if (const auto expired = passedExpiry(status)) {
+        Log::graph().info(u"the status message to give back expired at %1; clearing it instead"_s
+                              .arg(expired->toString(Qt::ISODate)));
+        clearStatus();
+        return;
+    }
     std::optional<QDateTime> expiry;
     {
         std::lock_guard guard(m_lock);
         expiry = m_expiryRead.value(status);
     }
-    if (expiry && *expiry <= dateTimeOf(m_clock.now())) {
-        Log::graph().info(u"the status message to give back expired at %1; clearing it instead"_s
-                              .arg(expiry->toString(Qt::ISODate)));
-        clearStatus();
-        return;
-    }
     setMessage(status, expiry);
+}
+
+QString GraphPresenceTarget::restoredForm(const QString &status) const
+{
+    return passedExpiry(status) ? QString() : status;
+}
+
+std::optional<QDateTime> GraphPresenceTarget::passedExpiry(const QString &status) const
+{
+    std::lock_guard guard(m_lock);
+    const auto expiry = m_expiryRead.value(status);
+    if (expiry && *expiry <= dateTimeOf(m_clock.now()))
+        return expiry;
+    return std::nullopt;
 }
 
 void GraphPresenceTarget::clearStatus() { setMessage(QString(), std::nullopt); }

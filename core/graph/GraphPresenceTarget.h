@@ -34,6 +34,8 @@ public:
     // Given back with the expiry it had when it was read; one whose expiry has
     // passed is not given back (it would have ended): the message is cleared.
     void restore(const QString &status) override;
+    // Nothing (an empty text) for a message that restore() would clear.
+    QString restoredForm(const QString &status) const override;
     void clearStatus() override;
     void prepare() override {}
 
@@ -58,12 +60,14 @@ private:
     QCoro::Task<HttpResponse> send(QString accessToken, QByteArray verb, QString path,
                                    QByteArray body);
     void setMessage(const QString &message, const std::optional<QDateTime> &expiry);
+    // The expiry read for a message, when that expiry has passed.
+    std::optional<QDateTime> passedExpiry(const QString &status) const;
     void judge(const HttpResponse &response);
 
     OAuthSession &m_auth;
     Clock &m_clock;
     const QUrl m_host;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     QString m_clearAfter = QStringLiteral("Never");
     std::optional<TimePoint> m_quietUntil;
     // The expiry of each message read, for giving it back as it was.

@@ -94,6 +94,58 @@ private Q_SLOTS:
         QVERIFY(!f.shown(u"resumeButton"_s));
     }
 
+    // With the account, the window tells what Graph was last seen to show, never only what Brevito wanted.
+    void withTheAccountTheWindowSaysWhatTeamsShows_data()
+    {
+        QTest::addColumn<AppState>("state");
+        QTest::addColumn<QString>("seen");     // "-": nothing seen yet; empty: no message
+        QTest::addColumn<QString>("rendered"); // empty: none
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("line");     // empty: not shown
+        const QString track = u"\u266A Dreams"_s;
+        const AppState ready = AppState::of(AppState::Kind::ready);
+        const AppState recovering = AppState::of(AppState::Kind::recovering);
+        QTest::newRow("shown") << ready << track << track << u"Showing in Teams since @"_s << QString();
+        QTest::newRow("not yet written") << ready << u"Lunch"_s << track << u"Would show in Teams"_s
+                                         << u"In Teams since @: Lunch"_s;
+        QTest::newRow("unreachable, old track shown")
+            << recovering << u"\u266A Rhiannon"_s << track << u"Would show in Teams"_s
+            << u"In Teams since @: \u266A Rhiannon"_s;
+        QTest::newRow("nothing read yet") << ready << u"-"_s << track << u"Would show in Teams"_s << QString();
+        QTest::newRow("no message, nothing playing")
+            << AppState::of(AppState::Kind::noPlayback) << QString() << QString() << QString()
+            << u"In Teams since @: no status message"_s;
+        QTest::newRow("hand edit") << AppState::manualOverrideDetected(u"Back at 2"_s) << u"Back at 2"_s << track
+                                   << u"Would show in Teams"_s << u"In Teams since @: Back at 2"_s;
+    }
+
+    void withTheAccountTheWindowSaysWhatTeamsShows()
+    {
+        QFETCH(AppState, state);
+        QFETCH(QString, seen);
+        QFETCH(QString, rendered);
+        QFETCH(QString, caption);
+        QFETCH(QString, line);
+        WindowFixture f;
+        f.environment->settings().setStatusTarget(StatusTargetKind::microsoft365);
+        MenuBarSnapshot snapshot = f.snapshot(state);
+        if (seen != u"-")
+            snapshot.lastSeen = PresenceCoordinator::SeenStatus{seen.isEmpty() ? std::nullopt : std::optional(seen),
+                                                                snapshot.now};
+        snapshot.renderedStatus = rendered.isEmpty() ? std::nullopt : std::optional(rendered);
+        f.window->render(snapshot);
+        const QString at = QLocale().toString(
+            QDateTime::fromMSecsSinceEpoch(
+                std::chrono::duration_cast<std::chrono::milliseconds>(snapshot.now.time_since_epoch()).count())
+                .time(),
+            QLocale::ShortFormat);
+        if (!caption.isEmpty())
+            QCOMPARE(f.text(u"previewCaption"_s), caption.replace(u'@', at));
+        QCOMPARE(f.shown(u"lastSeenInTeams"_s), !line.isEmpty());
+        if (!line.isEmpty())
+            QCOMPARE(f.text(u"lastSeenInTeams"_s), line.replace(u'@', at));
+    }
+
     void aPausedTrackWithoutAPreviewShowsThePausedLine()
     {
         WindowFixture f;

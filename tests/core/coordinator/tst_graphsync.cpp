@@ -125,6 +125,57 @@ private Q_SLOTS:
         QCOMPARE(f.graph.graph.message(), byHand);
     }
 
+    // The account is not watched: the owned message is read back once a minute, and a hand edit is seen by then.
+    void aHandEditDuringOneTrackIsSeenWithinAMinute()
+    {
+        GraphSyncFixture f;
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QCOMPARE(f.coordinator->lastSeenStatus()->text, std::optional(u"\u266A Dreams by Fleetwood Mac"_s));
+
+        // Nothing else happens for five minutes: about one read a minute, and no write.
+        const int reads = f.graph.requestsTo(FakeGraph::presencePath);
+        const int sets = f.graph.requestsTo(FakeGraph::setMessagePath);
+        const TimePoint start = f.sim.clock.now();
+        QVERIFY(CoordinatorFixture::runUntil([&] { return secondsBetween(start, f.sim.clock.now()) >= 300; }));
+        const int readsMade = f.graph.requestsTo(FakeGraph::presencePath) - reads;
+        QVERIFY2(readsMade >= 4 && readsMade <= 5, qPrintable(QString::number(readsMade)));
+        QCOMPARE(f.graph.requestsTo(FakeGraph::setMessagePath), sets);
+
+        const QString byHand = u"Back at 2"_s;
+        f.graph.graph.setMessage(byHand);
+        const TimePoint edited = f.sim.clock.now();
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
+        QVERIFY(secondsBetween(edited, f.sim.clock.now()) <= 60);
+        QCOMPARE(f.coordinator->lastSeenStatus()->text, std::optional(byHand));
+        QCOMPARE(f.graph.graph.message(), byHand);
+    }
+
+    // While Graph cannot be reached, the window's last seen text stays what Graph last showed.
+    void theLastSeenTextOutlivesAnOutage()
+    {
+        GraphSyncFixture f;
+        QList<std::optional<PresenceCoordinator::SeenStatus>> seen;
+        QObject::connect(f.coordinator.get(), &PresenceCoordinator::lastSeenStatusChanged,
+                         [&](const auto &status) { seen.append(status); });
+        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        f.coordinator->setEnabled(true);
+        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QCOMPARE(seen.first()->text, std::optional(ownStatus));
+        const auto shown = f.coordinator->lastSeenStatus();
+
+        for (int i = 0; i < 4; ++i)
+            f.graph.graph.enqueue(FakeGraph::presencePath, FakeGraph::Answer::json(503, R"({"error":{"code":"x","message":"down"}})"));
+        f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
+        QVERIFY(CoordinatorFixture::runUntil([&] { return f.states.last().kind() == AppState::Kind::recovering; }));
+        QCOMPARE(f.coordinator->lastSeenStatus(), shown);
+        QCOMPARE(f.coordinator->renderedStatus(), std::optional(u"\u266A Landslide by Fleetwood Mac"_s));
+    }
+
     void aRefusedAccountIsShownAndNothingIsWritten()
     {
         GraphSyncFixture f;
