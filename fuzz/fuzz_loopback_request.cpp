@@ -7,9 +7,10 @@ using namespace brevito;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QByteArray chunk = fuzz::bytes(data, std::min<size_t>(size, LoopbackCallbackServer::maximumRequestBytes));
-    const auto reply = LoopbackCallbackServer::judge(chunk, QStringLiteral("/callback"), QStringLiteral("Spotify"));
+    const auto reply = LoopbackCallbackServer::judge(chunk, QStringLiteral("/callback"));
     if (reply) {
-        fuzz::require(!reply->statusLine.isEmpty() && !reply->body.isEmpty());
+        fuzz::require(!reply->statusLine.isEmpty() && (!reply->body.isEmpty() || reply->awaitsSignIn));
+        fuzz::require(!reply->awaitsSignIn || (reply->callback && reply->callback->contains(QStringLiteral("code"))));
         fuzz::require(!reply->callback || reply->statusLine == "200 OK");
     }
     return 0;

@@ -70,7 +70,7 @@ void LoopbackCallbackServer::accept()
         dropIdleConnections();
         const auto open = [this] {
             return std::count_if(m_connections.cbegin(), m_connections.cend(),
-                                 [](const Connection &c) { return c.socket && !c.answered; });
+                                 [](const Connection &c) { return c.idle(); });
         };
         // The longest waiting makes way, so a real redirect always gets in.
         // Over a copy: dropping one takes it off the list.
@@ -78,7 +78,7 @@ void LoopbackCallbackServer::accept()
         for (const Connection &oldest : waiting) {
             if (open() < maximumOpenConnections)
                 break;
-            if (oldest.socket && !oldest.answered)
+            if (oldest.idle())
                 drop(oldest.socket);
         }
         m_connections.append({connection, m_clock.now()});
@@ -105,7 +105,7 @@ void LoopbackCallbackServer::acceptFailed()
     m_listener->pauseAccepting();
     m_acceptingPaused = true;
     const auto oldest = std::find_if(m_connections.cbegin(), m_connections.cend(),
-                                     [](const Connection &c) { return c.socket && !c.answered; });
+                                     [](const Connection &c) { return c.idle(); });
     if (oldest != m_connections.cend()) {
         drop(oldest->socket);
         return;
@@ -127,7 +127,7 @@ void LoopbackCallbackServer::dropIdleConnections()
     const TimePoint now = m_clock.now();
     const auto connections = m_connections;
     for (const Connection &connection : connections) {
-        if (connection.socket && !connection.answered && secondsBetween(connection.openedAt, now) >= idleLimit)
+        if (connection.idle() && secondsBetween(connection.openedAt, now) >= idleLimit)
             drop(connection.socket);
     }
 }
@@ -160,8 +160,7 @@ void LoopbackCallbackServer::answer(QTcpSocket *connection, const QByteArray &st
     connection->disconnectFromHost();
 }
 
-std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const QByteArray &chunk, const QString &path,
-                                                                          const QString &provider)
+std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const QByteArray &chunk, const QString &path)
 {
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString text = decoder(withoutCutSequence(chunk));
@@ -177,20 +176,47 @@ std::optional<LoopbackCallbackServer::Reply> LoopbackCallbackServer::judge(const
     Parameters parameters;
     for (const auto &[name, value] : QUrlQuery(url).queryItems(QUrl::FullyDecoded))
         parameters.insert(name, value);
-    const QString message = parameters.contains(u"code"_s)
-        ? provider + u" connected. You can close this tab and return to Brevito."_s
-        : u"Sign-in was not completed. You can close this tab and try again."_s;
-    return Reply{"200 OK", "text/html; charset=utf-8", page(message), std::move(parameters)};
+    if (parameters.contains(u"code"_s))
+        return Reply{"200 OK", "text/html; charset=utf-8", {}, std::move(parameters), true};
+    return Reply{"200 OK", "text/html; charset=utf-8",
+                 page(u"Sign-in was not completed. You can close this tab and try again."_s), std::move(parameters)};
+}
+
+QString LoopbackCallbackServer::signInPage(const QString &provider, const std::optional<QString> &refusal)
+{
+    if (!refusal)
+        return page(provider + u" connected. You can close this tab and return to Brevito."_s);
+    const QString why = refusal->endsWith(u'.') ? *refusal : *refusal + u'.';
+    return page(provider + u" not connected: "_s + why.toHtmlEscaped() + u" You can close this tab and try again."_s);
+}
+
+void LoopbackCallbackServer::answerSignIn(const std::optional<QString> &refusal)
+{
+    const auto held = std::find_if(m_connections.cbegin(), m_connections.cend(),
+                                   [](const Connection &c) { return c.socket && c.held && !c.answered; });
+    if (held != m_connections.cend())
+        answer(held->socket, "200 OK", "text/html; charset=utf-8", signInPage(m_provider, refusal));
 }
 
 void LoopbackCallbackServer::handle(QTcpSocket *connection, const QByteArray &chunk)
 {
-    auto reply = judge(chunk, m_path, m_provider);
+    auto reply = judge(chunk, m_path);
     if (!reply) {
         drop(connection);
         return;
     }
-    answer(connection, reply->statusLine, reply->contentType, reply->body);
+    if (reply->awaitsSignIn && !m_outcome) {
+        for (Connection &known : m_connections) {
+            if (known.socket == connection)
+                known.held = true;
+        }
+    } else if (reply->awaitsSignIn) {
+        // A second callback: the sign-in it could belong to is already decided.
+        answer(connection, reply->statusLine, reply->contentType,
+               page(u"This sign-in has already ended. You can close this tab."_s));
+    } else {
+        answer(connection, reply->statusLine, reply->contentType, reply->body);
+    }
     if (reply->callback)
         finish(std::move(*reply->callback));
 }
@@ -242,7 +268,10 @@ void LoopbackCallbackServer::stop()
         if (!socket)
             continue;
         disconnect(socket, nullptr, this, nullptr);
-        if (!connection.answered) {
+        if (connection.held && !connection.answered)
+            answer(socket, "200 OK", "text/html; charset=utf-8",
+                   signInPage(m_provider, u"the sign-in ended before it was complete."_s));
+        if (!connection.answered && !connection.held) {
             socket->abort();
             socket->deleteLater();
             continue;

@@ -18,8 +18,10 @@ namespace brevito {
 // The small HTTP server that catches the browser's redirect at the end of a
 // sign-in at a provider ("Spotify", "Microsoft"). It listens on 127.0.0.1
 // only, answers every request with a small page, and hands the query of the
-// first request for its path to the one waiter. One server serves one sign-in
-// attempt; it lives on the thread that created it.
+// first request for its path to the one waiter. A callback that carries a code
+// is answered only once the sign-in has ended (answerSignIn()), so that the
+// page tells the truth. One server serves one sign-in attempt; it lives on the
+// thread that created it.
 class LoopbackCallbackServer : public QObject {
     Q_OBJECT
 
@@ -42,13 +44,15 @@ public:
 
     // What to answer to the first chunk of a request, and the callback it
     // carries when it is for `path`; nothing when it is to be closed unanswered.
+    // A callback with a code has no body yet: the sign-in's end gives it.
     struct Reply {
         QByteArray statusLine;
         QByteArray contentType;
         QString body;
         std::optional<Parameters> callback;
+        bool awaitsSignIn = false;
     };
-    static std::optional<Reply> judge(const QByteArray &chunk, const QString &path, const QString &provider);
+    static std::optional<Reply> judge(const QByteArray &chunk, const QString &path);
 
     // Fails with portUnavailable when the port cannot be listened on.
     void start();
@@ -56,6 +60,10 @@ public:
     // has passed the limit, or cancelled once a stop is requested. A callback
     // that came before the wait began is kept for it.
     QCoro::Task<Parameters> waitForCallback(double timeout, std::stop_token stop);
+    // Answers the callback that carried a code: connected, or why not. The
+    // page is the same for every provider but names it.
+    void answerSignIn(const std::optional<QString> &refusal);
+    static QString signInPage(const QString &provider, const std::optional<QString> &refusal);
     // Closes every connection and the listener. A wait still running ends by
     // its time limit or its stop. Answers on their way are let through.
     void stop();
@@ -70,6 +78,10 @@ private:
         QPointer<QTcpSocket> socket;
         TimePoint openedAt;
         bool answered = false;
+        // The callback's own connection, answered when the sign-in ends.
+        bool held = false;
+        // Sent nothing useful yet: the first to make way.
+        bool idle() const { return socket && !answered && !held; }
     };
 
     void accept();

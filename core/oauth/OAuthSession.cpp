@@ -81,27 +81,33 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
     auto waited = server.waitForCallback(timeout, stop);
     const LoopbackCallbackServer::Parameters callback = co_await waited;
 
-    using Verdict = OAuthProtocol::CallbackVerdict::Kind;
-    const auto verdict = OAuthProtocol::judgeCallback(callback, state);
-    switch (verdict.kind) {
-    case Verdict::cancelled:
-        throw OAuthSignInError::cancelled(name);
-    case Verdict::denied:
-        throw OAuthSignInError::denied(name, verdict.value);
-    case Verdict::stateMismatch:
-        Log::oauth().error(u"authorization state mismatch \u2014 possible CSRF, aborting"_s);
-        throw OAuthSignInError::stateMismatch(name);
-    case Verdict::code:
-        break;
+    // The browser's page waits for the outcome, so it says whether the sign-in worked.
+    try {
+        using Verdict = OAuthProtocol::CallbackVerdict::Kind;
+        const auto verdict = OAuthProtocol::judgeCallback(callback, state);
+        switch (verdict.kind) {
+        case Verdict::cancelled:
+            throw OAuthSignInError::cancelled(name);
+        case Verdict::denied:
+            throw OAuthSignInError::denied(name, verdict.value);
+        case Verdict::stateMismatch:
+            Log::oauth().error(u"authorization state mismatch \u2014 possible CSRF, aborting"_s);
+            throw OAuthSignInError::stateMismatch(name);
+        case Verdict::code:
+            break;
+        }
+        auto exchanged = requestTokens(client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
+                                       std::nullopt);
+        const Tokens tokens = co_await exchanged;
+        persist(tokens);
+        server.answerSignIn(std::nullopt);
+        const auto expiresIn = static_cast<qint64>(secondsBetween(m_clock.now(), tokens.expiresAt));
+        Log::oauth().info(name + u" authorized; access token "_s + Redact::secret(tokens.accessToken)
+                          + u", expires in "_s + QString::number(expiresIn) + u"s"_s);
+    } catch (const std::exception &error) {
+        server.answerSignIn(describe(error));
+        throw;
     }
-
-    auto exchanged = requestTokens(client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
-                                   std::nullopt);
-    const Tokens tokens = co_await exchanged;
-    persist(tokens);
-    const auto expiresIn = static_cast<qint64>(secondsBetween(m_clock.now(), tokens.expiresAt));
-    Log::oauth().info(name + u" authorized; access token "_s + Redact::secret(tokens.accessToken) + u", expires in "_s
-                      + QString::number(expiresIn) + u"s"_s);
 }
 
 QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client, QByteArray body,

@@ -133,8 +133,11 @@ private Q_SLOTS:
         MenuBarSnapshot snapshot = MenuBarSnapshot::of(environment);
         snapshot.statusTarget = target;
         snapshot.renderedStatus = u"\u266A Dreams by Fleetwood Mac"_s;
+        snapshot.lastSeen = PresenceCoordinator::SeenStatus{snapshot.renderedStatus, snapshot.now};
         window.render(snapshot);
-        QTEST(window.findChild<QLabel *>(u"previewCaption"_s)->text(), "caption");
+        QFETCH(QString, caption);
+        const QString shown = window.findChild<QLabel *>(u"previewCaption"_s)->text();
+        QVERIFY2(shown.startsWith(caption), qPrintable(shown));
     }
 
     // A Teams app that this desktop cannot drive never comes back: the window

@@ -32,6 +32,8 @@ struct Waiter {
         try {
             auto waited = server.waitForCallback(timeout, stop.get_token());
             parameters = co_await waited;
+            // As the sign-in does once its tokens are in.
+            server.answerSignIn(std::nullopt);
         } catch (const OAuthSignInError &failure) {
             error = failure;
         }
@@ -124,6 +126,8 @@ private Q_SLOTS:
     void theWholePageIsExact()
     {
         Server s;
+        Waiter waiter;
+        waiter.run(s.server, 180);
         const RawHttpAnswer answer = parseAnswer(s.send("GET /callback?code=abc HTTP/1.1\r\n\r\n"));
         QCOMPARE(QString::fromUtf8(answer.body), connectedPage);
     }
@@ -246,8 +250,54 @@ private Q_SLOTS:
         auto idle = sendRaw(s.server.listeningPort(), {});
         QTRY_COMPARE(s.server.findChildren<QTcpSocket *>().size(), 1);
         s.clock.advance(LoopbackCallbackServer::idleLimit);
-        QCOMPARE(parseAnswer(s.send("GET /callback?code=x HTTP/1.1\r\n\r\n")).statusLine, QByteArray("200 OK"));
+        QCOMPARE(parseAnswer(s.send("GET /callback?state=x HTTP/1.1\r\n\r\n")).statusLine, QByteArray("200 OK"));
         QCOMPARE(awaitAnswer(idle), QByteArray());
+    }
+
+    // The page for a code tells how the sign-in ended, however long the exchange took.
+    void aCodeIsAnsweredOnceTheSignInHasEnded_data()
+    {
+        QTest::addColumn<std::optional<QString>>("refusal");
+        QTest::addColumn<QString>("says");
+        QTest::newRow("connected") << std::optional<QString>()
+                                   << u"Spotify connected. You can close this tab and return to Brevito."_s;
+        QTest::newRow("refused") << std::optional(u"invalid_grant: <b>expired</b>"_s)
+                                 << u"Spotify not connected: invalid_grant: &lt;b&gt;expired&lt;/b&gt;. You can close "
+                                    u"this tab and try again."_s;
+    }
+
+    void aCodeIsAnsweredOnceTheSignInHasEnded()
+    {
+        QFETCH(std::optional<QString>, refusal);
+        Server s;
+        LoopbackCallbackServer::Parameters parameters;
+        [](LoopbackCallbackServer &server, LoopbackCallbackServer::Parameters &into) -> QCoro::Task<> {
+            auto waited = server.waitForCallback(180, {});
+            into = co_await waited;
+        }(s.server, parameters);
+        auto answer = sendRaw(s.server.listeningPort(), "GET /callback?code=abc HTTP/1.1\r\n\r\n");
+        QTRY_VERIFY(parameters.contains(u"code"_s));
+        // The exchange takes its time; the browser's connection is no idle one to drop.
+        s.clock.advance(2 * LoopbackCallbackServer::idleLimit);
+        QCOMPARE(parseAnswer(s.send("GET /favicon.ico HTTP/1.1\r\n\r\n")).statusLine, QByteArray("404 Not Found"));
+        QCOMPARE(answer.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+
+        s.server.answerSignIn(refusal);
+        const RawHttpAnswer page = parseAnswer(awaitAnswer(answer));
+        QCOMPARE(page.statusLine, QByteArray("200 OK"));
+        QFETCH(QString, says);
+        QVERIFY2(QString::fromUtf8(page.body).contains(says), page.body.constData());
+    }
+
+    // A server that stops while the browser waits does not leave it hanging nor pass it off as connected.
+    void aStopWhileTheBrowserWaitsSaysNotConnected()
+    {
+        Server s;
+        auto answer = sendRaw(s.server.listeningPort(), "GET /callback?code=abc HTTP/1.1\r\n\r\n");
+        QTRY_COMPARE(s.server.findChildren<QTcpSocket *>().size(), 1);
+        QTest::qWait(20);
+        s.server.stop();
+        QVERIFY(QString::fromUtf8(parseAnswer(awaitAnswer(answer)).body).contains(u"Spotify not connected"_s));
     }
 
     void aFirstChunkCutInsideACharacterIsAnswered()

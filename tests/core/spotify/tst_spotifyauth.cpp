@@ -237,6 +237,11 @@ private Q_SLOTS:
         QCOMPARE(errors, logged.isEmpty() ? QStringList() : QStringList{logged});
         QVERIFY(!f.web.auth.isAuthorized());
         QCOMPARE(f.storedItem(), std::nullopt);
+        // The browser's page waited for the exchange, and says it failed.
+        QTRY_COMPARE(f.web.browser.lastStatus(), 200);
+        const QString page = QString::fromUtf8(f.web.browser.lastPage());
+        QVERIFY2(page.contains(u"Spotify not connected: Spotify rejected the sign-in: "_s + message.toHtmlEscaped()), qPrintable(page));
+        QVERIFY(!page.contains(u"Spotify connected"_s));
     }
 
     void unreadableSuccessBodiesFailToDecode_data()
