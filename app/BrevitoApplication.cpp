@@ -25,7 +25,7 @@ namespace brevito {
 BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice,
                                        std::optional<MediaPlayerPreference> players, QObject *parent)
     : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)),
-      m_players(std::move(players)), m_desktopNotice(std::move(desktopNotice))
+      m_players(std::move(players)), m_teamsAppNotice(std::move(desktopNotice))
 {
     m_onboarding = std::make_unique<OnboardingWindowController>();
 }
@@ -54,12 +54,11 @@ void BrevitoApplication::launch()
                 &BrevitoApplication::updateTrayIcon);
         updateTrayIcon();
         m_tray->show();
-        m_windowNotice = m_desktopNotice;
     } else {
         const QString noTray = u"This desktop has no system tray, so Brevito shows its window here. "
                                u"Closing it leaves Brevito running: start Brevito again to bring the window back, "
                                u"or quit with the Quit button."_s;
-        m_windowNotice = m_desktopNotice ? *m_desktopNotice + u"\n\n"_s + noTray : noTray;
+        m_noTrayNotice = noTray;
         window().show();
     }
     m_published = m_environment.get();
@@ -105,7 +104,8 @@ MenuBarWindow &BrevitoApplication::window()
     connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
     // Beside a tray icon it is a small frameless popup, without a taskbar entry.
     m_window->setWindowFlags(m_tray ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
-    m_window->setNotice(m_windowNotice);
+    m_window->setNotice(m_noTrayNotice);
+    m_window->setTeamsAppNotice(m_teamsAppNotice);
     return *m_window;
 }
 

@@ -63,9 +63,9 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     // What the tray shows now: drawing the icon again for every poll would cost more than all else at idle.
     std::optional<AppState::Severity> m_traySeverity;
-    const std::optional<QString> m_desktopNotice;
-    // What the window says on top, settled at launch by whether there is a tray.
-    std::optional<QString> m_windowNotice;
+    const std::optional<QString> m_teamsAppNotice;
+    // The window's note when there is no tray, settled at launch.
+    std::optional<QString> m_noTrayNotice;
     // Set once the tray (or the window) is up, as the setup check waits for it.
     QPointer<AppEnvironment> m_published;
     std::stop_source m_stop;

@@ -313,9 +313,14 @@ void MenuBarWindow::build()
 
 void MenuBarWindow::setNotice(const std::optional<QString> &notice)
 {
-    m_notice->setText(notice.value_or(QString()));
-    m_notice->setVisible(notice.has_value());
-    fitHeight();
+    m_desktopNotice = notice;
+    render(m_shown);
+}
+
+void MenuBarWindow::setTeamsAppNotice(const std::optional<QString> &notice)
+{
+    m_teamsAppNotice = notice;
+    render(m_shown);
 }
 
 void MenuBarWindow::refresh() { render(MenuBarSnapshot::of(m_environment)); }
@@ -384,6 +389,15 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
 
     m_launchAtLogin->setVisible(snapshot.loginItemSupported);
     m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
+
+    QStringList notices;
+    const bool accountSetsStatus = snapshot.statusTarget == StatusTargetKind::microsoft365 && snapshot.microsoftConnected;
+    if (m_teamsAppNotice && !accountSetsStatus)
+        notices.append(*m_teamsAppNotice);
+    if (m_desktopNotice)
+        notices.append(*m_desktopNotice);
+    m_notice->setText(notices.join(u"\n\n"_s));
+    m_notice->setVisible(!notices.isEmpty());
     fitHeight();
     m_rendering = false;
 }

@@ -62,8 +62,11 @@ public:
 
     explicit MenuBarWindow(AppEnvironment &environment, QWidget *parent = nullptr);
 
-    // A note at the top, about this desktop (no tray, Teams out of reach).
+    // A note at the top, about this desktop (no tray).
     void setNotice(const std::optional<QString> &notice);
+    // Why the Teams app cannot be used here; shown above the note until the
+    // connected account sets the status instead.
+    void setTeamsAppNotice(const std::optional<QString> &notice);
     // Shows this snapshot (the window does so by itself on every change).
     void render(const MenuBarSnapshot &snapshot);
     void refresh();
@@ -87,6 +90,8 @@ private:
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
     QLabel *m_notice = nullptr;
+    std::optional<QString> m_desktopNotice;
+    std::optional<QString> m_teamsAppNotice;
     QLabel *m_severityDot = nullptr;
     QLabel *m_stateTitle = nullptr;
     QWidget *m_problemRow = nullptr;

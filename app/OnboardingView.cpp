@@ -440,7 +440,7 @@ void OnboardingView::render()
     const bool canFinish = m_model.canFinish();
     m_finish->setText(canFinish ? u"Start Syncing"_s : u"Finish"_s);
     m_finish->setAccessibleName(canFinish ? u"Start syncing"_s : u"Finish setup"_s);
-    m_finish->setEnabled(canFinish);
+    m_finish->setEnabled(m_model.finishEnabled());
     m_rendering = false;
 }
 

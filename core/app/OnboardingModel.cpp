@@ -52,6 +52,11 @@ bool OnboardingModel::canFinish() const
     return canReachTeams() && m_sourceCheck.kind() == SourceCheck::Kind::ready;
 }
 
+bool OnboardingModel::finishEnabled() const
+{
+    return canFinish() || m_environment.settings().hasCompletedOnboarding();
+}
+
 void OnboardingModel::refresh()
 {
     const Platform &platform = m_environment.platform();

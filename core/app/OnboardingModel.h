@@ -59,6 +59,8 @@ public:
     bool canReachTeams() const;
     // Teams can be reached and Spotify could be read; the Teams app may still be closed.
     bool canFinish() const;
+    // A setup finished before may be closed with Finish whatever the checks say now.
+    bool finishEnabled() const;
     bool isPolling() const { return m_timer.isActive(); }
 
     // Reads the permission and Teams again; tells only about what changed.

@@ -400,6 +400,29 @@ private Q_SLOTS:
         QVERIFY(f.environment->loginItem().isEnabled());
         QVERIFY(f.find<QCheckBox>(u"launchAtLogin"_s)->isChecked());
     }
+
+    // "Connect your account instead" is no advice once the connected account sets the status.
+    void theTeamsAppNoticeGoesOnceTheAccountIsConnected()
+    {
+        WindowFixture f;
+        const QString teamsApp = u"The Teams app cannot be driven here."_s;
+        f.window->setTeamsAppNotice(teamsApp);
+        f.window->setNotice(u"No tray."_s);
+        MenuBarSnapshot snapshot = f.snapshot(AppState::of(AppState::Kind::ready));
+        snapshot.statusTarget = StatusTargetKind::microsoft365;
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"notice"_s), teamsApp + u"\n\nNo tray."_s);
+
+        snapshot.microsoftConnected = true;
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"notice"_s), u"No tray."_s);
+        f.window->setNotice(std::nullopt);
+        QVERIFY(!f.shown(u"notice"_s));
+
+        snapshot.statusTarget = StatusTargetKind::teamsApp;
+        f.window->render(snapshot);
+        QCOMPARE(f.text(u"notice"_s), teamsApp);
+    }
 };
 
 QTEST_MAIN(MenuBarWindowTest)

@@ -98,6 +98,18 @@ private Q_SLOTS:
         QVERIFY(f.environment->coordinator().isEnabled());
     }
 
+    // Set Up… on a finished setup can be closed with Finish even before a check, and starts nothing.
+    void aFinishedSetupReopenedCanBeFinished()
+    {
+        SetupFixture f([](DefaultsDomain &defaults) { defaults.setBool(u"hasCompletedOnboarding"_s, true); });
+        auto *finish = f.find<QPushButton>(u"finishButton"_s);
+        QCOMPARE(finish->text(), u"Finish"_s);
+        QVERIFY(finish->isEnabled());
+        QTest::mouseClick(finish, Qt::LeftButton);
+        QVERIFY(!f.window()->isVisible());
+        QVERIFY(!f.environment->coordinator().isEnabled());
+    }
+
     void aPausedTrackCompletesTheStep()
     {
         SetupFixture f;
