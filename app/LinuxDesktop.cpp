@@ -22,6 +22,11 @@ LinuxDesktop::LinuxDesktop()
       loginItems(workspace, QCoreApplication::applicationFilePath())
 {
     Log::setStandardDefaults(&defaults);
+    // The player read last is the one whose signals are heard; the watch lives on the main thread.
+    players.setObserver([this](const std::optional<QString> &player) {
+        QMetaObject::invokeMethod(&playbackWatch, [this, player] { playbackWatch.follow(player); },
+                                  Qt::QueuedConnection);
+    });
     DesktopTexts::use(DesktopTexts::linuxDesktop());
     // The Teams app cannot be driven here; the account can.
     AppSettings::registerDefaultStatusTarget(defaults, StatusTargetKind::microsoft365);

@@ -19,19 +19,27 @@ const QString playerNamePrefix = u"org.mpris.MediaPlayer2."_s;
 MprisPlaybackWatch::MprisPlaybackWatch(QDBusConnection bus, Clock &clock, QObject *parent)
     : QObject(parent), m_bus(std::move(bus)), m_clock(clock)
 {
-    // From any sender: the player that is followed can change with what plays.
-    const bool properties = m_bus.connect({}, playerPath, u"org.freedesktop.DBus.Properties"_s,
-                                          u"PropertiesChanged"_s, this,
-                                          SLOT(onPropertiesChanged(QString, QVariantMap, QStringList)));
-    const bool owners = m_bus.connect(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s,
-                                      u"org.freedesktop.DBus"_s, u"NameOwnerChanged"_s, this,
-                                      SLOT(onNameOwnerChanged(QString, QString, QString)));
-    m_watching = properties && owners;
+    m_watching = m_bus.connect(u"org.freedesktop.DBus"_s, u"/org/freedesktop/DBus"_s, u"org.freedesktop.DBus"_s,
+                               u"NameOwnerChanged"_s, this, SLOT(onNameOwnerChanged(QString, QString, QString)));
     if (!m_watching)
         Log::spotify().info(u"media players' change signals are not delivered; changes show at the next poll"_s);
 }
 
 MprisPlaybackWatch::~MprisPlaybackWatch() { m_stop.request_stop(); }
+
+void MprisPlaybackWatch::follow(const std::optional<QString> &player)
+{
+    if (player == m_followed)
+        return;
+    const QString properties = u"org.freedesktop.DBus.Properties"_s;
+    const char *slot = SLOT(onPropertiesChanged(QString, QVariantMap, QStringList));
+    if (m_followed)
+        m_bus.disconnect(*m_followed, playerPath, properties, u"PropertiesChanged"_s, this, slot);
+    m_followed.reset();
+    // The bus daemon matches a well-known sender name against its owner, also after the owner changes.
+    if (player && m_bus.connect(*player, playerPath, properties, u"PropertiesChanged"_s, this, slot))
+        m_followed = player;
+}
 
 bool MprisPlaybackWatch::mattersForPlayback(const QString &interface, const QVariantMap &changed,
                                             const QStringList &invalidated)

@@ -13,10 +13,12 @@ namespace brevito {
 
 class Clock;
 
-// Tells when a media player on the bus reports a new track or playback state,
+// Tells when the followed media player reports a new track or playback state,
 // or a player comes or goes, so a read can follow at once rather than at the
-// next poll. Bursts fold into one `changed`, a moment after the change that
-// began them, and a chatty player gets at most one every `minimumGap` seconds.
+// next poll. Only the followed player's signals are delivered (a match rule on
+// the sender), so no other client's flood is ever read. Bursts fold into one
+// `changed`, a moment after the change that began them, and a chatty player
+// gets at most one every `minimumGap` seconds.
 class MprisPlaybackWatch : public QObject {
     Q_OBJECT
 
@@ -29,6 +31,9 @@ public:
 
     // False when the bus would not deliver the signals; polling still finds every change.
     bool isWatching() const { return m_watching; }
+    // The player whose signals count now (its bus name); nothing for none.
+    void follow(const std::optional<QString> &player);
+    const std::optional<QString> &followed() const { return m_followed; }
     // Whether a player's PropertiesChanged says something a read would see.
     static bool mattersForPlayback(const QString &interface, const QVariantMap &changed,
                                    const QStringList &invalidated);
@@ -47,6 +52,7 @@ private:
     QDBusConnection m_bus;
     Clock &m_clock;
     bool m_watching = false;
+    std::optional<QString> m_followed;
     bool m_announcing = false;
     std::optional<TimePoint> m_lastAnnounced;
     std::stop_source m_stop;

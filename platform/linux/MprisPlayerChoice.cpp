@@ -36,7 +36,29 @@ QStringList MprisPlayerChoice::players() const
     return players;
 }
 
+void MprisPlayerChoice::setObserver(Observer observer)
+{
+    std::lock_guard guard(m_lock);
+    m_observer = std::move(observer);
+}
+
 std::optional<QString> MprisPlayerChoice::current() const
+{
+    const auto chosen = choose();
+    Observer observer;
+    {
+        std::lock_guard guard(m_lock);
+        if (m_lastChoice == chosen)
+            return chosen;
+        m_lastChoice = chosen;
+        observer = m_observer;
+    }
+    if (observer)
+        observer(chosen);
+    return chosen;
+}
+
+std::optional<QString> MprisPlayerChoice::choose() const
 {
     if (!m_bus.isConnected())
         return std::nullopt;

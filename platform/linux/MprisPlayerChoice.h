@@ -3,6 +3,7 @@
 #include <QDBusConnection>
 #include <QStringList>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace brevito {
@@ -22,6 +23,9 @@ public:
 
     // The bus name of the chosen player; nothing when no player is on the bus.
     std::optional<QString> current() const;
+    // Told (on the choosing thread) each time the choice differs from the last one.
+    using Observer = std::function<void(const std::optional<QString> &)>;
+    void setObserver(Observer observer);
     // The bus names of every player on the bus, in order.
     QStringList players() const;
     const QDBusConnection &bus() const { return m_bus; }
@@ -29,10 +33,14 @@ public:
 private:
     // 0 playing, 1 paused, 2 anything else or no answer.
     int rank(const QString &player) const;
+    std::optional<QString> choose() const;
 
     QDBusConnection m_bus;
     std::function<QString()> m_preferred;
     int m_callTimeoutMs;
+    mutable std::mutex m_lock;
+    Observer m_observer;
+    mutable std::optional<std::optional<QString>> m_lastChoice;
 };
 
 } // namespace brevito

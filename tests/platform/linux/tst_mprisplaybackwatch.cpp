@@ -4,6 +4,7 @@
 #include "tests/support/FakeMprisPlayer.h"
 #include "tests/support/PrivateSessionBus.h"
 
+#include <QDBusMessage>
 #include <QSignalSpy>
 #include <QTest>
 #include <memory>
@@ -73,6 +74,7 @@ private Q_SLOTS:
         WatchFixture f;
         QVERIFY(f.bus.isUp());
         QVERIFY(f.watch.isWatching());
+        f.watch.follow(playerName);
         auto player = std::make_unique<FakeMprisPlayer>(f.bus.address(), playerName);
         QVERIFY2(f.awaitAnnouncements(1), "a player that came was not announced");
         player->set(u"Playing"_s, track(u"Dreams"_s));
@@ -85,6 +87,7 @@ private Q_SLOTS:
     void aChattyPlayerIsHeldToTheGap()
     {
         WatchFixture f;
+        f.watch.follow(playerName);
         FakeMprisPlayer player(f.bus.address(), playerName);
         QVERIFY(player.isOnBus());
         for (int change = 0; change < 40; ++change) {
@@ -96,6 +99,43 @@ private Q_SLOTS:
             QVERIFY2(secondsBetween(f.announced[i - 1], f.announced[i]) >= MprisPlaybackWatch::minimumGap,
                      qPrintable(u"announcements %1 and %2 came %3 s apart"_s.arg(i - 1).arg(i).arg(
                          secondsBetween(f.announced[i - 1], f.announced[i]))));
+    }
+
+    // Only the followed player is heard; another sender's signals never reach the program.
+    void onlyTheFollowedPlayerIsHeard()
+    {
+        WatchFixture f;
+        FakeMprisPlayer other(f.bus.address(), u"org.mpris.MediaPlayer2.other"_s);
+        FakeMprisPlayer followed(f.bus.address(), playerName);
+        QVERIFY(other.isOnBus() && followed.isOnBus());
+        f.watch.follow(playerName);
+        QVERIFY(f.awaitAnnouncements(1)); // the players coming
+        f.clock.advance(10);
+        const qsizetype before = f.announced.size();
+        for (int change = 0; change < 20; ++change)
+            other.set(u"Playing"_s, track(u"Track %1"_s.arg(change)));
+        other.set(u"Paused"_s);
+        // A call answered by the flooding player comes back after everything it sent before.
+        QDBusMessage status = QDBusMessage::createMethodCall(u"org.mpris.MediaPlayer2.other"_s, u"/org/mpris/MediaPlayer2"_s,
+                                                             u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        status << u"org.mpris.MediaPlayer2.Player"_s << u"PlaybackStatus"_s;
+        QCOMPARE(f.client.call(status).type(), QDBusMessage::ReplyMessage);
+        QCoreApplication::processEvents();
+        f.clock.advance(10);
+        QCoreApplication::processEvents();
+        QCOMPARE(f.announced.size(), before);
+
+        followed.set(u"Playing"_s, track(u"Dreams"_s));
+        QVERIFY(f.awaitAnnouncements(before + 1));
+        // Following another player (or none) moves the match rule.
+        f.watch.follow(u"org.mpris.MediaPlayer2.other"_s);
+        f.clock.advance(10);
+        const qsizetype switched = f.announced.size();
+        followed.set(u"Paused"_s);
+        other.set(u"Playing"_s, track(u"Landslide"_s));
+        QVERIFY(f.awaitAnnouncements(switched + 1));
+        f.watch.follow(std::nullopt);
+        QCOMPARE(f.watch.followed(), std::nullopt);
     }
 };
 

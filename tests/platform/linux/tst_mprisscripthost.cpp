@@ -287,6 +287,9 @@ private Q_SLOTS:
         const QString mpvName = u"org.mpris.MediaPlayer2.mpv.instance42"_s;
         FakeMprisPlayer vlc(f.bus.address(), vlcName);
         FakeMprisPlayer mpv(f.bus.address(), mpvName);
+        // Told only when the choice changes, so the change watch can follow it.
+        QList<std::optional<QString>> told;
+        f.players.setObserver([&](const std::optional<QString> &player) { told.append(player); });
         vlc.set(u"Stopped"_s);
         mpv.set(u"Paused"_s, dreams());
         QCOMPARE(f.players.players(), (QStringList{mpvName, vlcName}));
@@ -305,6 +308,7 @@ private Q_SLOTS:
             QCOMPARE(answerOf(f.host.run(SpotifyLocalSource::scriptSource())), u"STOPPED"_s);
         }
         QCOMPARE(f.players.current(), vlcName);
+        QCOMPARE(told, (QList<std::optional<QString>>{mpvName, vlcName, playerName, vlcName}));
     }
 
     void playerNameComesFromTheEnvironmentThenTheSetting()
