@@ -18,9 +18,11 @@
 #include <QDBusConnectionInterface>
 #include <QDBusObjectPath>
 #include <QFile>
+#include <QJsonObject>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 #include <chrono>
 
 using namespace brevito;
@@ -83,6 +85,12 @@ private Q_SLOTS:
                    1000000);
         FakeGraph graph;
         graph.setMessage(u"In a meeting"_s);
+        // The user's message ends at 17:00 in Seattle tomorrow; the track's own text would end in an hour.
+        const QDate tomorrow = QDate::currentDate().addDays(1);
+        graph.setExpiry(QJsonObject{{u"dateTime"_s, QString(tomorrow.toString(Qt::ISODate) + u"T17:00:00.0000000"_s)},
+                                    {u"timeZone"_s, u"Pacific Standard Time"_s}});
+        const QDateTime userExpiry =
+            QDateTime(tomorrow, QTime(17, 0), QTimeZone("America/Los_Angeles")).toUTC();
         ConnectProxy proxy;
         QTemporaryDir config;
         QUrl graphURL = graph.url();
@@ -113,7 +121,8 @@ private Q_SLOTS:
         QDir().mkpath(config.path() + u"/brevito"_s);
         QFile defaults(config.path() + u"/brevito/defaults.json"_s);
         QVERIFY(defaults.open(QIODevice::WriteOnly));
-        defaults.write(R"({"syncEnabled":true,"hasCompletedOnboarding":true,"sourceKind":"spotifyLocal"})");
+        defaults.write(R"({"syncEnabled":true,"hasCompletedOnboarding":true,"sourceKind":"spotifyLocal",)"
+                       R"("clearAfter":"1 hour","pauseGraceSeconds":0,"debounceSeconds":0})");
         defaults.close();
 
         QProcess brevito;
@@ -122,10 +131,16 @@ private Q_SLOTS:
 
         const bool shown = CoordinatorFixture::runUntil(
             [&] { return graph.message() == u"\u266A Dreams by Fleetwood Mac"_s; }, 60000);
+        // Playback stops: the user's message comes back with its own expiry.
+        player.set(u"Stopped"_s);
+        const bool givenBack = shown && CoordinatorFixture::runUntil([&] { return graph.message() == u"In a meeting"_s; }, 60000);
         brevito.terminate();
         brevito.waitForFinished(10000);
         const QByteArray output = brevito.readAll();
         QVERIFY2(shown, output.constData());
+        QVERIFY2(givenBack, output.constData());
+        QCOMPARE(graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, userExpiry.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
+                                                           {u"timeZone"_s, u"UTC"_s}}));
         for (const QString &secret : graph.secretsIssued())
             QVERIFY2(!output.contains(secret.toUtf8()), "a token reached the program's output");
         const QByteArray origin = "graph.test:" + QByteArray::number(graph.url().port());
