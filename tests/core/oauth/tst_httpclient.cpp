@@ -109,17 +109,31 @@ class HttpClientTest : public QObject {
     }
 
 private Q_SLOTS:
+    void aBodyPastTheCapIsDroppedWithoutWaitingForItsEnd_data()
+    {
+        QTest::addColumn<bool>("tls");
+        QTest::newRow("plain") << false;
+        QTest::newRow("TLS") << true;
+    }
+
     void aBodyPastTheCapIsDroppedWithoutWaitingForItsEnd()
     {
+        QFETCH(bool, tls);
+        const auto certificate = TestCertificate::forLoopback();
+        QVERIFY2(certificate, "openssl made no certificate");
         // The body never ends and comes as fast as it is taken: only the cap can
         // end this exchange, and what the server got written is what was let in.
-        FloodingHttpServer server;
-        const HttpResponse response = get(QNetworkRequest(server.url()));
+        FloodingHttpServer server(tls ? std::optional(certificate->serverConfiguration()) : std::nullopt);
+        QNetworkRequest request(server.url());
+        if (tls)
+            request.setSslConfiguration(certificate->trustingIt());
+        const HttpResponse response = get(request);
         QCOMPARE(response.status, 200);
         QVERIFY(response.bodyTooLarge);
         QVERIFY(response.body.isEmpty());
         QTRY_VERIFY_WITH_TIMEOUT(server.clientGone(), 30000);
         // The cap, the read-ahead and what the system's socket buffers hold; not hundreds of megabytes.
+        QVERIFY(server.bytesWritten() > HttpClient::maximumBodyBytes);
         QVERIFY2(server.bytesWritten() < 32 * 1024 * 1024,
                  qPrintable(QString::number(server.bytesWritten() / 1024 / 1024) + u" MiB were let in"_s));
     }
