@@ -5,6 +5,7 @@
 #include "app/SettingsWindow.h"
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
+#include "app/TrayMenu.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
 #include "core/app/AppEnvironment.h"
@@ -52,6 +53,11 @@ void BrevitoApplication::launch()
                 &BrevitoApplication::updateTrayIcon);
         connect(&m_environment->settings(), &AppSettings::statusTargetChanged, this,
                 &BrevitoApplication::updateTrayIcon);
+        m_trayMenu = std::make_unique<TrayMenu>(m_environment->coordinator());
+        connect(m_trayMenu.get(), &TrayMenu::openRequested, this, &BrevitoApplication::showWindow);
+        connect(m_trayMenu.get(), &TrayMenu::settingsRequested, this, &BrevitoApplication::showSettings);
+        connect(m_trayMenu.get(), &TrayMenu::quitRequested, qApp, &QCoreApplication::quit);
+        m_tray->setContextMenu(m_trayMenu.get());
         updateTrayIcon();
         m_tray->show();
     } else {
@@ -123,6 +129,11 @@ SettingsWindow &BrevitoApplication::settingsWindow()
 void BrevitoApplication::bringForward()
 {
     Log::app().info(u"another launch asked for Brevito; bringing its window forward"_s);
+    showWindow();
+}
+
+void BrevitoApplication::showWindow()
+{
     if (m_tray) {
         if (!window().isVisible())
             toggleWindow();

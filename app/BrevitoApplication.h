@@ -19,6 +19,7 @@ class AppEnvironment;
 class MenuBarWindow;
 class OnboardingWindowController;
 class SettingsWindow;
+class TrayMenu;
 
 // The running application: the environment, the tray icon and the window it
 // opens, and the launch-time decision whether to show setup.
@@ -54,6 +55,8 @@ private:
     QCoro::Task<> runSetupCheck();
     void updateTrayIcon();
     void toggleWindow();
+    // The window in front, beside the tray icon where there is one.
+    void showWindow();
 
     std::unique_ptr<AppEnvironment> m_environment;
     std::unique_ptr<MenuBarWindow> m_window;
@@ -61,6 +64,7 @@ private:
     std::unique_ptr<SettingsWindow> m_settings;
     std::optional<MediaPlayerPreference> m_players;
     QSystemTrayIcon *m_tray = nullptr;
+    std::unique_ptr<TrayMenu> m_trayMenu;
     // What the tray shows now: drawing the icon again for every poll would cost more than all else at idle.
     std::optional<AppState::Severity> m_traySeverity;
     const std::optional<QString> m_teamsAppNotice;

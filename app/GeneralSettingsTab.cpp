@@ -1,6 +1,7 @@
 #include "app/GeneralSettingsTab.h"
 
 #include "app/AccountConnectionRow.h"
+#include "app/AppRegistrationsSection.h"
 #include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
@@ -122,6 +123,8 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optiona
     });
     teams->addRow(m_showWhenMessaged);
     teams->addRow(WidgetParts::caption(DesktopTexts::current().showWhenMessagedNote));
+
+    new AppRegistrationsSection(environment, layout);
 
     QFormLayout *login = WidgetParts::section(layout);
     m_loginSection = login->parentWidget();

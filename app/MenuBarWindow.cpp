@@ -1,4 +1,5 @@
 #include "app/MenuBarWindow.h"
+#include "core/common/DesktopTexts.h"
 
 #include "app/AccountConnectionRow.h"
 #include "app/ElidedText.h"
@@ -6,6 +7,7 @@
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
 #include "app/WidgetParts.h"
+#include "core/common/DesktopTexts.h"
 #include "core/common/Error.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
@@ -42,7 +44,9 @@ MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
     snapshot.warnings = coordinator.lastWarnings();
     snapshot.syncEnabled = coordinator.isEnabled();
     snapshot.sourceKind = environment.settings().sourceKind();
-    snapshot.configurationProblem = environment.configurationProblem();
+    // Spotify's client ID does not concern a local source that reads another player.
+    if (snapshot.sourceKind == PresenceSourceKind::spotifyWebAPI || DesktopTexts::current().localSourceIsSpotify)
+        snapshot.configurationProblem = environment.configurationProblem();
     snapshot.spotifyConnected = environment.isSpotifyConnected();
     snapshot.statusTarget = environment.settings().statusTarget();
     snapshot.microsoftConfigurationProblem = environment.microsoftConfigurationProblem();

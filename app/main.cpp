@@ -14,6 +14,7 @@
 #include "app/SimulatedTeamsWindow.h"
 #include "core/app/AppEnvironment.h"
 #include "core/log/AppIdentity.h"
+#include "core/spotify/SpotifyLocalSource.h"
 #include "platform/linux/CoreDumps.h"
 #include "platform/linux/SessionSingleInstance.h"
 #include "platform/linux/SystemClock.h"
@@ -111,6 +112,7 @@ int main(int argc, char *argv[])
                          &BrevitoApplication::bringForward);
         QObject::connect(&desktop.playbackWatch, &MprisPlaybackWatch::changed, &brevito.environment(),
                          &AppEnvironment::localPlaybackMayHaveChanged);
+        brevito.environment().localSource().setChangesAnnounced(desktop.playbackWatch.isWatching());
         brevito.launch();
         return application.exec();
     }

@@ -1,5 +1,6 @@
 #include "core/app/AppConfiguration.h"
 
+#include "core/graph/MicrosoftAuth.h"
 #include "core/log/Log.h"
 
 #include <QFile>
@@ -60,13 +61,23 @@ std::optional<QString> spotifyClientID() { return spotifyClientID(ClientIDSource
 
 std::optional<QString> spotifyClientID(const ClientIDSources &sources)
 {
+    const auto inUse = spotifyClientIDInUse(sources);
+    return inUse ? std::optional(inUse->value) : std::nullopt;
+}
+
+std::optional<Configured> spotifyClientIDInUse(const ClientIDSources &sources)
+{
     if (sources.environment && !sources.environment->isEmpty())
-        return sources.environment;
+        return Configured{*sources.environment, Origin::environment};
     // A "$(" value is a build setting nobody filled in.
     if (sources.buildSetting && !sources.buildSetting->isEmpty() && !sources.buildSetting->startsWith(u"$("_s))
-        return sources.buildSetting;
-    if (sources.propertyList)
-        return clientIDInPropertyList(*sources.propertyList);
+        return Configured{*sources.buildSetting, Origin::builtIn};
+    if (sources.propertyList) {
+        if (const auto listed = clientIDInPropertyList(*sources.propertyList))
+            return Configured{*listed, Origin::builtIn};
+    }
+    if (sources.settings && !sources.settings->isEmpty())
+        return Configured{*sources.settings, Origin::settings};
     return std::nullopt;
 }
 
@@ -83,19 +94,40 @@ QString missingClientIDMessage()
         + u" as a redirect URI, then set SPOTIFY_CLIENT_ID before launching. See README.md."_s;
 }
 
-std::optional<QString> microsoftClientID()
+std::optional<Configured> microsoftClientID(const QString &entered)
 {
     const QString fromEnvironment = qEnvironmentVariable("BREVITO_MICROSOFT_CLIENT_ID");
     if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
+        return Configured{fromEnvironment, Origin::environment};
     const QString compiledIn = QStringLiteral(BREVITO_MICROSOFT_CLIENT_ID);
-    return compiledIn.isEmpty() ? std::nullopt : std::optional(compiledIn);
+    if (!compiledIn.isEmpty())
+        return Configured{compiledIn, Origin::builtIn};
+    if (!entered.isEmpty())
+        return Configured{entered, Origin::settings};
+    return std::nullopt;
 }
 
-QString microsoftTenant()
+Configured microsoftTenant(const QString &entered)
 {
     const QString fromEnvironment = qEnvironmentVariable("BREVITO_MICROSOFT_TENANT");
-    return fromEnvironment.isEmpty() ? QStringLiteral(BREVITO_MICROSOFT_TENANT) : fromEnvironment;
+    if (!fromEnvironment.isEmpty())
+        return {fromEnvironment, Origin::environment};
+    const QString compiledIn = QStringLiteral(BREVITO_MICROSOFT_TENANT);
+    // Only a tenant built in on purpose wins over the user's.
+    if (!entered.isEmpty() && compiledIn == MicrosoftAuth::Configuration::defaultTenant())
+        return {entered, Origin::settings};
+    return {compiledIn, Origin::builtIn};
+}
+
+QString originText(Origin origin, const QString &variable)
+{
+    switch (origin) {
+    case Origin::environment: return u"from %1 in the environment"_s.arg(variable);
+    case Origin::builtIn: return u"built into this copy of Brevito"_s;
+    case Origin::settings: return u"entered here"_s;
+    }
+    Q_UNREACHABLE();
+    return {};
 }
 
 QList<QSslCertificate> extraCertificateAuthorities()

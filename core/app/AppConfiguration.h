@@ -9,6 +9,15 @@
 
 namespace brevito::AppConfiguration {
 
+// Where a value in use came from.
+enum class Origin { environment, builtIn, settings };
+
+struct Configured {
+    QString value;
+    Origin origin;
+    friend bool operator==(const Configured &, const Configured &) = default;
+};
+
 // Where a Spotify client identifier may come from, in the order they are asked.
 struct ClientIDSources {
     // The "SPOTIFY_CLIENT_ID" environment variable.
@@ -17,6 +26,8 @@ struct ClientIDSources {
     std::optional<QString> buildSetting;
     // The bytes of the "Spotify.plist" resource, an XML property list.
     std::optional<QByteArray> propertyList;
+    // What the user entered in Settings.
+    std::optional<QString> settings;
 
     static ClientIDSources standard();
 };
@@ -24,15 +35,20 @@ struct ClientIDSources {
 // Looked up afresh on every call; nothing is trimmed and the first hit wins.
 std::optional<QString> spotifyClientID();
 std::optional<QString> spotifyClientID(const ClientIDSources &sources);
+std::optional<Configured> spotifyClientIDInUse(const ClientIDSources &sources);
 
 QUrl spotifyRedirectURI();
 QString missingClientIDMessage();
 
 // The Microsoft application's client ID: "BREVITO_MICROSOFT_CLIENT_ID", else
-// the value compiled in (BREVITO_MICROSOFT_CLIENT_ID); nothing when both are empty.
-std::optional<QString> microsoftClientID();
-// "BREVITO_MICROSOFT_TENANT", else the value compiled in (BREVITO_MICROSOFT_TENANT).
-QString microsoftTenant();
+// the value compiled in (BREVITO_MICROSOFT_CLIENT_ID), else the one entered in
+// Settings; nothing when all are empty.
+std::optional<Configured> microsoftClientID(const QString &entered = {});
+// "BREVITO_MICROSOFT_TENANT", else the value compiled in (BREVITO_MICROSOFT_TENANT)
+// unless that is the default and a tenant was entered in Settings.
+Configured microsoftTenant(const QString &entered = {});
+// "from SPOTIFY_CLIENT_ID in the environment", "built in", "entered here".
+QString originText(Origin origin, const QString &variable);
 QString missingMicrosoftClientIDMessage();
 
 // Certificate authorities trusted besides the system's, from the PEM file

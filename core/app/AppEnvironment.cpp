@@ -47,7 +47,10 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     m_target = std::make_unique<TeamsAXTarget>(*m_accessibility);
     m_loginItem = std::make_unique<LoginItemService>(m_platform.loginItems);
 
-    const auto clientID = AppConfiguration::spotifyClientID();
+    auto sources = AppConfiguration::ClientIDSources::standard();
+    sources.settings = m_settings->enteredRegistration(AppSettings::Registration::spotifyClientID);
+    m_spotifyClientID = AppConfiguration::spotifyClientIDInUse(sources);
+    const auto clientID = m_spotifyClientID ? std::optional(m_spotifyClientID->value) : std::nullopt;
     if (!clientID)
         m_configurationProblem = AppConfiguration::missingClientIDMessage();
     const SpotifyHosts hosts = SpotifyHosts::fromEnvironment();
@@ -60,13 +63,16 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_platform.clock, hosts.webAPI);
     m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
 
-    const auto microsoftClientID = AppConfiguration::microsoftClientID();
-    if (!microsoftClientID)
+    m_microsoftClientID = AppConfiguration::microsoftClientID(
+        m_settings->enteredRegistration(AppSettings::Registration::microsoftClientID));
+    if (!m_microsoftClientID)
         m_microsoftConfigurationProblem = AppConfiguration::missingMicrosoftClientIDMessage();
+    m_microsoftTenant = AppConfiguration::microsoftTenant(
+        m_settings->enteredRegistration(AppSettings::Registration::microsoftTenant));
     const GraphHosts graphHosts = GraphHosts::fromEnvironment();
     MicrosoftAuth::Configuration microsoft;
-    microsoft.clientID = microsoftClientID.value_or(QString());
-    microsoft.tenant = AppConfiguration::microsoftTenant();
+    microsoft.clientID = m_microsoftClientID ? m_microsoftClientID->value : QString();
+    microsoft.tenant = m_microsoftTenant.value;
     microsoft.loginHost = graphHosts.login;
     m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_http,
                                                       m_platform.clock,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/app/AppConfiguration.h"
 #include "core/oauth/HttpClient.h"
 #include "core/platform/Platform.h"
 
@@ -55,6 +56,10 @@ public:
     PresenceTarget &activeTarget() const;
     const std::optional<QString> &configurationProblem() const { return m_configurationProblem; }
     const std::optional<QString> &microsoftConfigurationProblem() const { return m_microsoftConfigurationProblem; }
+    // The app registrations signed in with since start-up, and where each came from.
+    const std::optional<AppConfiguration::Configured> &spotifyClientIDInUse() const { return m_spotifyClientID; }
+    const std::optional<AppConfiguration::Configured> &microsoftClientIDInUse() const { return m_microsoftClientID; }
+    const AppConfiguration::Configured &microsoftTenantInUse() const { return m_microsoftTenant; }
     bool isSpotifyConnected() const { return m_spotifyConnected; }
     bool isMicrosoftConnected() const { return m_microsoftConnected; }
 
@@ -99,6 +104,9 @@ private:
     std::unique_ptr<TeamsAccessibility> m_accessibility;
     std::unique_ptr<TeamsAXTarget> m_target;
     std::unique_ptr<LoginItemService> m_loginItem;
+    std::optional<AppConfiguration::Configured> m_spotifyClientID;
+    std::optional<AppConfiguration::Configured> m_microsoftClientID;
+    AppConfiguration::Configured m_microsoftTenant;
     std::optional<QString> m_configurationProblem;
     std::unique_ptr<SpotifyAuth> m_spotifyAuth;
     std::optional<QString> m_microsoftConfigurationProblem;

@@ -10,6 +10,8 @@ namespace {
 
 const DesktopTexts macOSTexts{
     .drivesTeamsApp = true,
+    .localSourceIsSpotify = true,
+    .localSourceName = u"Local Spotify app"_s,
     .localSourceSummary =
         u"Reads the Spotify app on this Mac only. No sign-in, works offline, shows the primary artist only."_s,
     .sourceAppNotRunning = u"The Spotify app is not running on this Mac."_s,
@@ -39,6 +41,8 @@ const DesktopTexts macOSTexts{
 
 const DesktopTexts linuxTexts{
     .drivesTeamsApp = false,
+    .localSourceIsSpotify = false,
+    .localSourceName = u"Media player"_s,
     .localSourceSummary = u"Reads your media player on this computer (Spotify or any player with MPRIS support). No "
                           u"sign-in, works offline, shows the primary artist only."_s,
     .sourceAppNotRunning = u"No media player is running on this computer."_s,

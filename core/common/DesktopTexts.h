@@ -11,7 +11,12 @@ namespace brevito {
 struct DesktopTexts {
     // Whether the Teams app can be driven here at all.
     bool drivesTeamsApp;
+    // Whether the local source reads Spotify itself (else any media player), so
+    // that Spotify's own settings concern it.
+    bool localSourceIsSpotify;
 
+    // The local source as the source picker names it.
+    QString localSourceName;
     QString localSourceSummary;
     QString sourceAppNotRunning;
     QString setupSourceIntro;

@@ -251,6 +251,9 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
             continue;
         double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
                                             m_platform.clock.now());
+        // Told of every change, the loop polls an idle source only as a backstop.
+        if (m_state.kind() == AppState::Kind::noPlayback && m_source->announcesChanges())
+            interval = std::max(interval, announcedIdleInterval);
         if (const auto untilCheck = secondsUntilOwnedCheck())
             interval = std::min(interval, std::max(*untilCheck, 1.0));
         m_wake = std::stop_source();

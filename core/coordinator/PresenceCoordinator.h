@@ -58,6 +58,8 @@ public:
     // While the app owns the status on a target it does not watch (the account),
     // it reads it back this often at least, to see a hand edit.
     static constexpr double ownedStatusCheckInterval = 60;
+    // How often a source that announces its changes is read while nothing plays.
+    static constexpr double announcedIdleInterval = 30;
     bool isEnabled() const { return m_isEnabled; }
     // The sync switch: a change starts or stops syncing; the same value again does nothing.
     void setEnabled(bool enabled);

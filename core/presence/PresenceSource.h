@@ -22,6 +22,8 @@ public:
     virtual bool requiresAuthorization() const = 0;
     virtual bool isAuthorized() const = 0;
     virtual QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) = 0;
+    // Whether the desktop tells when playback changes, so polling is only a backstop.
+    virtual bool announcesChanges() const { return false; }
 };
 
 } // namespace brevito

@@ -31,7 +31,7 @@ QString displayName(PresenceSourceKind kind)
 {
     switch (kind) {
     case PresenceSourceKind::spotifyWebAPI: return u"Spotify Web API"_s;
-    case PresenceSourceKind::spotifyLocal: return u"Local Spotify app"_s;
+    case PresenceSourceKind::spotifyLocal: return DesktopTexts::current().localSourceName;
     }
     Q_UNREACHABLE();
     return {};

@@ -25,6 +25,9 @@ const auto clearAfter = u"clearAfter"_s;
 const auto showWhenMessaged = u"showWhenMessaged"_s;
 const auto hasCompletedOnboarding = u"hasCompletedOnboarding"_s;
 const auto maskProfanity = u"maskProfanity"_s;
+const auto spotifyClientID = u"spotifyClientID"_s;
+const auto microsoftClientID = u"microsoftClientID"_s;
+const auto microsoftTenant = u"microsoftTenant"_s;
 } // namespace Key
 
 constexpr double frontmostDeferCap = 30;
@@ -209,6 +212,35 @@ void AppSettings::repairSourceKind(bool hasWebAPICredentials)
     m_isApplyingRepair = true;
     setSourceKind(decided);
     m_isApplyingRepair = false;
+}
+
+namespace {
+
+QString keyOf(AppSettings::Registration registration)
+{
+    switch (registration) {
+    case AppSettings::Registration::spotifyClientID: return Key::spotifyClientID;
+    case AppSettings::Registration::microsoftClientID: return Key::microsoftClientID;
+    case AppSettings::Registration::microsoftTenant: return Key::microsoftTenant;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
+} // namespace
+
+QString AppSettings::enteredRegistration(Registration registration) const
+{
+    return m_defaults.string(keyOf(registration)).value_or(QString()).trimmed();
+}
+
+void AppSettings::setEnteredRegistration(Registration registration, const QString &value)
+{
+    const QString trimmed = value.trimmed();
+    if (trimmed.isEmpty())
+        m_defaults.remove(keyOf(registration));
+    else
+        m_defaults.setString(keyOf(registration), trimmed);
 }
 
 } // namespace brevito

@@ -61,6 +61,12 @@ public:
 
     SyncEngine::Configuration syncConfiguration() const;
 
+    // App registrations the user entered (empty: none). The environment and
+    // the values built in win over them; they are read at start-up.
+    enum class Registration { spotifyClientID, microsoftClientID, microsoftTenant };
+    QString enteredRegistration(Registration registration) const;
+    void setEnteredRegistration(Registration registration, const QString &value);
+
     // Moves installs whose stored source no longer fits the credentials that
     // exist, without marking the source as the user's choice.
     void repairSourceKind(bool hasWebAPICredentials);

@@ -4,6 +4,8 @@
 #include "core/presence/PresenceSource.h"
 #include "core/spotify/LocalPlaybackReading.h"
 
+#include <atomic>
+
 namespace brevito {
 
 // Reads what the Spotify app on this machine is playing by running one player
@@ -21,6 +23,9 @@ public:
     // Whether Spotify is installed (not whether it may be automated).
     bool isAuthorized() const override;
     QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) override;
+    bool announcesChanges() const override { return m_changesAnnounced; }
+    // The desktop's player signals reach localPlaybackMayHaveChanged().
+    void setChangesAnnounced(bool announced) { m_changesAnnounced = announced; }
 
     QCoro::Task<LocalPlaybackReading> read();
     bool isSpotifyRunning() const;
@@ -38,6 +43,7 @@ private:
     static LocalPlaybackReading execute(const Platform &platform);
 
     Platform m_platform;
+    std::atomic<bool> m_changesAnnounced = false;
 };
 
 } // namespace brevito

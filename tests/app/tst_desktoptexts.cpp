@@ -112,6 +112,36 @@ private Q_SLOTS:
     }
 
     // Where the Teams app cannot be driven, only the account brings the track to Teams.
+    // On Linux the local source reads any media player: it is named so, and Spotify's client ID is no concern of it.
+    void theLocalSourceIsNamedForWhatItReads_data()
+    {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<QString>("sourceKind");
+        QTest::addColumn<QString>("localName");
+        QTest::addColumn<bool>("clientIDNotice");
+        QTest::newRow("macOS, local") << false << u"spotifyLocal"_s << u"Local Spotify app"_s << true;
+        QTest::newRow("Linux, local") << true << u"spotifyLocal"_s << u"Media player"_s << false;
+        QTest::newRow("Linux, Web API") << true << u"spotifyWebAPI"_s << u"Media player"_s << true;
+    }
+
+    void theLocalSourceIsNamedForWhatItReads()
+    {
+        QFETCH(bool, onLinux);
+        QFETCH(QString, sourceKind);
+        ChosenTexts chosen(onLinux ? DesktopTexts::linuxDesktop() : DesktopTexts::macOS());
+        qunsetenv("SPOTIFY_CLIENT_ID");
+        SimPlatform sim;
+        sim.defaults.setString(u"sourceKind"_s, sourceKind);
+        AppEnvironment environment(sim.platform());
+        QVERIFY(environment.configurationProblem().has_value());
+        MenuBarWindow window(environment);
+        window.show();
+        auto *picker = window.findChild<QComboBox *>(u"sourcePicker"_s);
+        QVERIFY(picker);
+        QTEST(picker->itemText(picker->findData(int(PresenceSourceKind::spotifyLocal))), "localName");
+        QTEST(window.findChild<QLabel *>(u"configurationProblem"_s)->isVisibleTo(&window), "clientIDNotice");
+    }
+
     void onlyAReachableTeamsShowsTheTrack_data()
     {
         QTest::addColumn<bool>("onLinux");

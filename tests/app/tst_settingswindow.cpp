@@ -9,6 +9,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSlider>
@@ -127,6 +128,25 @@ private Q_SLOTS:
         f.find<QComboBox>(u"musicSource"_s)->setCurrentIndex(1);
         QCOMPARE(f.settings().sourceKind(), PresenceSourceKind::spotifyLocal);
         QCOMPARE(f.text(u"sourceSummary"_s), PresenceSourceKinds::summary(PresenceSourceKind::spotifyLocal));
+    }
+
+    // Entered IDs are stored at once; each field says what is in use now and where it came from.
+    void appRegistrationsAreEnteredHere()
+    {
+        qunsetenv("SPOTIFY_CLIENT_ID");
+        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "from-environment");
+        SettingsFixture f;
+        qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
+        QCOMPARE(f.text(u"microsoftClientIDFieldInUse"_s),
+                 u"In use: from-environment, from BREVITO_MICROSOFT_CLIENT_ID in the environment."_s);
+        QCOMPARE(f.text(u"spotifyClientIDFieldInUse"_s), u"None is in use."_s);
+        QCOMPARE(f.text(u"microsoftTenantFieldInUse"_s), u"In use: organizations, built into this copy of Brevito."_s);
+
+        auto *spotify = f.find<QLineEdit>(u"spotifyClientIDField"_s);
+        spotify->setText(u" 0123abcd "_s);
+        Q_EMIT spotify->editingFinished();
+        QCOMPARE(f.sim.defaults.string(u"spotifyClientID"_s), std::optional(u"0123abcd"_s));
+        QCOMPARE(f.settings().enteredRegistration(AppSettings::Registration::spotifyClientID), u"0123abcd"_s);
     }
 
     void thePreviewFollowsTheTemplate()

@@ -39,6 +39,8 @@ public:
     bool requiresAuthorization() const override { return false; }
     bool isAuthorized() const override { return true; }
     QCoro::Task<std::optional<TrackPresence>> fetch(std::stop_token stop) override;
+    bool announcesChanges() const override { return m_announcesChanges; }
+    void setAnnouncesChanges(bool announces) { m_announcesChanges = announces; }
 
 private:
     Clock &m_clock;
@@ -49,6 +51,7 @@ private:
     QList<TimePoint> m_readTimes;
     std::optional<Answer> m_release;
     bool m_holding = false;
+    bool m_announcesChanges = false;
 };
 
 inline TrackPresence playing(const QString &track, const QString &artist = QStringLiteral("Fleetwood Mac"))

@@ -74,32 +74,70 @@ private Q_SLOTS:
         QTest::addColumn<Sources>("sources");
         QTest::addColumn<std::optional<QString>>("clientID");
         const auto listed = plist("<key>ClientID</key><string>from-plist</string>");
-        QTest::newRow("environment first") << Sources{u"env"_s, u"build"_s, listed} << std::optional(u"env"_s);
-        QTest::newRow("empty environment falls through") << Sources{u""_s, u"build"_s, listed} << std::optional(u"build"_s);
-        QTest::newRow("unexpanded build setting") << Sources{std::nullopt, u"$(SPOTIFY_CLIENT_ID)"_s, listed}
+        QTest::newRow("environment first") << Sources{u"env"_s, u"build"_s, listed, {}} << std::optional(u"env"_s);
+        QTest::newRow("empty environment falls through") << Sources{u""_s, u"build"_s, listed, {}} << std::optional(u"build"_s);
+        QTest::newRow("unexpanded build setting") << Sources{std::nullopt, u"$(SPOTIFY_CLIENT_ID)"_s, listed, {}}
                                                   << std::optional(u"from-plist"_s);
-        QTest::newRow("nothing is trimmed") << Sources{u" id "_s, {}, {}} << std::optional(u" id "_s);
+        QTest::newRow("nothing is trimmed") << Sources{u" id "_s, {}, {}, {}} << std::optional(u" id "_s);
         QTest::newRow("plist value may start with $(")
-            << Sources{{}, {}, plist("<key>ClientID</key><string>$(x)</string>")} << std::optional(u"$(x)"_s);
-        QTest::newRow("plist number") << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>")}
+            << Sources{{}, {}, plist("<key>ClientID</key><string>$(x)</string>"), {}} << std::optional(u"$(x)"_s);
+        QTest::newRow("plist number") << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>"), {}}
                                       << std::optional<QString>();
-        QTest::newRow("plist empty string") << Sources{{}, {}, plist("<key>ClientID</key><string></string>")}
+        QTest::newRow("plist empty string") << Sources{{}, {}, plist("<key>ClientID</key><string></string>"), {}}
                                             << std::optional<QString>();
         QTest::newRow("plist among other keys")
             << Sources{{}, {}, plist("<key>Other</key><dict><key>ClientID</key><string>no</string></dict>"
-                                     "<key>ClientID</key><string>yes</string>")}
+                                     "<key>ClientID</key><string>yes</string>"), {}}
             << std::optional(u"yes"_s);
-        QTest::newRow("plist of another shape") << Sources{{}, {}, QByteArray("<plist><array/></plist>")}
+        QTest::newRow("plist of another shape") << Sources{{}, {}, QByteArray("<plist><array/></plist>"), {}}
                                                 << std::optional<QString>();
-        QTest::newRow("plist that does not parse") << Sources{{}, {}, QByteArray("<plist><dict><key>ClientID")}
+        QTest::newRow("plist that does not parse") << Sources{{}, {}, QByteArray("<plist><dict><key>ClientID"), {}}
                                                    << std::optional<QString>();
         QTest::newRow("nothing") << Sources{} << std::optional<QString>();
+        QTest::newRow("entered in Settings, last") << Sources{{}, {}, {}, u"entered"_s} << std::optional(u"entered"_s);
+        QTest::newRow("built in wins over Settings") << Sources{{}, u"build"_s, {}, u"entered"_s} << std::optional(u"build"_s);
+        QTest::newRow("a plist without an ID leaves Settings")
+            << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>"), u"entered"_s} << std::optional(u"entered"_s);
     }
 
     void clientIDLookupOrder()
     {
         QFETCH(Sources, sources);
         QTEST(AppConfiguration::spotifyClientID(sources), "clientID");
+    }
+
+    // A menu launch has no environment of the user's: the IDs entered in Settings serve then, and the environment still wins.
+    void registrationsEnteredInSettingsAreUsed()
+    {
+        qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
+        qunsetenv("BREVITO_MICROSOFT_TENANT");
+        qunsetenv("SPOTIFY_CLIENT_ID");
+        using Origin = AppConfiguration::Origin;
+        using Registration = AppSettings::Registration;
+        EnvironmentFixture f;
+        AppSettings settings(f.sim.defaults);
+        settings.setEnteredRegistration(Registration::microsoftClientID, u"  entered-client  "_s);
+        settings.setEnteredRegistration(Registration::microsoftTenant, u"contoso.onmicrosoft.com"_s);
+        settings.setEnteredRegistration(Registration::spotifyClientID, u"entered-spotify"_s);
+        {
+            AppEnvironment environment(f.sim.platform());
+            QCOMPARE(environment.microsoftConfigurationProblem(), std::nullopt);
+            QCOMPARE(environment.microsoftClientIDInUse(), std::optional(AppConfiguration::Configured{u"entered-client"_s, Origin::settings}));
+            QCOMPARE(environment.microsoftAuth().configuration().tenant, u"contoso.onmicrosoft.com"_s);
+            QCOMPARE(environment.microsoftTenantInUse().origin, Origin::settings);
+            QCOMPARE(environment.configurationProblem(), std::nullopt);
+            QCOMPARE(environment.spotifyAuth().configuration().clientID, u"entered-spotify"_s);
+            CoordinatorFixture::switchOff(environment.coordinator());
+        }
+        qputenv("BREVITO_MICROSOFT_CLIENT_ID", "from-environment");
+        {
+            AppEnvironment environment(f.sim.platform());
+            QCOMPARE(environment.microsoftClientIDInUse(), std::optional(AppConfiguration::Configured{u"from-environment"_s, Origin::environment}));
+            CoordinatorFixture::switchOff(environment.coordinator());
+        }
+        qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
+        settings.setEnteredRegistration(Registration::microsoftClientID, u"   "_s);
+        QCOMPARE(f.sim.defaults.string(u"microsoftClientID"_s), std::nullopt);
     }
 
     void withoutAClientIDTheProblemIsShown()

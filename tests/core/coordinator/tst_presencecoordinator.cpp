@@ -364,6 +364,27 @@ private Q_SLOTS:
         QVERIFY2(qAbs(secondsBetween(times[1], times[2]) - gap) < 0.1, qPrintable(QString::number(secondsBetween(times[1], times[2]))));
     }
 
+    // A source that announces its changes is read while idle only as a backstop; a change still ends the wait.
+    void anAnnouncingSourceIsPolledRarelyWhileIdle()
+    {
+        CoordinatorFixture f;
+        f.settings.setPollInterval(3);
+        f.source->setAnnouncesChanges(true);
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= 3; }));
+        const auto &times = f.source->readTimes();
+        QVERIFY2(qAbs(secondsBetween(times[1], times[2]) - PresenceCoordinator::announcedIdleInterval) < 0.1,
+                 qPrintable(QString::number(secondsBetween(times[1], times[2]))));
+        f.source->answer(playing(u"Dreams"_s));
+        c.pollNow();
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A Dreams by Fleetwood Mac"_s; }));
+        // Playing, it is read at the set pace.
+        const int reads = f.source->reads();
+        QVERIFY(f.runUntil([&] { return f.source->reads() >= reads + 2; }));
+        QVERIFY(secondsBetween(times[times.size() - 2], times.last()) < 3.5);
+    }
+
     // A player's change signal: the wait ends at once; a read in flight is
     // left to finish and the next one follows straight after it.
     void pollNowEndsTheWait()
