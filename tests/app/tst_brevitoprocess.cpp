@@ -11,6 +11,8 @@
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeGraph.h"
 #include "tests/support/FakeMprisPlayer.h"
+#include "tests/support/FakeStatusNotifierHost.h"
+#include "tests/support/PrivateDisplay.h"
 #include "tests/support/PrivateSecretService.h"
 #include "tests/support/PrivateSessionBus.h"
 #include "tests/support/TestCertificate.h"
@@ -145,6 +147,28 @@ private Q_SLOTS:
             QVERIFY2(!output.contains(secret.toUtf8()), "a token reached the program's output");
         const QByteArray origin = "graph.test:" + QByteArray::number(graph.url().port());
         QCOMPARE(proxy.targets().count(origin), throughAProxy ? graph.connectionsAccepted() : 0);
+    }
+
+    // Where a StatusNotifierItem host runs (Plasma, GNOME's extension, swaybar), the icon
+    // registers with it, and its menu offers the four entries; Quit from it ends the program.
+    void theIconIsAStatusNotifierItemWithItsMenu()
+    {
+        FakeStatusNotifierHost host(m_bus->address());
+        QVERIFY(host.isOnBus());
+        // Qt offers its StatusNotifierItem on a real display only.
+        PrivateDisplay display;
+        QVERIFY2(display.isUp(), "Xvfb did not start");
+        QTemporaryDir config;
+        QProcess brevito;
+        start(brevito, *m_bus, config, {{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, display.name()}});
+        QVERIFY(brevito.waitForStarted());
+        const bool registered = CoordinatorFixture::runUntil([&] { return !host.items().isEmpty(); }, 30000);
+        QVERIFY2(registered, brevito.readAll().constData());
+        const QString item = host.items().constFirst();
+        QCOMPARE(host.menuLabels(item), (QStringList{u"Open Brevito"_s, u"Sync Spotify to Teams"_s, u"Settings\u2026"_s, u"Quit"_s}));
+        QVERIFY(host.clickMenuEntry(item, u"Quit"_s));
+        QVERIFY2(brevito.waitForFinished(20000), brevito.readAll().constData());
+        QCOMPARE(brevito.exitStatus(), QProcess::NormalExit);
     }
 
     // A second launch in the same session brings the first copy forward and ends.

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QProcess>
+#include <QString>
+
+namespace brevito {
+
+// An X display of the test's own: an Xvfb on a free display number, stopped
+// when the object goes. A program started with it draws there through xcb.
+class PrivateDisplay {
+public:
+    PrivateDisplay();
+    ~PrivateDisplay();
+
+    bool isUp() const { return !m_name.isEmpty(); }
+    // ":N".
+    const QString &name() const { return m_name; }
+
+private:
+    QProcess m_server;
+    QString m_name;
+};
+
+} // namespace brevito
