@@ -6,6 +6,7 @@
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
 #include "app/TrayMenu.h"
+#include "app/TrayWatch.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
 #include "core/app/AppEnvironment.h"
@@ -43,33 +44,51 @@ void BrevitoApplication::launch()
         yesNo(TeamsAccessibility::hasAccessibilityPermission(platform.accessibility)),
         yesNo(TeamsProcesses::runningApp(platform.workspace).has_value())));
 
-    if (QSystemTrayIcon::isSystemTrayAvailable()) {
-        m_tray = new QSystemTrayIcon(this);
-        connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
-            if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
-                toggleWindow();
-        });
-        connect(&m_environment->coordinator(), &PresenceCoordinator::stateChanged, this,
-                &BrevitoApplication::updateTrayIcon);
-        connect(&m_environment->settings(), &AppSettings::statusTargetChanged, this,
-                &BrevitoApplication::updateTrayIcon);
-        m_trayMenu = std::make_unique<TrayMenu>(m_environment->coordinator());
-        connect(m_trayMenu.get(), &TrayMenu::openRequested, this, &BrevitoApplication::showWindow);
-        connect(m_trayMenu.get(), &TrayMenu::settingsRequested, this, &BrevitoApplication::showSettings);
-        connect(m_trayMenu.get(), &TrayMenu::quitRequested, qApp, &QCoreApplication::quit);
-        m_tray->setContextMenu(m_trayMenu.get());
-        updateTrayIcon();
-        m_tray->show();
+    if (TrayWatch::trayIsThere()) {
+        showTrayIcon();
     } else {
-        const QString noTray = u"This desktop has no system tray, so Brevito shows its window here. "
-                               u"Closing it leaves Brevito running: start Brevito again to bring the window back, "
-                               u"or quit with the Quit button."_s;
-        m_noTrayNotice = noTray;
+        m_noTrayNotice = u"This desktop has no system tray, so Brevito shows its window here. "
+                         u"Closing it leaves Brevito running: start Brevito again to bring the window back, "
+                         u"or quit with the Quit button."_s;
         window().show();
+        // A panel slower than autostart at login: the icon moves there when it comes.
+        m_trayWatch = new TrayWatch(this);
+        connect(m_trayWatch, &TrayWatch::appeared, this, &BrevitoApplication::moveToTheTray);
+        m_trayWatch->watch();
     }
     m_published = m_environment.get();
 
     runSetupCheck();
+}
+
+void BrevitoApplication::showTrayIcon()
+{
+    m_tray = new QSystemTrayIcon(this);
+    connect(m_tray, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
+        if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick)
+            toggleWindow();
+    });
+    connect(&m_environment->coordinator(), &PresenceCoordinator::stateChanged, this,
+            &BrevitoApplication::updateTrayIcon);
+    connect(&m_environment->settings(), &AppSettings::statusTargetChanged, this, &BrevitoApplication::updateTrayIcon);
+    m_trayMenu = std::make_unique<TrayMenu>(m_environment->coordinator());
+    connect(m_trayMenu.get(), &TrayMenu::openRequested, this, &BrevitoApplication::showWindow);
+    connect(m_trayMenu.get(), &TrayMenu::settingsRequested, this, &BrevitoApplication::showSettings);
+    connect(m_trayMenu.get(), &TrayMenu::quitRequested, qApp, &QCoreApplication::quit);
+    m_tray->setContextMenu(m_trayMenu.get());
+    updateTrayIcon();
+    m_tray->show();
+}
+
+void BrevitoApplication::moveToTheTray()
+{
+    Log::app().info(u"a system tray appeared; Brevito now lives in it"_s);
+    m_noTrayNotice.reset();
+    // The window was a window of its own; beside the icon it is a popup, made afresh.
+    m_window.reset();
+    m_trayWatch->deleteLater();
+    m_trayWatch = nullptr;
+    showTrayIcon();
 }
 
 QCoro::Task<> BrevitoApplication::runSetupCheck()

@@ -20,6 +20,7 @@ class MenuBarWindow;
 class OnboardingWindowController;
 class SettingsWindow;
 class TrayMenu;
+class TrayWatch;
 
 // The running application: the environment, the tray icon and the window it
 // opens, and the launch-time decision whether to show setup.
@@ -55,6 +56,9 @@ private:
     QCoro::Task<> runSetupCheck();
     void updateTrayIcon();
     void toggleWindow();
+    void showTrayIcon();
+    // A tray came after the launch: the no-tray window gives way to the icon.
+    void moveToTheTray();
     // The window in front, beside the tray icon where there is one.
     void showWindow();
 
@@ -65,6 +69,8 @@ private:
     std::optional<MediaPlayerPreference> m_players;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<TrayMenu> m_trayMenu;
+    // Only while there is no tray.
+    TrayWatch *m_trayWatch = nullptr;
     // What the tray shows now: drawing the icon again for every poll would cost more than all else at idle.
     std::optional<AppState::Severity> m_traySeverity;
     const std::optional<QString> m_teamsAppNotice;

@@ -171,6 +171,32 @@ private Q_SLOTS:
         QCOMPARE(brevito.exitStatus(), QProcess::NormalExit);
     }
 
+    // A panel that comes after Brevito (slower than autostart at login) still gets the icon.
+    void aTrayThatComesLaterIsUsed()
+    {
+        PrivateDisplay display;
+        QVERIFY2(display.isUp(), "Xvfb did not start");
+        QTemporaryDir config;
+        QProcess brevito;
+        start(brevito, *m_bus, config, {{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, display.name()}});
+        QVERIFY(brevito.waitForStarted());
+        QByteArray output;
+        QVERIFY(CoordinatorFixture::runUntil([&] {
+            output += brevito.readAll();
+            return output.contains("setup check");
+        }, 30000));
+
+        FakeStatusNotifierHost host(m_bus->address());
+        QVERIFY(host.isOnBus());
+        const bool registered = CoordinatorFixture::runUntil([&] { return !host.items().isEmpty(); }, 30000);
+        output += brevito.readAll();
+        QVERIFY2(registered, output.constData());
+        QVERIFY(output.contains("a system tray appeared; Brevito now lives in it"));
+        QCOMPARE(host.menuLabels(host.items().constFirst()).size(), 4);
+        brevito.terminate();
+        QVERIFY(brevito.waitForFinished(20000));
+    }
+
     // A second launch in the same session brings the first copy forward and ends.
     void oneCopyPerSession()
     {
