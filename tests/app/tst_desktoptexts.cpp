@@ -9,6 +9,7 @@
 #include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/settings/AppSettings.h"
+#include "core/spotify/SpotifyAuth.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
@@ -132,6 +133,10 @@ private Q_SLOTS:
         qunsetenv("SPOTIFY_CLIENT_ID");
         SimPlatform sim;
         sim.defaults.setString(u"sourceKind"_s, sourceKind);
+        // Kept tokens keep the start-up repair from moving a Web API choice to the local source.
+        KeychainStore(sim.secureItems, SpotifyAuth::keychainService())
+            .setValue(OAuthTokens{u"a"_s, u"r"_s, addSeconds(sim.clock.now(), 3600), u"user-read-currently-playing"_s},
+                      SpotifyAuth::keychainAccount());
         AppEnvironment environment(sim.platform());
         QVERIFY(environment.configurationProblem().has_value());
         MenuBarWindow window(environment);
