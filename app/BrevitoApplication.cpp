@@ -7,6 +7,7 @@
 #include "app/StateShown.h"
 #include "app/TrayMenu.h"
 #include "app/TrayWatch.h"
+#include "app/TrayWindowPlacement.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
 #include "core/app/AppEnvironment.h"
@@ -17,6 +18,7 @@
 #include "core/teams/TeamsProcesses.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QScreen>
 #include <QSystemTrayIcon>
 
@@ -127,8 +129,12 @@ MenuBarWindow &BrevitoApplication::window()
     connect(m_window.get(), &MenuBarWindow::setupRequested, this, &BrevitoApplication::showSetup);
     connect(m_window.get(), &MenuBarWindow::settingsRequested, this, &BrevitoApplication::showSettings);
     connect(m_window.get(), &MenuBarWindow::quitRequested, qApp, &QCoreApplication::quit);
-    // Beside a tray icon it is a small frameless popup, without a taskbar entry.
-    m_window->setWindowFlags(m_tray ? Qt::Popup | Qt::FramelessWindowHint : Qt::Window);
+    // Beside a tray icon on X11 it is a small frameless tool window, without a
+    // taskbar entry and without a grab, that closes when it loses the focus.
+    // On Wayland, and without a tray, it is a window of its own.
+    const bool popup = m_tray && !onWayland();
+    m_window->setWindowFlags(popup ? Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint : Qt::Window);
+    m_window->setClosesWhenInactive(popup);
     m_window->setNotice(m_noTrayNotice);
     m_window->setTeamsAppNotice(m_teamsAppNotice);
     return *m_window;
@@ -178,23 +184,29 @@ void BrevitoApplication::updateTrayIcon()
 
 void BrevitoApplication::toggleWindow()
 {
-    MenuBarWindow &popup = window();
-    if (popup.isVisible()) {
-        popup.hide();
+    MenuBarWindow &window = this->window();
+    if (window.isVisible()) {
+        window.hide();
         return;
     }
-    popup.adjustSize();
+    // The click on the icon took the focus from the open window, which closed: that click closes it.
+    if (window.closedByFocusLossWithin(closingClickMilliseconds))
+        return;
+    window.adjustSize();
+    const QPoint pointer = QCursor::pos();
     const QRect icon = m_tray->geometry();
-    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
-    QPoint corner = icon.isValid() ? QPoint(icon.center().x() - popup.width() / 2, icon.bottom() + 4)
-                                   : QPoint(screen.right() - popup.width(), screen.top());
-    if (icon.isValid() && icon.center().y() > screen.center().y())
-        corner.setY(icon.top() - popup.height() - 4);
-    corner.setX(std::clamp(corner.x(), screen.left(), screen.right() - popup.width()));
-    corner.setY(std::clamp(corner.y(), screen.top(), screen.bottom() - popup.height()));
-    popup.move(corner);
-    popup.show();
-    popup.raise();
+    const QScreen *screen = QGuiApplication::screenAt(icon.isValid() ? icon.center() : pointer);
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    const auto placement =
+        TrayWindowPlacement::decide(onWayland(), icon, pointer, screen->availableGeometry(), window.size());
+    if (placement.topLeft)
+        window.move(*placement.topLeft);
+    window.show();
+    window.raise();
+    window.activateWindow();
 }
+
+bool BrevitoApplication::onWayland() { return QGuiApplication::platformName().startsWith(u"wayland"_s); }
 
 } // namespace brevito

@@ -57,6 +57,9 @@ private:
     void updateTrayIcon();
     void toggleWindow();
     void showTrayIcon();
+    static bool onWayland();
+    // A click on the icon within this long after the window closed for losing the focus was that click.
+    static constexpr qint64 closingClickMilliseconds = 400;
     // A tray came after the launch: the no-tray window gives way to the icon.
     void moveToTheTray();
     // The window in front, beside the tray icon where there is one.

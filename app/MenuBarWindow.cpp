@@ -16,10 +16,12 @@
 #include "core/app/LoginItemService.h"
 #include "core/teams/TeamsAccessibility.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QPointer>
 #include <QProgressBar>
@@ -119,6 +121,13 @@ MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent)
     connect(&environment.settings(), &AppSettings::statusTargetChanged, this, refreshing);
     connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, refreshing);
     connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, refreshing);
+    // Another program taking the focus it had closes it, as it would a popup; our own windows do not.
+    connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {
+        if (m_closesWhenInactive && state != Qt::ApplicationActive && isVisible() && m_hadFocus) {
+            m_closedByFocusLoss.start();
+            hide();
+        }
+    });
     refresh();
 }
 
@@ -315,6 +324,28 @@ void MenuBarWindow::build()
     window->addWidget(footer);
 }
 
+bool MenuBarWindow::closedByFocusLossWithin(qint64 milliseconds) const
+{
+    return m_closedByFocusLoss.isValid() && !m_closedByFocusLoss.hasExpired(milliseconds);
+}
+
+void MenuBarWindow::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    // The window manager may take a moment to give it the focus, or give it to our setup window instead.
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        m_hadFocus = true;
+}
+
+void MenuBarWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void MenuBarWindow::setNotice(const std::optional<QString> &notice)
 {
     m_desktopNotice = notice;
@@ -419,6 +450,7 @@ void MenuBarWindow::fitHeight()
 
 void MenuBarWindow::showEvent(QShowEvent *event)
 {
+    m_hadFocus = false;
     QWidget::showEvent(event);
     m_environment.performStartupChecks();
     refresh();

@@ -6,6 +6,7 @@
 #include "core/presence/StatusTargetKind.h"
 #include "core/presence/TrackPresence.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 #include <optional>
 
@@ -67,9 +68,16 @@ public:
     // Why the Teams app cannot be used here; shown above the note until the
     // connected account sets the status instead.
     void setTeamsAppNotice(const std::optional<QString> &notice);
+    // Beside a tray icon: hides when another program takes the focus, as a popup would, without its grab.
+    void setClosesWhenInactive(bool closes) { m_closesWhenInactive = closes; }
+    bool closedByFocusLossWithin(qint64 milliseconds) const;
     // Shows this snapshot (the window does so by itself on every change).
     void render(const MenuBarSnapshot &snapshot);
     void refresh();
+
+protected:
+    void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 Q_SIGNALS:
     void settingsRequested();
@@ -89,6 +97,9 @@ private:
 
     QScrollArea *m_scroll = nullptr;
     QWidget *m_content = nullptr;
+    bool m_closesWhenInactive = false;
+    bool m_hadFocus = false;
+    QElapsedTimer m_closedByFocusLoss;
     QLabel *m_notice = nullptr;
     std::optional<QString> m_desktopNotice;
     std::optional<QString> m_teamsAppNotice;
