@@ -151,17 +151,24 @@ SettingsWindow &BrevitoApplication::settingsWindow()
     return *m_settings;
 }
 
-void BrevitoApplication::bringForward()
+void BrevitoApplication::bringForward(const QString &activationToken)
 {
     Log::app().info(u"another launch asked for Brevito; bringing its window forward"_s);
+    useActivationToken(activationToken);
     showWindow();
+}
+
+void BrevitoApplication::useActivationToken(const QString &token)
+{
+    // Qt's Wayland client activates the next window with the token in this variable, once.
+    if (!token.isEmpty() && onWayland())
+        qputenv("XDG_ACTIVATION_TOKEN", token.toUtf8());
 }
 
 void BrevitoApplication::showWindow()
 {
-    if (m_tray) {
-        if (!window().isVisible())
-            toggleWindow();
+    if (m_tray && !window().isVisible()) {
+        toggleWindow();
         return;
     }
     window().show();

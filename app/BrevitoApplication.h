@@ -45,8 +45,9 @@ public:
     void launch();
     void showSetup();
     void showSettings();
-    // Another launch asked for Brevito: its window comes forward.
-    void bringForward();
+    // Another launch asked for Brevito: its window comes forward, taking the
+    // focus with the launch's activation token where the desktop asks for one.
+    void bringForward(const QString &activationToken = {});
     OnboardingWindowController &onboarding() const { return *m_onboarding; }
     // Made on first use: most sessions never open it.
     SettingsWindow &settingsWindow();
@@ -64,6 +65,8 @@ private:
     void moveToTheTray();
     // The window in front, beside the tray icon where there is one.
     void showWindow();
+    // On Wayland, lets the next activation of a window use this token.
+    static void useActivationToken(const QString &token);
 
     std::unique_ptr<AppEnvironment> m_environment;
     std::unique_ptr<MenuBarWindow> m_window;

@@ -95,7 +95,7 @@ int main(int argc, char *argv[])
         switch (instance.claim()) {
         case SessionSingleInstance::Claim::alreadyRunning:
             if (instance.activateRunning()) {
-                QTextStream(stdout) << "Brevito is already running; its window was brought forward." << Qt::endl;
+                QTextStream(stdout) << "Brevito is already running; it was asked to bring its window forward." << Qt::endl;
                 return 0;
             }
             QTextStream(stderr) << "brevito: another copy holds this session's name but does not answer." << Qt::endl;

@@ -10,7 +10,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-void ApplicationActivation::Activate(const QVariantMap &) { Q_EMIT activated(); }
+void ApplicationActivation::Activate(const QVariantMap &platformData)
+{
+    QString token = platformData.value(u"activation-token"_s).toString();
+    if (token.isEmpty())
+        token = platformData.value(u"desktop-startup-id"_s).toString();
+    Q_EMIT activated(token);
+}
 
 namespace {
 
@@ -34,21 +40,24 @@ SessionSingleInstance::SessionSingleInstance(QDBusConnection bus, QString servic
     connect(&m_activation, &ApplicationActivation::activated, this, &SessionSingleInstance::activationAsked);
 }
 
-void SessionSingleInstance::activationAsked()
+void SessionSingleInstance::activationAsked(const QString &activationToken)
 {
     const TimePoint now = m_clock.now();
     const double since = m_lastActivation ? secondsBetween(*m_lastActivation, now) : activationInterval;
     if (since >= activationInterval) {
         m_lastActivation = now;
-        Q_EMIT activationRequested();
+        Q_EMIT activationRequested(activationToken);
         return;
     }
+    // A token is good once: the newest stands for the burst.
+    if (!activationToken.isEmpty())
+        m_pendingToken = activationToken;
     if (std::exchange(m_activationPending, true))
         return;
     activateLater(this, m_clock, addSeconds(*m_lastActivation, activationInterval), [this] {
         m_activationPending = false;
         m_lastActivation = m_clock.now();
-        Q_EMIT activationRequested();
+        Q_EMIT activationRequested(std::exchange(m_pendingToken, QString()));
     });
 }
 
@@ -81,7 +90,12 @@ bool SessionSingleInstance::activateRunning(int timeoutMs)
 {
     QDBusMessage request = QDBusMessage::createMethodCall(m_serviceName, objectPath(),
                                                           u"org.freedesktop.Application"_s, u"Activate"_s);
-    request << QVariantMap();
+    QVariantMap platformData;
+    if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
+        platformData.insert(u"activation-token"_s, token);
+    if (const QString startup = qEnvironmentVariable("DESKTOP_STARTUP_ID"); !startup.isEmpty())
+        platformData.insert(u"desktop-startup-id"_s, startup);
+    request << platformData;
     // Events keep flowing meanwhile, so a copy in this very process could answer too.
     return m_bus.call(request, QDBus::BlockWithGui, timeoutMs).type() == QDBusMessage::ReplyMessage;
 }

@@ -24,7 +24,8 @@ public Q_SLOTS:
     Q_SCRIPTABLE void Activate(const QVariantMap &platformData);
 
 Q_SIGNALS:
-    void activated();
+    // The launch's token for the desktop's focus-stealing prevention, when it sent one.
+    void activated(const QString &activationToken);
 };
 
 // One copy per user session: the first launch owns the application's name on
@@ -45,20 +46,25 @@ public:
     ~SessionSingleInstance() override;
 
     Claim claim();
-    // Asks the copy that owns the name to come forward; false when it did not answer.
+    // Asks the copy that owns the name to come forward, handing on this launch's
+    // activation token (XDG_ACTIVATION_TOKEN on Wayland, DESKTOP_STARTUP_ID on
+    // X11) as the freedesktop application interface does; false when it did not answer.
     bool activateRunning(int timeoutMs = 5000);
 
 Q_SIGNALS:
-    // Another launch asked this copy to come forward.
-    void activationRequested();
+    // Another launch asked this copy to come forward, with the token that lets
+    // its window take the focus (empty when none came).
+    void activationRequested(const QString &activationToken);
 
 private:
-    void activationAsked();
+    void activationAsked(const QString &activationToken);
 
     QDBusConnection m_bus;
     Clock &m_clock;
     std::optional<TimePoint> m_lastActivation;
     bool m_activationPending = false;
+    // The newest token of the requests held back.
+    QString m_pendingToken;
     const QString m_serviceName;
     ApplicationActivation m_activation;
     bool m_registered = false;

@@ -215,7 +215,7 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(30000));
         const QByteArray said = second.readAll();
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(said.contains("Brevito is already running; its window was brought forward."), said.constData());
+        QVERIFY2(said.contains("Brevito is already running; it was asked to bring its window forward."), said.constData());
 
         QByteArray output;
         const bool broughtForward = CoordinatorFixture::runUntil([&] {

@@ -33,6 +33,20 @@ private Q_SLOTS:
             QCOMPARE(second.claim(), SessionSingleInstance::Claim::alreadyRunning);
             QVERIFY(second.activateRunning());
             QCOMPARE(asked.count(), 1);
+            QCOMPARE(asked.last().first().toString(), QString());
+
+            // The launch's activation token goes along, so the window may take the focus.
+            m_clock.advance(SessionSingleInstance::activationInterval);
+            qputenv("XDG_ACTIVATION_TOKEN", "token-of-the-launch");
+            const bool activated = second.activateRunning();
+            qunsetenv("XDG_ACTIVATION_TOKEN");
+            QVERIFY(activated);
+            QCOMPARE(asked.last().first().toString(), u"token-of-the-launch"_s);
+            m_clock.advance(SessionSingleInstance::activationInterval);
+            qputenv("DESKTOP_STARTUP_ID", "x11-startup_TIME123");
+            QVERIFY(second.activateRunning());
+            qunsetenv("DESKTOP_STARTUP_ID");
+            QCOMPARE(asked.last().first().toString(), u"x11-startup_TIME123"_s);
         }
         // Once the first copy has gone, the next launch is the first again.
         SessionSingleInstance next(bus.connect(u"next"_s), name, m_clock);
@@ -49,11 +63,16 @@ private Q_SLOTS:
         QCOMPARE(first.claim(), SessionSingleInstance::Claim::first);
         QSignalSpy asked(&first, &SessionSingleInstance::activationRequested);
         SessionSingleInstance flood(bus.connect(u"flood"_s), name, m_clock);
-        for (int i = 0; i < 200; ++i)
+        for (int i = 0; i < 200; ++i) {
+            qputenv("XDG_ACTIVATION_TOKEN", QByteArray::number(i));
             QVERIFY(flood.activateRunning());
+        }
+        qunsetenv("XDG_ACTIVATION_TOKEN");
         QCOMPARE(asked.count(), 1);
         m_clock.advance(SessionSingleInstance::activationInterval);
         QTRY_COMPARE(asked.count(), 2);
+        // The request held back carries the newest token of the burst.
+        QCOMPARE(asked.last().first().toString(), u"199"_s);
         QVERIFY(flood.activateRunning());
         QCOMPARE(asked.count(), 2);
         m_clock.advance(SessionSingleInstance::activationInterval);
