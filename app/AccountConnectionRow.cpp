@@ -3,9 +3,9 @@
 #include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
+#include "core/common/Error.h"
 #include "core/graph/MicrosoftAuth.h"
 #include "core/spotify/SpotifyAuth.h"
-#include "core/common/Error.h"
 
 #include <QMessageBox>
 #include <QPointer>
@@ -146,8 +146,8 @@ void AccountConnectionRow::disconnectAccount()
     m_isDisconnecting = true;
     m_error.reset();
     render(m_connected, m_blocked);
-    [](QPointer<AccountConnectionRow> self, std::function<QCoro::Task<std::optional<QString>>()> disconnect)
-        -> QCoro::Task<> {
+    [](QPointer<AccountConnectionRow> self,
+       std::function<QCoro::Task<std::optional<QString>>()> disconnect) -> QCoro::Task<> {
         auto disconnecting = disconnect();
         const auto failure = co_await disconnecting;
         if (!self)
@@ -161,9 +161,9 @@ void AccountConnectionRow::disconnectAccount()
 
 void AccountConnectionRow::askToDisconnectAnyway(const QString &why)
 {
-    auto *question = new QMessageBox(QMessageBox::Warning, u"Disconnect "_s + m_account.name + u"?"_s,
-                                     u"Your own status could not be given back: %1"_s.arg(why), QMessageBox::NoButton,
-                                     this);
+    auto *question =
+        new QMessageBox(QMessageBox::Warning, u"Disconnect "_s + m_account.name + u"?"_s,
+                        u"Your own status could not be given back: %1"_s.arg(why), QMessageBox::NoButton, this);
     question->setObjectName(partName(u"disconnectAnywayQuestion"_s));
     question->setTextFormat(Qt::PlainText);
     question->setInformativeText(m_account.leftBehind);

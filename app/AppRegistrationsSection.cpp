@@ -36,9 +36,8 @@ AppRegistrationsSection::AppRegistrationsSection(AppEnvironment &environment, QL
         edit->setObjectName(name);
         edit->setAccessibleName(label);
         edit->setClearButtonEnabled(true);
-        connect(edit, &QLineEdit::editingFinished, this, [&settings, registration, edit] {
-            settings.setEnteredRegistration(registration, edit->text());
-        });
+        connect(edit, &QLineEdit::editingFinished, this,
+                [&settings, registration, edit] { settings.setEnteredRegistration(registration, edit->text()); });
         form->addRow(label, edit);
         form->addRow(WidgetParts::caption(inUseText(inUse, variable), name + u"InUse"_s));
     };

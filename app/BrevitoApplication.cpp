@@ -8,12 +8,12 @@
 #include "app/TrayMenu.h"
 #include "app/TrayWatch.h"
 #include "app/TrayWindowPlacement.h"
-#include "core/coordinator/PresenceCoordinator.h"
-#include "core/platform/Clock.h"
 #include "core/app/AppEnvironment.h"
-#include "core/settings/AppSettings.h"
-#include "core/log/Log.h"
 #include "core/app/OnboardingPolicy.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/log/Log.h"
+#include "core/platform/Clock.h"
+#include "core/settings/AppSettings.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
 
@@ -28,8 +28,8 @@ namespace brevito {
 
 BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<QString> desktopNotice,
                                        std::optional<MediaPlayerPreference> players, QObject *parent)
-    : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)),
-      m_players(std::move(players)), m_teamsAppNotice(std::move(desktopNotice))
+    : QObject(parent), m_environment(std::make_unique<AppEnvironment>(platform)), m_players(std::move(players)),
+      m_teamsAppNotice(std::move(desktopNotice))
 {
     m_onboarding = std::make_unique<OnboardingWindowController>();
 }

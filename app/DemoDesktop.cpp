@@ -33,10 +33,9 @@ DemoDesktop::DemoDesktop()
 QString DemoDesktop::timingsText()
 {
     return u"Demo timings: reads every %1 s, a new track shows after %2 s, your own status comes back %3 s "
-           u"after playback pauses."_s
-        .arg(pollIntervalSeconds)
-        .arg(debounceSeconds)
-        .arg(pauseGraceSeconds);
+           u"after playback pauses."_s.arg(pollIntervalSeconds)
+               .arg(debounceSeconds)
+               .arg(pauseGraceSeconds);
 }
 
 } // namespace brevito

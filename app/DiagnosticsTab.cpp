@@ -1,9 +1,9 @@
 #include "app/DiagnosticsTab.h"
 
 #include "app/WidgetParts.h"
+#include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
-#include "core/app/AppEnvironment.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsVersionTracker.h"
@@ -62,7 +62,7 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     runRow->addStretch();
     selfTest->addRow(runRow);
     selfTest->addRow(WidgetParts::caption(u"Opens and closes your Teams profile menu to check that every control the "
-                                           u"automation needs is still where it expects. Nothing is saved."_s));
+                                          u"automation needs is still where it expects. Nothing is saved."_s));
     if (const QString &unavailable = DesktopTexts::current().selfTestUnavailable; !unavailable.isEmpty())
         selfTest->addRow(WidgetParts::caption(unavailable, u"selfTestUnavailable"_s));
     m_report = WidgetParts::plainLabel();
@@ -88,7 +88,8 @@ void DiagnosticsTab::render()
 {
     Workspace &workspace = m_environment.platform().workspace;
     m_installed->setText(TeamsProcesses::installedVersion(workspace).value_or(u"not installed"_s));
-    m_verified->setText(TeamsVersionTracker(m_environment.platform().defaults).lastVerifiedVersion().value_or(u"never"_s));
+    m_verified->setText(
+        TeamsVersionTracker(m_environment.platform().defaults).lastVerifiedVersion().value_or(u"never"_s));
     m_health->setText(healthName(m_environment.accessibility().health()));
     m_run->setText(m_isRunning ? u"Running\u2026"_s : u"Run self-test"_s);
     m_run->setEnabled(!m_isRunning && DesktopTexts::current().drivesTeamsApp);

@@ -4,9 +4,9 @@
 #include "app/AppRegistrationsSection.h"
 #include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
+#include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
 #include "core/settings/AppSettings.h"
-#include "core/app/LoginItemService.h"
 #include "core/teams/TeamsSelectors.h"
 
 #include <QCheckBox>
@@ -68,7 +68,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optiona
     });
     timing->addRow(u"Restore my status after"_s, m_pauseGrace);
     timing->addRow(WidgetParts::caption(u"How long playback can stay paused before your previous Teams status comes "
-                                         u"back. Resuming sooner changes nothing."_s));
+                                        u"back. Resuming sooner changes nothing."_s));
     auto *debounceRow = new QHBoxLayout;
     m_debounce = new QSlider(Qt::Horizontal);
     m_debounce->setObjectName(u"debounce"_s);

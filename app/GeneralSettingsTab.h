@@ -20,8 +20,8 @@ class GeneralSettingsTab : public QWidget {
     Q_OBJECT
 
 public:
-    explicit GeneralSettingsTab(AppEnvironment &environment, std::optional<MediaPlayerPreference> players = std::nullopt,
-                                QWidget *parent = nullptr);
+    explicit GeneralSettingsTab(AppEnvironment &environment,
+                                std::optional<MediaPlayerPreference> players = std::nullopt, QWidget *parent = nullptr);
     void render();
 
 protected:

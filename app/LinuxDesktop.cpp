@@ -15,17 +15,15 @@ namespace brevito {
 
 LinuxDesktop::LinuxDesktop()
     : players(QDBusConnection::sessionBus(), [this] { return MprisPlayer::busName(defaults); }),
-      playbackWatch(QDBusConnection::sessionBus(), clock),
-      workspace(applications, players),
-      scripts(players, workspace),
-      consent(players, workspace),
+      playbackWatch(QDBusConnection::sessionBus(), clock), workspace(applications, players),
+      scripts(players, workspace), consent(players, workspace),
       loginItems(workspace, QCoreApplication::applicationFilePath())
 {
     Log::setStandardDefaults(&defaults);
     // The player read last is the one whose signals are heard; the watch lives on the main thread.
     players.setObserver([this](const std::optional<QString> &player) {
-        QMetaObject::invokeMethod(&playbackWatch, [this, player] { playbackWatch.follow(player); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &playbackWatch, [this, player] { playbackWatch.follow(player); }, Qt::QueuedConnection);
     });
     DesktopTexts::use(DesktopTexts::linuxDesktop());
     // The Teams app cannot be driven here; the account can.

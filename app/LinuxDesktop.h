@@ -1,8 +1,9 @@
 #pragma once
 
 #include "app/MediaPlayerPreference.h"
-#include "core/platform/Platform.h"
 #include "core/log/QtLogBackend.h"
+#include "core/platform/Platform.h"
+#include "platform/linux/DesktopSecretItems.h"
 #include "platform/linux/JsonFileDefaults.h"
 #include "platform/linux/MprisAutomationConsent.h"
 #include "platform/linux/MprisPlaybackWatch.h"
@@ -11,7 +12,6 @@
 #include "platform/linux/MprisScriptHost.h"
 #include "platform/linux/NoTeamsAutomation.h"
 #include "platform/linux/ProcProcessTable.h"
-#include "platform/linux/DesktopSecretItems.h"
 #include "platform/linux/SystemClock.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"

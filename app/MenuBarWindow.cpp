@@ -7,13 +7,13 @@
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
 #include "app/WidgetParts.h"
+#include "core/app/AppEnvironment.h"
+#include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
 #include "core/common/Error.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/platform/Clock.h"
-#include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
-#include "core/app/LoginItemService.h"
 #include "core/teams/TeamsAccessibility.h"
 
 #include <QApplication>
@@ -101,8 +101,7 @@ QString MenuBarSnapshot::previewCaption() const
     return u"Showing in Teams since "_s + sinceText(lastSeen->since, now);
 }
 
-MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent)
-    : QWidget(parent), m_environment(environment)
+MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent) : QWidget(parent), m_environment(environment)
 {
     setWindowTitle(u"Brevito"_s);
     setFixedWidth(fixedWidth);
@@ -197,8 +196,8 @@ void MenuBarWindow::build()
     m_lastSeenLine->setWordWrap(true);
     m_lastSeenLine->setContentsMargins(0, 4, 0, 0);
     sections->addWidget(m_lastSeenLine);
-    m_openAccessibility = WidgetParts::smallButton(u"Open Accessibility settings\u2026"_s, u"Open Accessibility settings"_s,
-                                      u"openAccessibility"_s);
+    m_openAccessibility = WidgetParts::smallButton(u"Open Accessibility settings\u2026"_s,
+                                                   u"Open Accessibility settings"_s, u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
         TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
@@ -207,7 +206,8 @@ void MenuBarWindow::build()
     sections->addWidget(m_openAccessibility);
 
     // 5. Manual override
-    m_resume = WidgetParts::smallButton(u"Resume automatic updates"_s, u"Resume automatic status updates"_s, u"resumeButton"_s);
+    m_resume = WidgetParts::smallButton(u"Resume automatic updates"_s, u"Resume automatic status updates"_s,
+                                        u"resumeButton"_s);
     m_resume->setDefault(true);
     connect(m_resume, &QPushButton::clicked, this, [this] { m_environment.coordinator().resumeAfterManualOverride(); });
     sections->addWidget(m_resume);
@@ -368,7 +368,8 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     const bool manualOverride = state.kind() == AppState::Kind::manualOverrideDetected;
 
     const StateShown shownState = StateShown::of(state, snapshot.detail, snapshot.statusTarget);
-    m_severityDot->setStyleSheet(u"background: %1; border-radius: 3px;"_s.arg(StateIcons::colour(shownState.severity).name()));
+    m_severityDot->setStyleSheet(
+        u"background: %1; border-radius: 3px;"_s.arg(StateIcons::colour(shownState.severity).name()));
     m_stateTitle->setText(shownState.title);
 
     m_problemRow->setVisible(snapshot.configurationProblem.has_value());
@@ -404,7 +405,8 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     for (const QString &warning : snapshot.warnings) {
         QLabel *text = WidgetParts::caption({}, u"warning"_s);
         text->setText(warning);
-        m_warningsLayout->addWidget(WidgetParts::symbolRow(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())), text));
+        m_warningsLayout->addWidget(WidgetParts::symbolRow(
+            StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())), text));
     }
     m_warnings->setVisible(!snapshot.warnings.isEmpty());
 
@@ -426,7 +428,8 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
 
     QStringList notices;
-    const bool accountSetsStatus = snapshot.statusTarget == StatusTargetKind::microsoft365 && snapshot.microsoftConnected;
+    const bool accountSetsStatus =
+        snapshot.statusTarget == StatusTargetKind::microsoft365 && snapshot.microsoftConnected;
     if (m_teamsAppNotice && !accountSetsStatus)
         notices.append(*m_teamsAppNotice);
     if (m_desktopNotice)
@@ -442,8 +445,8 @@ void MenuBarWindow::fitHeight()
     // As tall as the sections need, scrolling beyond the height a menu may
     // take; wrapped text needs its height for the width it gets, which the
     // size hint does not tell.
-    const int wanted = m_content->hasHeightForWidth() ? m_content->heightForWidth(fixedWidth)
-                                                      : m_content->sizeHint().height();
+    const int wanted =
+        m_content->hasHeightForWidth() ? m_content->heightForWidth(fixedWidth) : m_content->sizeHint().height();
     m_scroll->setFixedHeight(std::min(wanted, maximumSectionsHeight));
     adjustSize();
 }

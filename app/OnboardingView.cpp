@@ -3,11 +3,11 @@
 #include "app/AccountConnectionRow.h"
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
+#include "core/app/AppEnvironment.h"
+#include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
 #include "core/platform/Workspace.h"
-#include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
-#include "core/app/LoginItemService.h"
 #include "core/spotify/SpotifyAutomation.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -210,7 +210,8 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
     request->addWidget(text(u"Teams has no API for the custom status message, so this app updates it the way you "
                             u"would: it opens your profile menu and types."_s));
     auto *promise = new QHBoxLayout;
-    promise->addWidget(symbolLabel(StateIcons::symbol(StateIcons::Symbol::shield, WidgetParts::secondaryText(palette()))));
+    promise->addWidget(
+        symbolLabel(StateIcons::symbol(StateIcons::Symbol::shield, WidgetParts::secondaryText(palette()))));
     promise->addWidget(text(u"It never reads your messages, and it never takes your keyboard \u2014 updates happen in "
                             u"the background while you keep working."_s,
                             {}, true, 0.9),
@@ -227,7 +228,8 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
     });
     request->addWidget(allow);
     auto *switchOn =
-        text(u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s, {}, true, 0.9);
+        text(u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s, {}, true,
+             0.9);
     switchOn->setTextFormat(Qt::RichText); // our own text, for the bold name
     request->addWidget(switchOn);
     step->content()->addWidget(m_accessibilityRequest);
@@ -286,7 +288,8 @@ void OnboardingView::buildSpotifyStep(OnboardingStep *step)
     auto *failure = new QVBoxLayout(m_failure);
     failure->setContentsMargins(0, 0, 0, 0);
     auto *failureRow = new QHBoxLayout;
-    failureRow->addWidget(symbolLabel(StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning))));
+    failureRow->addWidget(
+        symbolLabel(StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning))));
     m_failureText = text({}, u"failureText"_s, false);
     failureRow->addWidget(m_failureText, 1);
     failure->addLayout(failureRow);
@@ -314,8 +317,9 @@ void OnboardingView::buildSpotifyStep(OnboardingStep *step)
     m_previewText->setWordWrap(true);
     preview->addWidget(m_previewText);
     step->content()->addWidget(m_preview);
-    m_nothingPlaying = text(u"Connected. Nothing is playing right now \u2014 start a track and your status will follow."_s,
-                            u"nothingPlaying"_s, true, 0.9);
+    m_nothingPlaying =
+        text(u"Connected. Nothing is playing right now \u2014 start a track and your status will follow."_s,
+             u"nothingPlaying"_s, true, 0.9);
     step->content()->addWidget(m_nothingPlaying);
 }
 
@@ -408,13 +412,16 @@ void OnboardingView::render()
     const QString spotify = SpotifyLocalSource::bundleIdentifier();
     if (!workspace.urlForApplication(spotify)) {
         m_spotifyHintIcon->setPixmap(
-            StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning)).pixmap(16, 16));
+            StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning))
+                .pixmap(16, 16));
         m_spotifyHint->setText(DesktopTexts::current().setupSourceMissingHint);
     } else if (workspace.runningApplications(spotify).isEmpty()) {
-        m_spotifyHintIcon->setPixmap(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
+        m_spotifyHintIcon->setPixmap(
+            StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
         m_spotifyHint->setText(DesktopTexts::current().setupSourceClosedHint);
     } else {
-        m_spotifyHintIcon->setPixmap(StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
+        m_spotifyHintIcon->setPixmap(
+            StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
         m_spotifyHint->setText(DesktopTexts::current().setupSourceConsent);
     }
     const bool webAPI = m_environment.settings().sourceKind() == PresenceSourceKind::spotifyWebAPI;

@@ -40,8 +40,8 @@ void OnboardingWindowController::show(AppEnvironment &environment, std::function
         present();
         return;
     }
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
-                                                      | Qt::CustomizeWindowHint);
+    m_window = std::make_unique<QWidget>(
+        nullptr, Qt::Window | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     m_window->setWindowTitle(u"Set Up Brevito"_s);
     auto *layout = new QVBoxLayout(m_window.get());
     layout->setContentsMargins(0, 0, 0, 0);
@@ -52,8 +52,9 @@ void OnboardingWindowController::show(AppEnvironment &environment, std::function
     layout->addWidget(m_view);
     m_window->installEventFilter(this);
     const QScreen *screen = QGuiApplication::primaryScreen();
-    const QRect where = placement(screen ? screen->availableGeometry()
-                                         : QRect(0, 0, OnboardingView::fixedWidth, OnboardingView::fixedHeight + titleBar));
+    const QRect where =
+        placement(screen ? screen->availableGeometry()
+                         : QRect(0, 0, OnboardingView::fixedWidth, OnboardingView::fixedHeight + titleBar));
     m_window->setFixedSize(where.size());
     m_window->move(where.topLeft());
     present();

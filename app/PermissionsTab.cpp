@@ -1,7 +1,7 @@
 #include "app/PermissionsTab.h"
 
-#include "app/WidgetParts.h"
 #include "app/StateIcons.h"
+#include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/settings/AppSettings.h"
@@ -70,23 +70,24 @@ void PermissionsTab::recheck()
 void PermissionsTab::render()
 {
     m_accessibilityIcon->setPixmap(
-        (m_hasAccessibility ? StateIcons::symbol(StateIcons::Symbol::check, StateIcons::colour(AppState::Severity::active))
-                            : StateIcons::symbol(StateIcons::Symbol::cross, StateIcons::colour(AppState::Severity::error)))
+        (m_hasAccessibility
+             ? StateIcons::symbol(StateIcons::Symbol::check, StateIcons::colour(AppState::Severity::active))
+             : StateIcons::symbol(StateIcons::Symbol::cross, StateIcons::colour(AppState::Severity::error)))
             .pixmap(14, 14));
     const bool drivesTeamsApp = DesktopTexts::current().drivesTeamsApp;
     m_accessibilityIcon->setVisible(drivesTeamsApp);
-    m_accessibilityStatus->setText(!drivesTeamsApp ? u"Not used on this desktop"_s
-                                   : m_hasAccessibility ? u"Granted"_s
-                                                        : u"Not granted"_s);
+    m_accessibilityStatus->setText(!drivesTeamsApp          ? u"Not used on this desktop"_s
+                                       : m_hasAccessibility ? u"Granted"_s
+                                                            : u"Not granted"_s);
     m_openAccessibility->setVisible(drivesTeamsApp && !m_hasAccessibility);
-    m_automationRequired->setText(
-        m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s : u"No"_s);
+    m_automationRequired->setText(m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s
+                                                                                                            : u"No"_s);
     const bool connected = m_environment.isSpotifyConnected();
     const bool kept = !m_environment.spotifyAuth().storeFailure();
     m_connection->setText(!connected ? u"Not connected"_s
-                          : kept     ? u"Connected"_s
+                              : kept ? u"Connected"_s
                                      : u"Connected for this session only (%1 could not keep the sign-in)"_s.arg(
-                                           DesktopTexts::current().secretStore));
+                                         DesktopTexts::current().secretStore));
     m_disconnect->setVisible(connected);
 }
 

@@ -41,10 +41,10 @@ SettingsWindow::SettingsWindow(AppEnvironment &environment, std::optional<MediaP
            StateIcons::symbol(StateIcons::Symbol::sliders, symbolColour), u"General"_s);
     addTab(scrolling(new StatusFormatTab(environment.settings())),
            StateIcons::symbol(StateIcons::Symbol::textBubble, symbolColour), u"Status"_s);
-    addTab(scrolling(new PermissionsTab(environment)),
-           StateIcons::symbol(StateIcons::Symbol::lock, symbolColour), u"Permissions"_s);
-    addTab(scrolling(new DiagnosticsTab(environment)),
-           StateIcons::symbol(StateIcons::Symbol::pulse, symbolColour), u"Diagnostics"_s);
+    addTab(scrolling(new PermissionsTab(environment)), StateIcons::symbol(StateIcons::Symbol::lock, symbolColour),
+           u"Permissions"_s);
+    addTab(scrolling(new DiagnosticsTab(environment)), StateIcons::symbol(StateIcons::Symbol::pulse, symbolColour),
+           u"Diagnostics"_s);
 }
 
 void SettingsWindow::present()

@@ -1,7 +1,7 @@
 #include "app/StatusFormatTab.h"
 
-#include "app/WidgetParts.h"
 #include "app/StateIcons.h"
+#include "app/WidgetParts.h"
 #include "core/common/UnicodeText.h"
 #include "core/settings/AppSettings.h"
 
@@ -121,9 +121,9 @@ StatusFormatTab::StatusFormatTab(AppSettings &settings, QWidget *parent) : QWidg
     m_example->setObjectName(u"example"_s);
     m_example->setFont(QFont(u"monospace"_s));
     language->addRow(u"Example"_s, m_example);
-    m_explicitWarning = symbolCaption(StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning)),
-                                      u"Explicit track titles will be posted to Teams as written."_s,
-                                      u"explicitWarning"_s);
+    m_explicitWarning =
+        symbolCaption(StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning)),
+                      u"Explicit track titles will be posted to Teams as written."_s, u"explicitWarning"_s);
     language->addRow(m_explicitWarning);
 
     layout->addStretch();
@@ -153,8 +153,8 @@ void StatusFormatTab::render()
     m_mask->setChecked(masking);
     m_example->setText(StatusTemplate(StatusTemplate::defaultTemplate())
                            .render(StatusTemplate::profanityPreviewPresence(), characterLimit, masking));
-    WidgetParts::setTextColour(m_example, masking ? WidgetParts::secondaryText(palette())
-                                                  : palette().color(QPalette::WindowText));
+    WidgetParts::setTextColour(m_example,
+                               masking ? WidgetParts::secondaryText(palette()) : palette().color(QPalette::WindowText));
     m_explicitWarning->setVisible(!masking);
     const QString rendered = statusTemplate.render(StatusTemplate::previewPresence(), characterLimit, masking);
     m_preview->setText(rendered.isEmpty() ? u"\u2014"_s : rendered);

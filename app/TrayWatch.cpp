@@ -33,8 +33,8 @@ bool xembedTrayIsThere(QNativeInterface::QX11Application &x11)
     const qsizetype dot = display.lastIndexOf(u'.');
     const int screen = dot > display.lastIndexOf(u':') ? display.mid(dot + 1).toInt() : 0;
     const QByteArray name = "_NET_SYSTEM_TRAY_S" + QByteArray::number(screen);
-    xcb_intern_atom_reply_t *atom =
-        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, true, quint16(name.size()), name.constData()), nullptr);
+    xcb_intern_atom_reply_t *atom = xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, true, quint16(name.size()), name.constData()), nullptr);
     if (!atom)
         return false;
     const xcb_atom_t selection = atom->atom;

@@ -8,8 +8,10 @@ namespace {
 
 QPoint inside(QPoint corner, const QRect &available, const QSize &window)
 {
-    corner.setX(std::clamp(corner.x(), available.left(), std::max(available.left(), available.right() + 1 - window.width())));
-    corner.setY(std::clamp(corner.y(), available.top(), std::max(available.top(), available.bottom() + 1 - window.height())));
+    corner.setX(
+        std::clamp(corner.x(), available.left(), std::max(available.left(), available.right() + 1 - window.width())));
+    corner.setY(
+        std::clamp(corner.y(), available.top(), std::max(available.top(), available.bottom() + 1 - window.height())));
     return corner;
 }
 

@@ -23,8 +23,9 @@ inline QLabel *plainLabel(const QString &text = {})
 // markup for rich text, so outside text is escaped inside markup of our own.
 inline QString plainToolTip(const QString &text)
 {
-    return text.isEmpty() ? QString()
-                          : QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
+    return text.isEmpty()
+        ? QString()
+        : QStringLiteral("<p style=\"white-space:pre-wrap\">") + text.toHtmlEscaped() + QStringLiteral("</p>");
 }
 
 // A button as wide as its text, named for assistive technology.

@@ -20,10 +20,10 @@
 #include "platform/linux/SystemClock.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QCommandLineParser>
 #include <QDBusConnection>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QTextStream>
 #include <QTimer>
 
@@ -76,12 +76,10 @@ int main(int argc, char *argv[])
     parser.addHelpOption();
     parser.addVersionOption();
     const QCommandLineOption demoOption(u"demo"_s, u"Run on the built-in simulated desktop."_s);
-    const QCommandLineOption checkOption(u"check"_s,
-                                         u"With --demo: wait until the simulated Teams shows a track, then exit."_s,
-                                         u"seconds"_s);
-    const QCommandLineOption screenshotsOption(u"screenshots"_s,
-                                               u"With --demo: save the windows as PNG files once the track shows."_s,
-                                               u"folder"_s);
+    const QCommandLineOption checkOption(
+        u"check"_s, u"With --demo: wait until the simulated Teams shows a track, then exit."_s, u"seconds"_s);
+    const QCommandLineOption screenshotsOption(
+        u"screenshots"_s, u"With --demo: save the windows as PNG files once the track shows."_s, u"folder"_s);
     const QCommandLineOption darkOption(u"dark"_s, u"With --demo: draw the windows in a dark palette."_s);
     parser.addOption(demoOption);
     parser.addOption(checkOption);
@@ -95,7 +93,8 @@ int main(int argc, char *argv[])
         switch (instance.claim()) {
         case SessionSingleInstance::Claim::alreadyRunning:
             if (instance.activateRunning()) {
-                QTextStream(stdout) << "Brevito is already running; it was asked to bring its window forward." << Qt::endl;
+                QTextStream(stdout) << "Brevito is already running; it was asked to bring its window forward."
+                                    << Qt::endl;
                 return 0;
             }
             QTextStream(stderr) << "brevito: another copy holds this session's name but does not answer." << Qt::endl;
@@ -103,8 +102,7 @@ int main(int argc, char *argv[])
         case SessionSingleInstance::Claim::noBus:
             QTextStream(stderr) << "brevito: no session bus; another copy may be running." << Qt::endl;
             break;
-        case SessionSingleInstance::Claim::first:
-            break;
+        case SessionSingleInstance::Claim::first: break;
         }
         LinuxDesktop desktop;
         BrevitoApplication brevito(desktop.platform(), LinuxDesktop::teamsNotice(), desktop.playerPreference());

@@ -36,12 +36,11 @@ int main(int argc, char **argv)
     const qint64 before = peakResidentKiB();
     SystemClock clock;
     HttpClient http;
-    const HttpResponse response =
-        QCoro::waitFor(http.send(QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
+    const HttpResponse response = QCoro::waitFor(http.send(QNetworkRequest(server.url()), "GET", {}, {}, clock, 15));
     const qint64 after = peakResidentKiB();
-    out << "endless chunked body: status " << response.status << ", too large: " << (response.bodyTooLarge ? "yes" : "no")
-        << "; peak resident " << before / 1024 << " MiB before, " << after / 1024 << " MiB after; the server wrote "
-        << server.bytesWritten() / 1024 / 1024 << " MiB (cap " << HttpClient::maximumBodyBytes / 1024 / 1024
-        << " MiB)\n";
+    out << "endless chunked body: status " << response.status
+        << ", too large: " << (response.bodyTooLarge ? "yes" : "no") << "; peak resident " << before / 1024
+        << " MiB before, " << after / 1024 << " MiB after; the server wrote " << server.bytesWritten() / 1024 / 1024
+        << " MiB (cap " << HttpClient::maximumBodyBytes / 1024 / 1024 << " MiB)\n";
     return 0;
 }

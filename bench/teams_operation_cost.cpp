@@ -24,8 +24,8 @@ void measure(SimPlatform &sim, SimTeams &teams, const char *operation, const std
     const TimePoint start = sim.clock.now();
     body();
     const auto &c = teams.counters();
-    std::printf("%-24s %6d calls %6d visited elements %4d key events %7.2f s\n", operation, c.calls(),
-                c.elementVisits, c.keyEvents, secondsBetween(start, sim.clock.now()));
+    std::printf("%-24s %6d calls %6d visited elements %4d key events %7.2f s\n", operation, c.calls(), c.elementVisits,
+                c.keyEvents, secondsBetween(start, sim.clock.now()));
 }
 
 bool measurePage(int ordinaryElements)

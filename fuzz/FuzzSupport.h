@@ -15,8 +15,8 @@ namespace brevito::fuzz {
 class SilentLog : public LogBackend {
 public:
     SilentLog() { Log::setBackend(this); }
-    void write(const QString &, const QString &, Level, const QString &) override {}
-    void writeStandardError(const QByteArray &) override {}
+    void write(const QString &, const QString &, Level, const QString &) override { }
+    void writeStandardError(const QByteArray &) override { }
 };
 
 inline QByteArray bytes(const uint8_t *data, size_t size)

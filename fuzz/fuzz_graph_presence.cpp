@@ -11,7 +11,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         const auto message = GraphPresenceTarget::messageOf(fuzz::bytes(data, size));
         fuzz::require(!message || (!message->content.isEmpty() && (!message->expiry || message->expiry->isValid())));
-    } catch (const Error &) {
-    }
+    } catch (const Error &) { }
     return 0;
 }

@@ -21,14 +21,14 @@ using namespace brevito;
 namespace {
 
 const QString playerName = QStringLiteral("org.mpris.MediaPlayer2.fuzz");
-const QStringList keys{QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"),   QStringLiteral("Position"),
-                       QStringLiteral("xesam:title"),   QStringLiteral("xesam:artist"), QStringLiteral("xesam:album"),
-                       QStringLiteral("mpris:trackid"), QStringLiteral("mpris:length")};
+const QStringList keys{QStringLiteral("PlaybackStatus"), QStringLiteral("Metadata"),     QStringLiteral("Position"),
+                       QStringLiteral("xesam:title"),    QStringLiteral("xesam:artist"), QStringLiteral("xesam:album"),
+                       QStringLiteral("mpris:trackid"),  QStringLiteral("mpris:length")};
 
 // Reads the recipe one byte at a time; an exhausted recipe reads zeros.
 class Recipe {
 public:
-    explicit Recipe(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+    explicit Recipe(QByteArray bytes) : m_bytes(std::move(bytes)) { }
     quint8 next() { return m_at < m_bytes.size() ? quint8(m_bytes[m_at++]) : 0; }
     QString text()
     {
@@ -95,8 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (result.kind == ScriptResult::Kind::value) {
         try {
             SpotifyLocalSource::parse(result.stringValue);
-        } catch (const Error &) {
-        }
+        } catch (const Error &) { }
     }
     return 0;
 }

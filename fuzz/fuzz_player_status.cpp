@@ -32,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             for (const char32_t c : text.toUcs4())
                 fuzz::require(c <= 0xFFFF && !isSteering(c));
         }
-    } catch (const Error &) {
-    }
+    } catch (const Error &) { }
     return 0;
 }

@@ -18,7 +18,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             const auto stored = OAuthTokens::fromJson(tokens->toJson());
             fuzz::require(stored && stored->accessToken == tokens->accessToken && stored->scope == tokens->scope);
         }
-    } catch (const DecodingError &) {
-    }
+    } catch (const DecodingError &) { }
     return 0;
 }

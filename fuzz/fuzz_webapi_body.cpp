@@ -14,8 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray body = fuzz::bytes(data, size);
     try {
         SpotifyWebAPISource::presence(body);
-    } catch (const Error &) {
-    }
+    } catch (const Error &) { }
     const double wait = HttpClient::backOff(body.left(64));
     fuzz::require(std::isfinite(wait) && wait >= 0 && wait <= HttpClient::longestBackOff);
     return 0;

@@ -1,13 +1,13 @@
 #include "core/app/AppEnvironment.h"
 
+#include "core/app/AppConfiguration.h"
+#include "core/app/LoginItemService.h"
 #include "core/common/OffThread.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/graph/GraphPresenceTarget.h"
 #include "core/graph/MicrosoftAuth.h"
-#include "core/app/AppConfiguration.h"
-#include "core/settings/AppSettings.h"
 #include "core/log/Log.h"
-#include "core/app/LoginItemService.h"
+#include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyAuth.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/spotify/SpotifyWebAPISource.h"
@@ -67,16 +67,15 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
         m_settings->enteredRegistration(AppSettings::Registration::microsoftClientID));
     if (!m_microsoftClientID)
         m_microsoftConfigurationProblem = AppConfiguration::missingMicrosoftClientIDMessage();
-    m_microsoftTenant = AppConfiguration::microsoftTenant(
-        m_settings->enteredRegistration(AppSettings::Registration::microsoftTenant));
+    m_microsoftTenant =
+        AppConfiguration::microsoftTenant(m_settings->enteredRegistration(AppSettings::Registration::microsoftTenant));
     const GraphHosts graphHosts = GraphHosts::fromEnvironment();
     MicrosoftAuth::Configuration microsoft;
     microsoft.clientID = m_microsoftClientID ? m_microsoftClientID->value : QString();
     microsoft.tenant = m_microsoftTenant.value;
     microsoft.loginHost = graphHosts.login;
     m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_http,
-                                                      m_platform.clock,
-                                                      m_platform.workspace);
+                                                      m_platform.clock, m_platform.workspace);
     m_graphTarget = std::make_unique<GraphPresenceTarget>(*m_microsoftAuth, m_platform.clock, graphHosts.graph);
 
     m_coordinator = std::make_unique<PresenceCoordinator>(activeTarget(), m_platform, activeSource(), *m_settings,
@@ -104,7 +103,8 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     });
     // Begun from the event loop, so that whoever subscribes right after
     // construction still hears the connection flag it ends with.
-    QMetaObject::invokeMethod(this, [this] { loadSavedTokens(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { loadSavedTokens(); }, Qt::QueuedConnection);
 
     m_coordinator->setEnabled(m_settings->syncEnabled());
     connect(m_coordinator.get(), &PresenceCoordinator::isEnabledChanged, m_settings,

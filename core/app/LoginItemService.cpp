@@ -1,14 +1,13 @@
 #include "core/app/LoginItemService.h"
 
-#include "core/platform/LoginItemRegistry.h"
 #include "core/log/Log.h"
+#include "core/platform/LoginItemRegistry.h"
 
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-LoginItemService::LoginItemService(LoginItemRegistry &registry, QObject *parent)
-    : QObject(parent), m_registry(registry)
+LoginItemService::LoginItemService(LoginItemRegistry &registry, QObject *parent) : QObject(parent), m_registry(registry)
 {
     refresh();
 }

@@ -1,15 +1,15 @@
 #include "core/app/OnboardingModel.h"
 
+#include "core/app/AppEnvironment.h"
 #include "core/common/Cancelled.h"
 #include "core/common/DesktopTexts.h"
 #include "core/common/OffThread.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/log/Log.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSource.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
-#include "core/log/Log.h"
 #include "core/spotify/SpotifyAutomation.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsAccessibility.h"
@@ -47,15 +47,9 @@ bool OnboardingModel::canReachTeams() const
     return usesAccount() ? m_environment.isMicrosoftConnected() : m_hasAccessibility;
 }
 
-bool OnboardingModel::canFinish() const
-{
-    return canReachTeams() && m_sourceCheck.kind() == SourceCheck::Kind::ready;
-}
+bool OnboardingModel::canFinish() const { return canReachTeams() && m_sourceCheck.kind() == SourceCheck::Kind::ready; }
 
-bool OnboardingModel::finishEnabled() const
-{
-    return canFinish() || m_environment.settings().hasCompletedOnboarding();
-}
+bool OnboardingModel::finishEnabled() const { return canFinish() || m_environment.settings().hasCompletedOnboarding(); }
 
 void OnboardingModel::refresh()
 {
@@ -145,17 +139,12 @@ QCoro::Task<> OnboardingModel::checkSource()
             Log::spotify().error(u"onboarding source check failed, Apple Event "_s + QString::number(error.code()));
             setSourceCheck(SourceCheck::failed(notYetRead));
             break;
-        case PresenceSourceError::Kind::timedOut:
-            setSourceCheck(SourceCheck::failed(notYetRead));
-            break;
+        case PresenceSourceError::Kind::timedOut: setSourceCheck(SourceCheck::failed(notYetRead)); break;
         case PresenceSourceError::Kind::appNotRunning:
             setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceClosed));
             break;
-        case PresenceSourceError::Kind::automationPermissionDenied:
-            automationDenied = true;
-            break;
-        default:
-            setSourceCheck(SourceCheck::failed(error.errorDescription()));
+        case PresenceSourceError::Kind::automationPermissionDenied: automationDenied = true; break;
+        default: setSourceCheck(SourceCheck::failed(error.errorDescription()));
         }
         if (!automationDenied)
             co_return;
@@ -193,9 +182,7 @@ QCoro::Task<> OnboardingModel::judgeDeniedAutomation(QPointer<OnboardingModel> s
     if (!self)
         co_return;
     switch (permission.kind()) {
-    case AutomationPermission::Kind::granted:
-        setSourceCheck(SourceCheck::failed(notYetRead));
-        co_return;
+    case AutomationPermission::Kind::granted: setSourceCheck(SourceCheck::failed(notYetRead)); co_return;
     case AutomationPermission::Kind::targetNotRunning:
         setSourceCheck(SourceCheck::failed(DesktopTexts::current().sourceClosed));
         co_return;
@@ -206,8 +193,7 @@ QCoro::Task<> OnboardingModel::judgeDeniedAutomation(QPointer<OnboardingModel> s
     case AutomationPermission::Kind::unknown:
         Log::spotify().error(u"automation consent unclassified: "_s + QString::number(permission.status()));
         break;
-    case AutomationPermission::Kind::denied:
-        break;
+    case AutomationPermission::Kind::denied: break;
     }
     setSourceCheck(SourceCheck::failed(blocked));
     setRecoveryAction(RecoveryAction::openAutomationSettings);

@@ -27,7 +27,10 @@ public:
         static SourceCheck notChecked() { return SourceCheck(Kind::notChecked); }
         static SourceCheck checking() { return SourceCheck(Kind::checking); }
         // What the current track would show; nothing when nothing plays.
-        static SourceCheck ready(const std::optional<QString> &nowPlaying) { return SourceCheck(Kind::ready, nowPlaying); }
+        static SourceCheck ready(const std::optional<QString> &nowPlaying)
+        {
+            return SourceCheck(Kind::ready, nowPlaying);
+        }
         static SourceCheck failed(const QString &message) { return SourceCheck(Kind::failed, message); }
 
         Kind kind() const { return m_kind; }
@@ -38,7 +41,8 @@ public:
 
     private:
         explicit SourceCheck(Kind kind, std::optional<QString> text = std::nullopt)
-            : m_kind(kind), m_text(std::move(text)) {}
+            : m_kind(kind), m_text(std::move(text))
+        { }
         Kind m_kind;
         std::optional<QString> m_text;
     };

@@ -23,7 +23,7 @@ public:
     friend bool operator==(const Decision &, const Decision &) = default;
 
 private:
-    explicit Decision(std::optional<Reason> reason) : m_reason(reason) {}
+    explicit Decision(std::optional<Reason> reason) : m_reason(reason) { }
     std::optional<Reason> m_reason;
 };
 

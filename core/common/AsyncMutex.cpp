@@ -18,7 +18,8 @@ void AsyncMutex::unlock()
     }
     // Still locked: the next waiter owns it from now on.
     const std::coroutine_handle<> next = m_waiters.dequeue();
-    QMetaObject::invokeMethod(this, [next] { next.resume(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [next] { next.resume(); }, Qt::QueuedConnection);
 }
 
 } // namespace brevito

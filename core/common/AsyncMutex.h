@@ -19,7 +19,7 @@ public:
     // Holds the mutex until destroyed; safe to outlive the mutex.
     class Guard {
     public:
-        explicit Guard(AsyncMutex *mutex) : m_mutex(mutex) {}
+        explicit Guard(AsyncMutex *mutex) : m_mutex(mutex) { }
         Guard(Guard &&other) noexcept : m_mutex(other.m_mutex) { other.m_mutex = nullptr; }
         Guard(const Guard &) = delete;
         Guard &operator=(const Guard &) = delete;
@@ -36,7 +36,7 @@ public:
 
     class Locking {
     public:
-        explicit Locking(AsyncMutex &mutex) : m_mutex(mutex) {}
+        explicit Locking(AsyncMutex &mutex) : m_mutex(mutex) { }
         bool await_ready() { return m_mutex.tryTake(); }
         void await_suspend(std::coroutine_handle<> waiter) { m_mutex.m_waiters.enqueue(waiter); }
         Guard await_resume() { return Guard(&m_mutex); }

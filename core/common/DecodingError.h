@@ -8,9 +8,9 @@ namespace brevito {
 class DecodingError : public Error {
 public:
     explicit DecodingError(const QString &what)
-        : Error(QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in the correct format (%1).").arg(what))
-    {
-    }
+        : Error(QStringLiteral("The data couldn\u2019t be read because it isn\u2019t in the correct format (%1).")
+                    .arg(what))
+    { }
 };
 
 } // namespace brevito

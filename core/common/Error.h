@@ -10,8 +10,7 @@ namespace brevito {
 // its case; the description is only ever shown to the user or logged.
 class Error : public std::exception {
 public:
-    explicit Error(QString description)
-        : m_description(std::move(description)), m_what(m_description.toUtf8()) {}
+    explicit Error(QString description) : m_description(std::move(description)), m_what(m_description.toUtf8()) { }
 
     const QString &errorDescription() const { return m_description; }
     // The description as a log line may quote it: failures that carry the

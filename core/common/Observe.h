@@ -11,8 +11,8 @@ enum class InitialValue { deliver, skip };
 // value first unless asked to skip it. The connection lives as long as both
 // `source` and `context`.
 template <typename Source, typename Getter, typename Signal, typename Callback>
-QMetaObject::Connection observe(Source *source, Getter getter, Signal signal, const QObject *context,
-                                Callback callback, InitialValue initial = InitialValue::deliver)
+QMetaObject::Connection observe(Source *source, Getter getter, Signal signal, const QObject *context, Callback callback,
+                                InitialValue initial = InitialValue::deliver)
 {
     if (initial == InitialValue::deliver)
         callback(std::invoke(getter, source));

@@ -16,8 +16,7 @@ namespace brevito {
 //
 // g++ 12 destroys temporaries inside a co_await expression twice when they own
 // resources, so every awaited task or future here is a named local first.
-template <typename Work>
-auto runOffThread(QThreadPool &pool, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+template <typename Work> auto runOffThread(QThreadPool &pool, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {

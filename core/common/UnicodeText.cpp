@@ -7,10 +7,7 @@ namespace brevito::UnicodeText {
 
 namespace {
 
-bool isWhitespace(char32_t scalar)
-{
-    return scalar == U'\t' || QChar::category(scalar) == QChar::Separator_Space;
-}
+bool isWhitespace(char32_t scalar) { return scalar == U'\t' || QChar::category(scalar) == QChar::Separator_Space; }
 
 bool isWhitespaceOrNewline(char32_t scalar) { return isWhitespace(scalar) || isLineBreak(scalar); }
 
@@ -36,8 +33,7 @@ qsizetype nextScalarEnd(QStringView text, qsizetype start, char32_t &scalar)
     return start + 1;
 }
 
-template <typename Predicate>
-QString trimmed(QStringView text, Predicate isTrimmed)
+template <typename Predicate> QString trimmed(QStringView text, Predicate isTrimmed)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
@@ -69,8 +65,7 @@ bool indicatorAt(QStringView text, qsizetype at)
 
 CharacterBoundaries::CharacterBoundaries(QStringView text)
     : m_text(text), m_finder(QTextBoundaryFinder::Grapheme, text.data(), text.size())
-{
-}
+{ }
 
 int CharacterBoundaries::indicatorsBefore(qsizetype at)
 {

@@ -46,8 +46,7 @@ private:
 };
 
 // Calls visit(QStringView character) in order; stops early when it returns false.
-template <typename Visit>
-void forEachCharacter(QStringView text, Visit &&visit)
+template <typename Visit> void forEachCharacter(QStringView text, Visit &&visit)
 {
     if (eachUnitIsACharacter(text)) {
         for (qsizetype i = 0; i < text.size(); ++i) {

@@ -11,8 +11,7 @@ namespace brevito {
 // whose blocking operations are built from tasks), returning its result or
 // throwing its exception. Never on a thread whose events the task waits for
 // from elsewhere.
-template <typename T>
-T waitForTask(QCoro::Task<T> task)
+template <typename T> T waitForTask(QCoro::Task<T> task)
 {
     std::optional<T> result;
     std::exception_ptr failure;

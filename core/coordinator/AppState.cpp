@@ -48,30 +48,23 @@ std::optional<QString> AppState::detail(TimePoint now) const
     }
     case Kind::spotifyUnreachable:
     case Kind::microsoftAccountNeedsAttention:
-    case Kind::microsoftGraphUnreachable:
-        return text;
+    case Kind::microsoftGraphUnreachable: return text;
     case Kind::teamsSelectorsChanged:
         return u"Teams' interface changed, so status automation has been paused. "_s % text;
     case Kind::manualOverrideDetected:
         if (m_text)
             return u"You set your status to \""_s % text % u"\". Automatic updates are paused."_s;
         return u"You changed your Teams status. Automatic updates are paused."_s;
-    case Kind::disabled:
-        return u"Status sync is turned off."_s;
+    case Kind::disabled: return u"Status sync is turned off."_s;
     case Kind::ready:
-    case Kind::syncing:
-        return std::nullopt;
-    case Kind::noPlayback:
-        return u"Your Teams status will update when playback starts."_s;
-    case Kind::spotifyDisconnected:
-        return u"Connect Spotify to start syncing."_s;
-    case Kind::spotifyAuthExpired:
-        return u"Reconnect Spotify to continue."_s;
+    case Kind::syncing: return std::nullopt;
+    case Kind::noPlayback: return u"Your Teams status will update when playback starts."_s;
+    case Kind::spotifyDisconnected: return u"Connect Spotify to start syncing."_s;
+    case Kind::spotifyAuthExpired: return u"Reconnect Spotify to continue."_s;
     case Kind::spotifyAutomationDenied:
         return u"Allow Brevito to control Spotify in System Settings \u25B8 Privacy & Security \u25B8 Automation, or "
                u"switch to the Spotify Web API source."_s;
-    case Kind::teamsNotRunning:
-        return u"Start Microsoft Teams to resume syncing."_s;
+    case Kind::teamsNotRunning: return u"Start Microsoft Teams to resume syncing."_s;
     case Kind::teamsAccessibilityPermissionMissing:
         return u"Brevito needs Accessibility permission to update your status."_s;
     case Kind::teamsAccessibilityTreeUnavailable:
@@ -82,8 +75,7 @@ std::optional<QString> AppState::detail(TimePoint now) const
     case Kind::teamsMinimized:
         return u"Teams is minimized. Updates are paused rather than pulling its window back in front of you \u2014 "
                u"they resume as soon as you open Teams again."_s;
-    case Kind::recovering:
-        return u"Restoring the connection to Teams."_s;
+    case Kind::recovering: return u"Restoring the connection to Teams."_s;
     }
     Q_UNREACHABLE();
     return std::nullopt;
@@ -97,10 +89,8 @@ bool AppState::concernsTeamsApp() const
     case Kind::teamsAccessibilityPermissionMissing:
     case Kind::teamsAccessibilityTreeUnavailable:
     case Kind::teamsSignedOut:
-    case Kind::teamsMinimized:
-        return true;
-    default:
-        return false;
+    case Kind::teamsMinimized: return true;
+    default: return false;
     }
 }
 
@@ -108,12 +98,10 @@ AppState::Severity AppState::severity() const
 {
     switch (m_kind) {
     case Kind::ready:
-    case Kind::syncing:
-        return Severity::active;
+    case Kind::syncing: return Severity::active;
     case Kind::disabled:
     case Kind::noPlayback:
-    case Kind::recovering:
-        return Severity::idle;
+    case Kind::recovering: return Severity::idle;
     case Kind::spotifyRateLimited:
     case Kind::spotifyUnreachable:
     case Kind::manualOverrideDetected:
@@ -121,16 +109,14 @@ AppState::Severity AppState::severity() const
     case Kind::teamsAccessibilityTreeUnavailable:
     case Kind::teamsSignedOut:
     case Kind::teamsMinimized:
-    case Kind::microsoftGraphUnreachable:
-        return Severity::warning;
+    case Kind::microsoftGraphUnreachable: return Severity::warning;
     case Kind::spotifyPermissionMissing:
     case Kind::teamsSelectorsChanged:
     case Kind::spotifyDisconnected:
     case Kind::spotifyAuthExpired:
     case Kind::spotifyAutomationDenied:
     case Kind::teamsAccessibilityPermissionMissing:
-    case Kind::microsoftAccountNeedsAttention:
-        return Severity::error;
+    case Kind::microsoftAccountNeedsAttention: return Severity::error;
     }
     Q_UNREACHABLE();
     return Severity::error;
@@ -145,10 +131,8 @@ bool AppState::needsUserAction() const
     case Kind::spotifyAuthExpired:
     case Kind::spotifyAutomationDenied:
     case Kind::teamsAccessibilityPermissionMissing:
-    case Kind::microsoftAccountNeedsAttention:
-        return true;
-    default:
-        return false;
+    case Kind::microsoftAccountNeedsAttention: return true;
+    default: return false;
     }
 }
 

@@ -36,12 +36,21 @@ public:
 
     enum class Severity { active, idle, warning, error };
 
-    static AppState spotifyPermissionMissing(const QString &permission) { return {Kind::spotifyPermissionMissing, permission}; }
+    static AppState spotifyPermissionMissing(const QString &permission)
+    {
+        return {Kind::spotifyPermissionMissing, permission};
+    }
     static AppState spotifyRateLimited(TimePoint until) { return {Kind::spotifyRateLimited, std::nullopt, until}; }
     static AppState spotifyUnreachable(const QString &what) { return {Kind::spotifyUnreachable, what}; }
     static AppState teamsSelectorsChanged(const QString &missing) { return {Kind::teamsSelectorsChanged, missing}; }
-    static AppState manualOverrideDetected(const std::optional<QString> &shown) { return {Kind::manualOverrideDetected, shown}; }
-    static AppState microsoftAccountNeedsAttention(const QString &why) { return {Kind::microsoftAccountNeedsAttention, why}; }
+    static AppState manualOverrideDetected(const std::optional<QString> &shown)
+    {
+        return {Kind::manualOverrideDetected, shown};
+    }
+    static AppState microsoftAccountNeedsAttention(const QString &why)
+    {
+        return {Kind::microsoftAccountNeedsAttention, why};
+    }
     static AppState microsoftGraphUnreachable(const QString &why) { return {Kind::microsoftGraphUnreachable, why}; }
     // The cases without a payload.
     static AppState of(Kind kind) { return {kind}; }
@@ -64,7 +73,8 @@ public:
 
 private:
     AppState(Kind kind, std::optional<QString> text = std::nullopt, TimePoint until = {})
-        : m_kind(kind), m_text(std::move(text)), m_until(until) {}
+        : m_kind(kind), m_text(std::move(text)), m_until(until)
+    { }
 
     Kind m_kind;
     std::optional<QString> m_text;

@@ -15,19 +15,13 @@ double pollIntervalAfter(const AppState &state, int consecutiveFailures, double 
     case Kind::spotifyAuthExpired:
     case Kind::spotifyAutomationDenied:
     case Kind::teamsAccessibilityPermissionMissing:
-    case Kind::microsoftAccountNeedsAttention:
-        return 30;
-    case Kind::spotifyRateLimited:
-        return std::max(p, secondsBetween(now, state.until()) + 1);
+    case Kind::microsoftAccountNeedsAttention: return 30;
+    case Kind::spotifyRateLimited: return std::max(p, secondsBetween(now, state.until()) + 1);
     case Kind::disabled:
-    case Kind::noPlayback:
-        return 3 * p;
-    case Kind::teamsNotRunning:
-        return 15;
-    case Kind::teamsSignedOut:
-        return 20;
-    case Kind::teamsMinimized:
-        return 10;
+    case Kind::noPlayback: return 3 * p;
+    case Kind::teamsNotRunning: return 15;
+    case Kind::teamsSignedOut: return 20;
+    case Kind::teamsMinimized: return 10;
     case Kind::teamsAccessibilityTreeUnavailable:
     case Kind::microsoftGraphUnreachable:
     case Kind::recovering: {
@@ -39,8 +33,7 @@ double pollIntervalAfter(const AppState &state, int consecutiveFailures, double 
     case Kind::spotifyUnreachable:
     case Kind::manualOverrideDetected:
     case Kind::ready:
-    case Kind::syncing:
-        return p;
+    case Kind::syncing: return p;
     }
     return p;
 }

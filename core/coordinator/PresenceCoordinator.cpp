@@ -5,15 +5,15 @@
 #include "core/coordinator/PollInterval.h"
 #include "core/coordinator/SourceFailure.h"
 #include "core/graph/GraphError.h"
+#include "core/log/Log.h"
+#include "core/log/Redact.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/presence/PresenceTargetError.h"
-#include "core/settings/AppSettings.h"
-#include "core/log/Log.h"
-#include "core/log/Redact.h"
 #include "core/presence/PresenceTarget.h"
+#include "core/presence/PresenceTargetError.h"
 #include "core/presence/StatusMessage.h"
+#include "core/settings/AppSettings.h"
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsVersionTracker.h"
@@ -48,13 +48,8 @@ const auto editorNavigation = u"statusEditorNavigation"_s;
 PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform &platform,
                                          std::shared_ptr<PresenceSource> source, AppSettings &settings,
                                          RestoreStateStore restoreStore, QObject *parent)
-    : QObject(parent),
-      m_target(&target),
-      m_teamsApp(dynamic_cast<TeamsAppTarget *>(&target)),
-      m_source(std::move(source)),
-      m_settings(settings),
-      m_restoreStore(restoreStore),
-      m_platform(platform),
+    : QObject(parent), m_target(&target), m_teamsApp(dynamic_cast<TeamsAppTarget *>(&target)),
+      m_source(std::move(source)), m_settings(settings), m_restoreStore(restoreStore), m_platform(platform),
       m_engine(settings.syncConfiguration())
 {
     m_restoreStore.load(m_engineState);
@@ -249,8 +244,8 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
             runSelfTestIfNeeded(*std::exchange(m_selfTestOwed, std::nullopt));
         if (std::exchange(m_wakeRequested, false))
             continue;
-        double interval = pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(),
-                                            m_platform.clock.now());
+        double interval =
+            pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(), m_platform.clock.now());
         // Told of every change, the loop polls an idle source only as a backstop.
         if (m_state.kind() == AppState::Kind::noPlayback && m_source->announcesChanges())
             interval = std::max(interval, announcedIdleInterval);
@@ -311,8 +306,8 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
     setCurrentPresence(presence);
     std::optional<QString> rendered;
     if (presence)
-        rendered = m_settings.statusTemplate().render(*presence, StatusMessage::characterLimit,
-                                                      m_settings.maskProfanity());
+        rendered =
+            m_settings.statusTemplate().render(*presence, StatusMessage::characterLimit, m_settings.maskProfanity());
     const bool playing = presence && presence->isPlaying;
     setRenderedStatus(playing ? rendered : std::nullopt);
 
@@ -347,9 +342,7 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
         co_await restored;
         break;
     }
-    case SyncEngine::Action::Kind::reportManualOverride:
-        setState(AppState::manualOverrideDetected(action.text));
-        break;
+    case SyncEngine::Action::Kind::reportManualOverride: setState(AppState::manualOverrideDetected(action.text)); break;
     case SyncEngine::Action::Kind::doNothing: {
         auto checked = checkOwnedStatus();
         if (!co_await checked || stale())
@@ -499,8 +492,10 @@ bool PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &sh
     if (const auto unconfirmed = m_unconfirmedWrite) {
         setUnconfirmedWrite(std::nullopt);
         if (shown == unconfirmed->delivered) {
-            Log::coordinator().info(u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
-            SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous, m_platform.clock.now());
+            Log::coordinator().info(
+                u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
+            SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous,
+                                    m_platform.clock.now());
             m_restoreStore.save(m_engineState);
         }
     }
@@ -674,7 +669,7 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackOwned()
         // A relaunched Teams that shows nothing yet still has the app's text in the account.
         const bool blankSinceLaunch = std::exchange(m_ownershipUnsettled, false) && !current;
         action = blankSinceLaunch && m_engineState.lastWrittenByApp ? SyncEngine::giveBackAction(m_engineState)
-                                                                     : SyncEngine::disableAction(m_engineState, current);
+                                                                    : SyncEngine::disableAction(m_engineState, current);
     }
     if (action.kind == SyncEngine::Action::Kind::restore) {
         auto givenBack = giveStatusBack(action.text);
@@ -751,17 +746,13 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
     if (const auto *teams = dynamic_cast<const TeamsAccessibilityError *>(&error)) {
         using Kind = TeamsAccessibilityError::Kind;
         switch (teams->kind()) {
-        case Kind::treeUnavailable:
-            return setState(AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable));
+        case Kind::treeUnavailable: return setState(AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable));
         case Kind::permissionMissing:
             return setState(AppState::of(AppState::Kind::teamsAccessibilityPermissionMissing));
-        case Kind::notRunning:
-            return setState(AppState::of(AppState::Kind::teamsNotRunning));
-        case Kind::signedOut:
-            return setState(AppState::of(AppState::Kind::teamsSignedOut));
+        case Kind::notRunning: return setState(AppState::of(AppState::Kind::teamsNotRunning));
+        case Kind::signedOut: return setState(AppState::of(AppState::Kind::teamsSignedOut));
         case Kind::couldNotReopenWindow:
-        case Kind::couldNotUnminimize:
-            break;
+        case Kind::couldNotUnminimize: break;
         }
     }
     const auto *graph = dynamic_cast<const GraphError *>(&error);
@@ -773,12 +764,12 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
         target && target->kind() == PresenceTargetError::Kind::elementNotFound) {
         const int count = ++m_consecutiveSelectorFailures;
         if (count < 4) {
-            Log::coordinator().error(u"selector '%1' not found (%2 in a row); retrying"_s.arg(target->selector()).arg(count));
+            Log::coordinator().error(
+                u"selector '%1' not found (%2 in a row); retrying"_s.arg(target->selector()).arg(count));
             return setState(AppState::of(AppState::Kind::recovering));
         }
-        Log::coordinator().error(u"selector '%1' missing %2 times in a row; pausing automatic updates"_s
-                                     .arg(target->selector())
-                                     .arg(count));
+        Log::coordinator().error(
+            u"selector '%1' missing %2 times in a row; pausing automatic updates"_s.arg(target->selector()).arg(count));
         return pauseSyncing(AppState::teamsSelectorsChanged(u"Could not find '"_s % target->selector() % u"'."_s));
     }
     // Counted apart from source failures, so that reading the source does not end the back-off.

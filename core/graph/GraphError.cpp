@@ -20,8 +20,9 @@ QString withMessage(const std::optional<QString> &message)
 
 GraphError GraphError::notSignedIn()
 {
-    return {Kind::notSignedIn, u"No Microsoft 365 account is connected. Connect a work or school account to set "
-                               u"your Teams status."_s};
+    return {Kind::notSignedIn,
+            u"No Microsoft 365 account is connected. Connect a work or school account to set "
+            u"your Teams status."_s};
 }
 
 GraphError GraphError::signInExpired()
@@ -31,21 +32,24 @@ GraphError GraphError::signInExpired()
 
 GraphError GraphError::forbidden(const std::optional<QString> &message)
 {
-    return {Kind::forbidden, u"Microsoft Graph refused access to your status"_s + withMessage(message)
-                                 + u". Setting the Teams status needs a work or school account with the "
-                                   u"Presence.ReadWrite permission; personal Microsoft accounts are not supported."_s};
+    return {Kind::forbidden,
+            u"Microsoft Graph refused access to your status"_s + withMessage(message)
+                + u". Setting the Teams status needs a work or school account with the "
+                  u"Presence.ReadWrite permission; personal Microsoft accounts are not supported."_s};
 }
 
 GraphError GraphError::rateLimited(double seconds)
 {
-    return {Kind::rateLimited, u"Microsoft Graph asked to wait; trying again in "_s
-                                   + QString::number(static_cast<qint64>(std::ceil(seconds))) + u"s."_s};
+    return {Kind::rateLimited,
+            u"Microsoft Graph asked to wait; trying again in "_s
+                + QString::number(static_cast<qint64>(std::ceil(seconds))) + u"s."_s};
 }
 
 GraphError GraphError::serviceError(int status, const std::optional<QString> &message)
 {
     return {Kind::serviceError,
-            u"Microsoft Graph returned an error ("_s + QString::number(status) + u")"_s + withMessage(message) + u"."_s};
+            u"Microsoft Graph returned an error ("_s + QString::number(status) + u")"_s + withMessage(message)
+                + u"."_s};
 }
 
 GraphError GraphError::network(const QString &text)

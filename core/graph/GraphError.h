@@ -25,7 +25,7 @@ public:
     bool needsSignIn() const { return m_kind == Kind::notSignedIn || m_kind == Kind::signInExpired; }
 
 private:
-    GraphError(Kind kind, QString description) : Error(std::move(description)), m_kind(kind) {}
+    GraphError(Kind kind, QString description) : Error(std::move(description)), m_kind(kind) { }
 
     Kind m_kind;
 };

@@ -31,7 +31,8 @@ std::optional<QString> envelopeMessage(const HttpResponse &response)
     if (response.bodyTooLarge || !document.isObject())
         return std::nullopt;
     try {
-        const QJsonObject error = JsonFields::requiredValue(document.object(), u"error"_s, QJsonValue::Object).toObject();
+        const QJsonObject error =
+            JsonFields::requiredValue(document.object(), u"error"_s, QJsonValue::Object).toObject();
         return JsonFields::optionalString(error, u"message"_s);
     } catch (const DecodingError &) {
         return std::nullopt;
@@ -59,8 +60,7 @@ QDateTime dateTimeOf(TimePoint point)
 
 GraphPresenceTarget::GraphPresenceTarget(OAuthSession &auth, Clock &clock, QUrl graphHost)
     : m_auth(auth), m_clock(clock), m_host(std::move(graphHost))
-{
-}
+{ }
 
 QString GraphPresenceTarget::id() const { return u"graph"_s; }
 
@@ -105,8 +105,8 @@ void GraphPresenceTarget::apply(const QString &status)
 void GraphPresenceTarget::restore(const QString &status)
 {
     if (const auto expired = passedExpiry(status)) {
-        Log::graph().info(u"the status message to give back expired at %1; clearing it instead"_s
-                              .arg(expired->toString(Qt::ISODate)));
+        Log::graph().info(u"the status message to give back expired at %1; clearing it instead"_s.arg(
+            expired->toString(Qt::ISODate)));
         clearStatus();
         return;
     }
@@ -220,8 +220,7 @@ QCoro::Task<HttpResponse> GraphPresenceTarget::exchange(QByteArray verb, QString
     co_return retried;
 }
 
-QCoro::Task<HttpResponse> GraphPresenceTarget::send(QString accessToken, QByteArray verb, QString path,
-                                                    QByteArray body)
+QCoro::Task<HttpResponse> GraphPresenceTarget::send(QString accessToken, QByteArray verb, QString path, QByteArray body)
 {
     QNetworkRequest request(ServiceHosts::endpoint(m_host, path));
     request.setRawHeader("Authorization", "Bearer " + accessToken.toUtf8());

@@ -5,11 +5,10 @@
 #include "core/presence/PresenceTarget.h"
 
 #include <QDateTime>
-#include <QUrl>
 #include <QHash>
+#include <QUrl>
 #include <mutex>
 #include <optional>
-
 
 namespace brevito {
 
@@ -37,7 +36,7 @@ public:
     // Nothing (an empty text) for a message that restore() would clear.
     QString restoredForm(const QString &status) const override;
     void clearStatus() override;
-    void prepare() override {}
+    void prepare() override { }
 
     // A clear-after choice ("Never", "Today", "1 hour", "4 hours", "This
     // week"); the message set next expires by it. Any other sets no expiry.
@@ -57,8 +56,7 @@ public:
 private:
     HttpResponse perform(const QByteArray &verb, const QString &path, const QByteArray &body);
     QCoro::Task<HttpResponse> exchange(QByteArray verb, QString path, QByteArray body);
-    QCoro::Task<HttpResponse> send(QString accessToken, QByteArray verb, QString path,
-                                   QByteArray body);
+    QCoro::Task<HttpResponse> send(QString accessToken, QByteArray verb, QString path, QByteArray body);
     void setMessage(const QString &message, const std::optional<QDateTime> &expiry);
     // The expiry read for a message, when that expiry has passed.
     std::optional<QDateTime> passedExpiry(const QString &status) const;

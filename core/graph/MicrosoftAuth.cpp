@@ -27,15 +27,15 @@ OAuthClient MicrosoftAuth::Configuration::client() const
     static const QRegularExpression tenantName(u"^[A-Za-z0-9][A-Za-z0-9.-]*$"_s);
     const QString safeTenant = tenantName.match(tenant).hasMatch() ? tenant : defaultTenant();
     const QString base = u"/"_s + safeTenant + u"/oauth2/v2.0"_s;
-    return {ServiceHosts::endpoint(loginHost, base + u"/authorize"_s), ServiceHosts::endpoint(loginHost, base + u"/token"_s),
-            clientID, scopes(), redirectURI};
+    return {ServiceHosts::endpoint(loginHost, base + u"/authorize"_s),
+            ServiceHosts::endpoint(loginHost, base + u"/token"_s), clientID, scopes(), redirectURI};
 }
 
 MicrosoftAuth::MicrosoftAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock,
                              Workspace &workspace)
-    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), http, clock, workspace),
+    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), http, clock,
+                   workspace),
       m_configuration(std::move(configuration))
-{
-}
+{ }
 
 } // namespace brevito

@@ -31,7 +31,8 @@ public:
         OAuthClient client() const;
     };
 
-    MicrosoftAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock, Workspace &workspace);
+    MicrosoftAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock,
+                  Workspace &workspace);
 
     const Configuration &configuration() const { return m_configuration; }
 

@@ -1,8 +1,8 @@
 #include "core/log/Log.h"
 
-#include "core/platform/DefaultsDomain.h"
 #include "core/log/AppIdentity.h"
 #include "core/log/QtLogBackend.h"
+#include "core/platform/DefaultsDomain.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,15 +45,51 @@ namespace Log {
 
 QString subsystem() { return AppIdentity::bundleIdentifier(); }
 
-const Logger &teams() { static const Logger logger(u"teams"_s); return logger; }
-const Logger &accessibility() { static const Logger logger(u"accessibility"_s); return logger; }
-const Logger &spotify() { static const Logger logger(u"spotify"_s); return logger; }
-const Logger &oauth() { static const Logger logger(u"oauth"_s); return logger; }
-const Logger &graph() { static const Logger logger(u"graph"_s); return logger; }
-const Logger &coordinator() { static const Logger logger(u"coordinator"_s); return logger; }
-const Logger &keychain() { static const Logger logger(u"keychain"_s); return logger; }
-const Logger &app() { static const Logger logger(u"app"_s); return logger; }
-const Logger &selfTest() { static const Logger logger(u"selftest"_s); return logger; }
+const Logger &teams()
+{
+    static const Logger logger(u"teams"_s);
+    return logger;
+}
+const Logger &accessibility()
+{
+    static const Logger logger(u"accessibility"_s);
+    return logger;
+}
+const Logger &spotify()
+{
+    static const Logger logger(u"spotify"_s);
+    return logger;
+}
+const Logger &oauth()
+{
+    static const Logger logger(u"oauth"_s);
+    return logger;
+}
+const Logger &graph()
+{
+    static const Logger logger(u"graph"_s);
+    return logger;
+}
+const Logger &coordinator()
+{
+    static const Logger logger(u"coordinator"_s);
+    return logger;
+}
+const Logger &keychain()
+{
+    static const Logger logger(u"keychain"_s);
+    return logger;
+}
+const Logger &app()
+{
+    static const Logger logger(u"app"_s);
+    return logger;
+}
+const Logger &selfTest()
+{
+    static const Logger logger(u"selftest"_s);
+    return logger;
+}
 
 QString escapeControls(const QString &text)
 {

@@ -13,7 +13,7 @@ class DefaultsDomain;
 // One logger per category, all under the application's subsystem.
 class Logger {
 public:
-    explicit Logger(QString category) : m_category(std::move(category)) {}
+    explicit Logger(QString category) : m_category(std::move(category)) { }
 
     const QString &category() const { return m_category; }
     void info(const QString &text) const;
@@ -63,8 +63,7 @@ void writeDebug(const Logger &logger, const QString &message);
 
 // The message is built only when debug logging is on. The builder must
 // return a QString: a deduced QStringBuilder would refer to dead temporaries.
-template <std::invocable MessageBuilder>
-void debug(const Logger &logger, MessageBuilder &&message)
+template <std::invocable MessageBuilder> void debug(const Logger &logger, MessageBuilder &&message)
 {
     static_assert(std::is_same_v<std::invoke_result_t<MessageBuilder>, QString>,
                   "declare the message builder's return type as QString");

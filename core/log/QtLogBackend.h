@@ -19,7 +19,7 @@ public:
 
 private:
     struct Category {
-        explicit Category(QByteArray categoryName) : name(std::move(categoryName)), category(name.constData()) {}
+        explicit Category(QByteArray categoryName) : name(std::move(categoryName)), category(name.constData()) { }
         const QByteArray name; // QLoggingCategory keeps only the pointer
         QLoggingCategory category;
     };

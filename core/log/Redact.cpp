@@ -1,7 +1,7 @@
 #include "core/log/Redact.h"
 
-#include "core/common/UnicodeText.h"
 #include "core/common/Error.h"
+#include "core/common/UnicodeText.h"
 
 using namespace Qt::Literals::StringLiterals;
 

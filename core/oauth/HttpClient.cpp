@@ -109,8 +109,8 @@ public:
     {
         if (exchange->ending != Ending::none)
             return; // the exchange reports its ending as it goes
-        QNetworkReply *reply = verb == "GET" && body.isEmpty() ? manager().get(request)
-                                                               : manager().sendCustomRequest(request, verb, body);
+        QNetworkReply *reply =
+            verb == "GET" && body.isEmpty() ? manager().get(request) : manager().sendCustomRequest(request, verb, body);
         exchange->reply = reply;
         // The manager's HTTP thread hears of a read-ahead only once the request
         // has begun, which a request with a body does on a later turn of the loop.
@@ -215,7 +215,8 @@ QCoro::Task<HttpResponse> HttpClient::send(QNetworkRequest request, QByteArray v
     const std::weak_ptr<Exchange> handle = exchange;
     HttpWorker *worker = this->worker();
     QMetaObject::invokeMethod(
-        worker, [worker, exchange = std::move(exchange), request, verb, body] { worker->start(exchange, request, verb, body); },
+        worker,
+        [worker, exchange = std::move(exchange), request, verb, body] { worker->start(exchange, request, verb, body); },
         Qt::QueuedConnection);
 
     std::stop_source watchdogStop;

@@ -6,11 +6,10 @@ namespace brevito {
 
 KeychainStore::KeychainError::KeychainError(Kind kind, SecureItemStore::Status status, QString description)
     : Error(std::move(description)), m_kind(kind), m_status(status)
-{
-}
+{ }
 
 KeychainStore::KeychainError KeychainStore::KeychainError::unexpectedStatus(SecureItemStore::Status status,
-                                                                              const std::optional<QString> &message)
+                                                                            const std::optional<QString> &message)
 {
     return {Kind::unexpectedStatus, status,
             u"Keychain error "_s + QString::number(status) + u": "_s + message.value_or(u"unknown"_s)};
@@ -21,10 +20,8 @@ KeychainStore::KeychainError KeychainStore::KeychainError::decodingFailed()
     return {Kind::decodingFailed, 0, u"Stored credentials could not be decoded."_s};
 }
 
-KeychainStore::KeychainStore(SecureItemStore &items, QString service)
-    : m_items(&items), m_service(std::move(service))
-{
-}
+KeychainStore::KeychainStore(SecureItemStore &items, QString service) : m_items(&items), m_service(std::move(service))
+{ }
 
 void KeychainStore::fail(SecureItemStore::Status status) const
 {

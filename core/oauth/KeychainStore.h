@@ -13,9 +13,14 @@ namespace brevito {
 // A value kept as a JSON object: it says how to write itself, and how to read
 // itself back (nothing when the object does not have its shape).
 template <typename T>
-concept JsonStorable = requires(const T &value, const QJsonObject &object) {
-    { value.toJson() } -> std::same_as<QJsonObject>;
-    { T::fromJson(object) } -> std::same_as<std::optional<T>>;
+concept JsonStorable = requires(const T &value, const QJsonObject &object)
+{
+    {
+        value.toJson()
+        } -> std::same_as<QJsonObject>;
+    {
+        T::fromJson(object)
+        } -> std::same_as<std::optional<T>>;
 };
 
 // Small secrets as secret items of one service, told apart by account name.
@@ -54,8 +59,7 @@ public:
     void setData(const QByteArray &bytes, const QString &account) const;
     void remove(const QString &account) const;
 
-    template <JsonStorable T>
-    std::optional<T> value(const QString &account) const
+    template <JsonStorable T> std::optional<T> value(const QString &account) const
     {
         const auto bytes = data(account);
         if (!bytes)
@@ -67,8 +71,7 @@ public:
         return decoded;
     }
 
-    template <JsonStorable T>
-    void setValue(const T &value, const QString &account) const
+    template <JsonStorable T> void setValue(const T &value, const QString &account) const
     {
         setData(QJsonDocument(value.toJson()).toJson(QJsonDocument::Compact), account);
     }

@@ -38,8 +38,7 @@ LoopbackCallbackServer::LoopbackCallbackServer(Clock &clock, QString provider, q
                                                QObject *parent)
     : QObject(parent), m_clock(clock), m_provider(std::move(provider)), m_port(port),
       m_path(path.isEmpty() ? u"/"_s : path)
-{
-}
+{ }
 
 LoopbackCallbackServer::~LoopbackCallbackServer()
 {
@@ -104,8 +103,8 @@ void LoopbackCallbackServer::acceptFailed()
         return;
     m_listener->pauseAccepting();
     m_acceptingPaused = true;
-    const auto oldest = std::find_if(m_connections.cbegin(), m_connections.cend(),
-                                     [](const Connection &c) { return c.idle(); });
+    const auto oldest =
+        std::find_if(m_connections.cbegin(), m_connections.cend(), [](const Connection &c) { return c.idle(); });
     if (oldest != m_connections.cend()) {
         drop(oldest->socket);
         return;
@@ -145,13 +144,12 @@ void LoopbackCallbackServer::forget(QTcpSocket *connection)
         connection->deleteLater();
 }
 
-void LoopbackCallbackServer::answer(QTcpSocket *connection, const QByteArray &statusLine,
-                                    const QByteArray &contentType, const QString &body)
+void LoopbackCallbackServer::answer(QTcpSocket *connection, const QByteArray &statusLine, const QByteArray &contentType,
+                                    const QString &body)
 {
     const QByteArray bytes = body.toUtf8();
-    connection->write("HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType
-                      + "\r\nContent-Length: " + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n"
-                      + bytes);
+    connection->write("HTTP/1.1 " + statusLine + "\r\nContent-Type: " + contentType + "\r\nContent-Length: "
+                      + QByteArray::number(bytes.size()) + "\r\nConnection: close\r\n\r\n" + bytes);
     for (Connection &known : m_connections) {
         if (known.socket == connection)
             known.answered = true;
@@ -241,13 +239,14 @@ QCoro::Task<> LoopbackCallbackServer::expireAt(QPointer<LoopbackCallbackServer> 
 }
 
 QCoro::Task<LoopbackCallbackServer::Parameters> LoopbackCallbackServer::waitForCallback(double timeout,
-                                                                                     std::stop_token stop)
+                                                                                        std::stop_token stop)
 {
     if (!m_outcome) {
         auto expiry = expireAt(this, m_clock, addSeconds(m_clock.now(), timeout), m_timerStop.get_token());
         {
             const std::stop_callback cancelled(stop, [this] {
-                QMetaObject::invokeMethod(this, [this] { finish(OAuthSignInError::cancelled(m_provider)); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    this, [this] { finish(OAuthSignInError::cancelled(m_provider)); }, Qt::QueuedConnection);
             });
             co_await qCoro(this, &LoopbackCallbackServer::finished);
         }

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/Clock.h"
 #include "core/oauth/OAuthSignInError.h"
+#include "core/platform/Clock.h"
 
 #include <QList>
 #include <QMap>

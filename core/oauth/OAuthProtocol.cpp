@@ -78,9 +78,8 @@ QByteArray authorizationCodeRequest(const OAuthClient &client, const QString &co
 
 QByteArray refreshRequest(const OAuthClient &client, const QString &refreshToken)
 {
-    return formEncoded({{u"grant_type"_s, u"refresh_token"_s},
-                        {u"refresh_token"_s, refreshToken},
-                        {u"client_id"_s, client.clientID}});
+    return formEncoded(
+        {{u"grant_type"_s, u"refresh_token"_s}, {u"refresh_token"_s, refreshToken}, {u"client_id"_s, client.clientID}});
 }
 
 CallbackVerdict judgeCallback(const QMap<QString, QString> &parameters, const QString &expectedState)
@@ -88,7 +87,8 @@ CallbackVerdict judgeCallback(const QMap<QString, QString> &parameters, const QS
     using Kind = CallbackVerdict::Kind;
     if (parameters.contains(u"error"_s)) {
         const QString error = parameters.value(u"error"_s);
-        return error == u"access_denied"_s ? CallbackVerdict{Kind::cancelled, {}} : CallbackVerdict{Kind::denied, error};
+        return error == u"access_denied"_s ? CallbackVerdict{Kind::cancelled, {}}
+                                           : CallbackVerdict{Kind::denied, error};
     }
     if (!parameters.contains(u"state"_s) || !equalInConstantTime(parameters.value(u"state"_s), expectedState))
         return {Kind::stateMismatch, {}};

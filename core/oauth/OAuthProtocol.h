@@ -35,9 +35,9 @@ QByteArray refreshRequest(const OAuthClient &client, const QString &refreshToken
 // What the redirect back to the loopback address says.
 struct CallbackVerdict {
     enum class Kind {
-        code,          // value: the authorization code
-        cancelled,     // the user said no, or no code came
-        denied,        // value: the provider's error code
+        code, // value: the authorization code
+        cancelled, // the user said no, or no code came
+        denied, // value: the provider's error code
         stateMismatch, // not the answer to our request
     };
     Kind kind;

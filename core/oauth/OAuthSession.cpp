@@ -17,8 +17,7 @@ OAuthSession::OAuthSession(Provider provider, KeychainStore keychain, HttpClient
                            Workspace &workspace)
     : m_provider(std::move(provider)), m_keychain(std::move(keychain)), m_http(http), m_clock(clock),
       m_workspace(workspace)
-{
-}
+{ }
 
 std::optional<OAuthSession::Tokens> OAuthSession::cached() const
 {
@@ -45,8 +44,7 @@ void OAuthSession::primeFromKeychain()
     std::optional<Tokens> loaded;
     try {
         loaded = m_keychain.value<Tokens>(m_provider.keychainAccount);
-    } catch (const KeychainStore::KeychainError &) {
-    }
+    } catch (const KeychainStore::KeychainError &) { }
     bool connected = false;
     {
         std::lock_guard guard(m_lock);
@@ -86,15 +84,12 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
         using Verdict = OAuthProtocol::CallbackVerdict::Kind;
         const auto verdict = OAuthProtocol::judgeCallback(callback, state);
         switch (verdict.kind) {
-        case Verdict::cancelled:
-            throw OAuthSignInError::cancelled(name);
-        case Verdict::denied:
-            throw OAuthSignInError::denied(name, verdict.value);
+        case Verdict::cancelled: throw OAuthSignInError::cancelled(name);
+        case Verdict::denied: throw OAuthSignInError::denied(name, verdict.value);
         case Verdict::stateMismatch:
             Log::oauth().error(u"authorization state mismatch \u2014 possible CSRF, aborting"_s);
             throw OAuthSignInError::stateMismatch(name);
-        case Verdict::code:
-            break;
+        case Verdict::code: break;
         }
         auto exchanged = requestTokens(client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
                                        std::nullopt);
@@ -124,8 +119,8 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client
     if (response.status == 200) {
         if (response.bodyTooLarge)
             throw DecodingError(u"the token response is too large"_s);
-        const auto tokens = OAuthProtocol::tokensFrom(OAuthProtocol::decodeTokenResponse(response.body),
-                                                      m_clock.now(), previousRefreshToken, client.scopes);
+        const auto tokens = OAuthProtocol::tokensFrom(OAuthProtocol::decodeTokenResponse(response.body), m_clock.now(),
+                                                      previousRefreshToken, client.scopes);
         if (!tokens)
             throw OAuthSignInError::tokenExchangeFailed(name, u"no refresh token returned"_s);
         co_return *tokens;
@@ -200,8 +195,8 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::refresh()
     Tokens fresh;
     try {
         const OAuthClient &client = m_provider.client;
-        auto requested = requestTokens(client, OAuthProtocol::refreshRequest(client, tokens->refreshToken),
-                                       tokens->refreshToken);
+        auto requested =
+            requestTokens(client, OAuthProtocol::refreshRequest(client, tokens->refreshToken), tokens->refreshToken);
         fresh = co_await requested;
     } catch (const OAuthSignInError &error) {
         if (error.kind() != OAuthSignInError::Kind::tokenExchangeFailed)
@@ -228,8 +223,7 @@ void OAuthSession::signOut()
     }
     try {
         m_keychain.remove(m_provider.keychainAccount);
-    } catch (const KeychainStore::KeychainError &) {
-    }
+    } catch (const KeychainStore::KeychainError &) { }
     Log::oauth().info(m_provider.name + u" tokens deleted from the Keychain"_s);
 }
 

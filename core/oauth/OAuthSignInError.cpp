@@ -6,8 +6,7 @@ namespace brevito {
 
 OAuthSignInError::OAuthSignInError(Kind kind, QString description, QString text, quint16 port)
     : Error(std::move(description)), m_kind(kind), m_text(std::move(text)), m_port(port)
-{
-}
+{ }
 
 OAuthSignInError OAuthSignInError::denied(const QString &provider, const QString &reason)
 {
@@ -24,7 +23,8 @@ OAuthSignInError OAuthSignInError::portUnavailable(const QString &provider, quin
     return {Kind::portUnavailable,
             u"Port "_s + QString::number(port) + u" is already in use, so the "_s + provider
                 + u" sign-in could not receive its response. Close whatever is using it and try again."_s,
-            {}, port};
+            {},
+            port};
 }
 
 OAuthSignInError OAuthSignInError::notConfigured(const QString &provider)
@@ -39,8 +39,9 @@ OAuthSignInError OAuthSignInError::cancelled(const QString &provider)
 
 OAuthSignInError OAuthSignInError::browserUnavailable(const QString &provider)
 {
-    return {Kind::browserUnavailable, u"Brevito could not open a web browser for the "_s + provider
-                                          + u" sign-in. Set a default browser, then try again."_s};
+    return {Kind::browserUnavailable,
+            u"Brevito could not open a web browser for the "_s + provider
+                + u" sign-in. Set a default browser, then try again."_s};
 }
 
 OAuthSignInError OAuthSignInError::timedOut(const QString &provider)

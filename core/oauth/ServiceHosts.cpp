@@ -24,7 +24,7 @@ QUrl fromEnvironment(const char *variable, const QUrl &standard)
 {
     const QUrl fromEnvironment(qEnvironmentVariable(variable), QUrl::StrictMode);
     return fromEnvironment.isValid() && !fromEnvironment.host().isEmpty() && isSafe(fromEnvironment) ? fromEnvironment
-                                                                                                   : standard;
+                                                                                                     : standard;
 }
 
 QUrl endpoint(const QUrl &host, const QString &path)

@@ -32,20 +32,20 @@ public:
     // For clocks: wakes the waiter so it looks at the time again.
     void wake()
     {
-        { std::lock_guard guard(m_lock); }
+        {
+            std::lock_guard guard(m_lock);
+        }
         m_changed.notify_all();
     }
 
     // For clocks: blocks until `stop` holds, re-checked at every completion or wake.
-    template <typename Predicate>
-    void waitUntil(Predicate stop)
+    template <typename Predicate> void waitUntil(Predicate stop)
     {
         std::unique_lock lock(m_lock);
         m_changed.wait(lock, [&] { return stop(m_completedAt); });
     }
 
-    template <typename Predicate, typename Duration>
-    void waitUntil(Predicate stop, Duration limit)
+    template <typename Predicate, typename Duration> void waitUntil(Predicate stop, Duration limit)
     {
         std::unique_lock lock(m_lock);
         m_changed.wait_for(lock, limit, [&] { return stop(m_completedAt); });

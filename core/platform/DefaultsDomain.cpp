@@ -4,8 +4,7 @@ namespace brevito {
 
 namespace {
 
-template <typename T>
-std::optional<T> as(const std::optional<DefaultsValue> &value)
+template <typename T> std::optional<T> as(const std::optional<DefaultsValue> &value)
 {
     if (value && std::holds_alternative<T>(*value))
         return std::get<T>(*value);

@@ -23,7 +23,10 @@ struct ScriptResult {
     {
         return {Kind::error, {}, number, message, 0};
     }
-    static ScriptResult noStringValue(quint32 typeCode) { return {Kind::noStringValue, {}, std::nullopt, {}, typeCode}; }
+    static ScriptResult noStringValue(quint32 typeCode)
+    {
+        return {Kind::noStringValue, {}, std::nullopt, {}, typeCode};
+    }
 };
 
 // The platform's script runner (AppleScript on a Mac). Blocks until the script is done.

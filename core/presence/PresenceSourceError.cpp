@@ -15,10 +15,7 @@ QString wholeSeconds(double seconds) { return QString::number(static_cast<qint64
 
 } // namespace
 
-PresenceSourceError::PresenceSourceError(Payload payload)
-    : Error(describe(payload)), m_payload(std::move(payload))
-{
-}
+PresenceSourceError::PresenceSourceError(Payload payload) : Error(describe(payload)), m_payload(std::move(payload)) { }
 
 PresenceSourceError PresenceSourceError::permissionsMissing(const QString &permission)
 {
@@ -77,23 +74,17 @@ QString PresenceSourceError::describe(const Payload &p)
             % u"). Reconnect Spotify to grant it."_s;
     case Kind::rateLimited:
         return u"Spotify is rate limiting requests. Retrying in "_s % wholeSeconds(p.seconds) % u"s."_s;
-    case Kind::network:
-        return u"Could not reach Spotify: "_s % p.text;
+    case Kind::network: return u"Could not reach Spotify: "_s % p.text;
     case Kind::serviceError:
         return u"Spotify returned an error ("_s % QString::number(p.code) % u")"_s
             % (p.message ? u": "_s % *p.message : QString()) % u"."_s;
     case Kind::appleEventFailure:
         return u"Could not read Spotify (Apple Event error "_s % QString::number(p.code) % u"): "_s % p.text;
-    case Kind::timedOut:
-        return u"Spotify did not answer within "_s % wholeSeconds(p.seconds) % u"s."_s;
-    case Kind::parseFailure:
-        return u"Could not understand Spotify's answer: "_s % p.text;
-    case Kind::notAuthorized:
-        return u"Spotify is not connected."_s;
-    case Kind::authorizationExpired:
-        return u"Your Spotify sign-in has expired. Reconnect Spotify to continue."_s;
-    case Kind::appNotRunning:
-        return DesktopTexts::current().sourceAppNotRunning;
+    case Kind::timedOut: return u"Spotify did not answer within "_s % wholeSeconds(p.seconds) % u"s."_s;
+    case Kind::parseFailure: return u"Could not understand Spotify's answer: "_s % p.text;
+    case Kind::notAuthorized: return u"Spotify is not connected."_s;
+    case Kind::authorizationExpired: return u"Your Spotify sign-in has expired. Reconnect Spotify to continue."_s;
+    case Kind::appNotRunning: return DesktopTexts::current().sourceAppNotRunning;
     case Kind::automationPermissionDenied:
         return u"Permission to control Spotify was denied. Grant it in System Settings \u25B8 Privacy & Security "
                u"\u25B8 Automation, then reopen this app."_s;
@@ -110,14 +101,12 @@ bool PresenceSourceError::isTransient() const
     case Kind::serviceError:
     case Kind::appleEventFailure:
     case Kind::timedOut:
-    case Kind::appNotRunning:
-        return true;
+    case Kind::appNotRunning: return true;
     case Kind::permissionsMissing:
     case Kind::parseFailure:
     case Kind::notAuthorized:
     case Kind::authorizationExpired:
-    case Kind::automationPermissionDenied:
-        return false;
+    case Kind::automationPermissionDenied: return false;
     }
     return false;
 }

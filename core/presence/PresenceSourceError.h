@@ -40,15 +40,18 @@ public:
     // permissionsMissing, network, parseFailure; the message of appleEventFailure
     const QString &text() const { return m_payload.text; }
     const std::optional<QString> &message() const { return m_payload.message; } // serviceError
-    int status() const { return m_payload.code; }                               // serviceError
-    int code() const { return m_payload.code; }                                 // appleEventFailure
-    double retryAfter() const { return m_payload.seconds; }                     // rateLimited
-    double seconds() const { return m_payload.seconds; }                        // timedOut
+    int status() const { return m_payload.code; } // serviceError
+    int code() const { return m_payload.code; } // appleEventFailure
+    double retryAfter() const { return m_payload.seconds; } // rateLimited
+    double seconds() const { return m_payload.seconds; } // timedOut
 
     bool isTransient() const;
     bool requiresReauthorization() const;
 
-    friend bool operator==(const PresenceSourceError &a, const PresenceSourceError &b) { return a.m_payload == b.m_payload; }
+    friend bool operator==(const PresenceSourceError &a, const PresenceSourceError &b)
+    {
+        return a.m_payload == b.m_payload;
+    }
 
 private:
     struct Payload {

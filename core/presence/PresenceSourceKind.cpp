@@ -42,8 +42,7 @@ QString summary(PresenceSourceKind kind)
     switch (kind) {
     case PresenceSourceKind::spotifyWebAPI:
         return u"Sees playback on any device signed in to your account. Requires a one-time Spotify sign-in."_s;
-    case PresenceSourceKind::spotifyLocal:
-        return DesktopTexts::current().localSourceSummary;
+    case PresenceSourceKind::spotifyLocal: return DesktopTexts::current().localSourceSummary;
     }
     Q_UNREACHABLE();
     return {};

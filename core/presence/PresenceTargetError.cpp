@@ -6,10 +6,7 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-PresenceTargetError::PresenceTargetError(Payload payload)
-    : Error(describe(payload)), m_payload(std::move(payload))
-{
-}
+PresenceTargetError::PresenceTargetError(Payload payload) : Error(describe(payload)), m_payload(std::move(payload)) { }
 
 QString PresenceTargetError::logDescription() const
 {
@@ -46,13 +43,11 @@ PresenceTargetError PresenceTargetError::clearDurationUnavailable(const QString 
 QString PresenceTargetError::describe(const Payload &p)
 {
     switch (p.kind) {
-    case Kind::notReady:
-        return u"Teams is not ready for automation ("_s % p.availability.textualForm() % u")."_s;
+    case Kind::notReady: return u"Teams is not ready for automation ("_s % p.availability.textualForm() % u")."_s;
     case Kind::elementNotFound:
         return u"Could not find the Teams control '"_s % p.first % u"' while "_s % p.second
             % u". Teams' interface may have changed."_s;
-    case Kind::activationFailed:
-        return u"The Teams control '"_s % p.first % u"' did not respond to activation."_s;
+    case Kind::activationFailed: return u"The Teams control '"_s % p.first % u"' did not respond to activation."_s;
     case Kind::verificationFailed:
         return u"Teams did not accept the status. Expected \""_s % p.first % u"\" but read back \""_s % p.second
             % u"\"."_s;

@@ -18,16 +18,19 @@ public:
 
     Kind kind() const { return m_payload.kind; }
     const TargetAvailability &availability() const { return m_payload.availability; } // notReady
-    const QString &selector() const { return m_payload.first; }                       // elementNotFound
-    const QString &stage() const { return m_payload.second; }                         // elementNotFound
-    const QString &control() const { return m_payload.first; }                        // activationFailed
-    const QString &expected() const { return m_payload.first; }                       // verificationFailed
-    const QString &actual() const { return m_payload.second; }                        // verificationFailed
-    const QString &requested() const { return m_payload.first; }                      // clearDurationUnavailable
+    const QString &selector() const { return m_payload.first; } // elementNotFound
+    const QString &stage() const { return m_payload.second; } // elementNotFound
+    const QString &control() const { return m_payload.first; } // activationFailed
+    const QString &expected() const { return m_payload.first; } // verificationFailed
+    const QString &actual() const { return m_payload.second; } // verificationFailed
+    const QString &requested() const { return m_payload.first; } // clearDurationUnavailable
 
     QString logDescription() const override;
 
-    friend bool operator==(const PresenceTargetError &a, const PresenceTargetError &b) { return a.m_payload == b.m_payload; }
+    friend bool operator==(const PresenceTargetError &a, const PresenceTargetError &b)
+    {
+        return a.m_payload == b.m_payload;
+    }
 
 private:
     struct Payload {

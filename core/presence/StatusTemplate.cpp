@@ -19,15 +19,14 @@ namespace {
 // so "♪ {track} by {artists}" without artists loses " by" too.
 QRegularExpression separatorRemoval(const QString &placeholder)
 {
-    static const QStringList separators{u"\u2014"_s, u"\u2013"_s, u"-"_s, u"\u00B7"_s, u"|"_s,
-                                        u"by"_s, u"with"_s, u"feat."_s, u"feat"_s, u"from"_s};
+    static const QStringList separators{u"\u2014"_s, u"\u2013"_s, u"-"_s,     u"\u00B7"_s, u"|"_s,
+                                        u"by"_s,     u"with"_s,   u"feat."_s, u"feat"_s,   u"from"_s};
     QStringList escaped;
     for (const QString &separator : separators)
         escaped.append(QRegularExpression::escape(separator));
-    QRegularExpression expression(u"(?:\\s*(?:"_s % escaped.join(u'|') % u"))?\\s*"_s
-                                      % QRegularExpression::escape(placeholder),
-                                  QRegularExpression::CaseInsensitiveOption
-                                      | QRegularExpression::UseUnicodePropertiesOption);
+    QRegularExpression expression(
+        u"(?:\\s*(?:"_s % escaped.join(u'|') % u"))?\\s*"_s % QRegularExpression::escape(placeholder),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
     expression.optimize();
     return expression;
 }
@@ -174,7 +173,8 @@ QString StatusTemplate::render(const TrackPresence &presence, qsizetype limit, b
 
 bool StatusTemplate::wouldMaskProfanity(const TrackPresence &presence) const
 {
-    return render(presence, StatusMessage::characterLimit, false) != render(presence, StatusMessage::characterLimit, true);
+    return render(presence, StatusMessage::characterLimit, false)
+        != render(presence, StatusMessage::characterLimit, true);
 }
 
 } // namespace brevito

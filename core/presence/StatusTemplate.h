@@ -23,7 +23,7 @@ public:
     static TrackPresence previewPresence();
     static TrackPresence profanityPreviewPresence();
 
-    explicit StatusTemplate(QString raw = defaultTemplate()) : m_raw(std::move(raw)) {}
+    explicit StatusTemplate(QString raw = defaultTemplate()) : m_raw(std::move(raw)) { }
 
     const QString &raw() const { return m_raw; }
     void setRaw(const QString &raw) { m_raw = raw; }

@@ -12,8 +12,14 @@ public:
     static TargetAvailability ready() { return TargetAvailability(Kind::ready); }
     static TargetAvailability permissionMissing() { return TargetAvailability(Kind::permissionMissing); }
     static TargetAvailability appNotRunning() { return TargetAvailability(Kind::appNotRunning); }
-    static TargetAvailability needsRecovery(const QString &reason) { return TargetAvailability(Kind::needsRecovery, reason); }
-    static TargetAvailability selectorsBroken(const QString &missing) { return TargetAvailability(Kind::selectorsBroken, missing); }
+    static TargetAvailability needsRecovery(const QString &reason)
+    {
+        return TargetAvailability(Kind::needsRecovery, reason);
+    }
+    static TargetAvailability selectorsBroken(const QString &missing)
+    {
+        return TargetAvailability(Kind::selectorsBroken, missing);
+    }
 
     Kind kind() const { return m_kind; }
     // The reason of needsRecovery, the missing controls of selectorsBroken.
@@ -26,7 +32,7 @@ public:
     friend bool operator==(const TargetAvailability &, const TargetAvailability &) = default;
 
 private:
-    explicit TargetAvailability(Kind kind, QString reason = {}) : m_kind(kind), m_reason(std::move(reason)) {}
+    explicit TargetAvailability(Kind kind, QString reason = {}) : m_kind(kind), m_reason(std::move(reason)) { }
 
     Kind m_kind;
     QString m_reason;

@@ -32,8 +32,8 @@ bool isInvisibleControl(char32_t scalar)
         return false;
     return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F) || scalar == 0x061C
         || (scalar >= 0x200B && scalar <= 0x200F) || (scalar >= 0x202A && scalar <= 0x202E)
-        || (scalar >= 0x2060 && scalar <= 0x2064) || (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF || (scalar >= 0xFFF9 && scalar <= 0xFFFC)
-        || scalar == 0xFFFE || scalar == 0xFFFF;
+        || (scalar >= 0x2060 && scalar <= 0x2064) || (scalar >= 0x2066 && scalar <= 0x2069) || scalar == 0xFEFF
+        || (scalar >= 0xFFF9 && scalar <= 0xFFFC) || scalar == 0xFFFE || scalar == 0xFFFF;
 }
 
 } // namespace
@@ -41,12 +41,8 @@ bool isInvisibleControl(char32_t scalar)
 const QHash<QString, QString> &astralSubstitutions()
 {
     static const QHash<QString, QString> table{
-        {u"\U0001F3B5"_s, u"\u266A"_s},
-        {u"\U0001F3B6"_s, u"\u266B"_s},
-        {u"\U0001F3A7"_s, u"\u266A"_s},
-        {u"\U0001F3B8"_s, u"\u266A"_s},
-        {u"\U0001F3A4"_s, u"\u266A"_s},
-        {u"\u25B6\uFE0F"_s, u"\u25B6"_s},
+        {u"\U0001F3B5"_s, u"\u266A"_s},   {u"\U0001F3B6"_s, u"\u266B"_s}, {u"\U0001F3A7"_s, u"\u266A"_s},
+        {u"\U0001F3B8"_s, u"\u266A"_s},   {u"\U0001F3A4"_s, u"\u266A"_s}, {u"\u25B6\uFE0F"_s, u"\u25B6"_s},
         {u"\u23F8\uFE0F"_s, u"\u23F8"_s},
     };
     return table;

@@ -1,7 +1,7 @@
 #include "core/settings/AppSettings.h"
 
-#include "core/platform/DefaultsDomain.h"
 #include "core/log/Log.h"
+#include "core/platform/DefaultsDomain.h"
 
 #include <cmath>
 #include <limits>
@@ -79,24 +79,23 @@ QList<AppSettings::PauseGraceChoice> AppSettings::pauseGraceChoices()
 }
 
 AppSettings::AppSettings(DefaultsDomain &defaults, QObject *parent)
-    : QObject(parent)
-    , m_defaults(registered(defaults))
-    , m_sourceKind(m_defaults.string(Key::sourceKind) == PresenceSourceKinds::rawValue(PresenceSourceKind::spotifyWebAPI)
+    : QObject(parent), m_defaults(registered(defaults)),
+      m_sourceKind(m_defaults.string(Key::sourceKind)
+                           == PresenceSourceKinds::rawValue(PresenceSourceKind::spotifyWebAPI)
                        ? PresenceSourceKind::spotifyWebAPI
-                       : PresenceSourceKind::spotifyLocal)
-    , m_statusTarget(StatusTargetKinds::fromRawValue(m_defaults.string(Key::statusTarget).value_or(QString()))
-                         .value_or(StatusTargetKind::teamsApp))
-    , m_statusTemplate(m_defaults.string(Key::statusTemplate).value_or(StatusTemplate::defaultTemplate()))
-    , m_pauseGrace(number(m_defaults, Key::pauseGrace, 0, std::numeric_limits<double>::max()))
-    , m_debounce(number(m_defaults, Key::debounce, 0, longestDebounce))
-    , m_pollInterval(number(m_defaults, Key::pollInterval, shortestPollInterval, longestPollInterval))
-    , m_syncEnabled(m_defaults.boolean(Key::syncEnabled).value_or(false))
-    , m_clearAfter(m_defaults.string(Key::clearAfter).value_or(neverClear))
-    , m_showWhenMessaged(m_defaults.boolean(Key::showWhenMessaged).value_or(false))
-    , m_hasCompletedOnboarding(m_defaults.boolean(Key::hasCompletedOnboarding).value_or(false))
-    , m_maskProfanity(m_defaults.boolean(Key::maskProfanity).value_or(false))
-{
-}
+                       : PresenceSourceKind::spotifyLocal),
+      m_statusTarget(StatusTargetKinds::fromRawValue(m_defaults.string(Key::statusTarget).value_or(QString()))
+                         .value_or(StatusTargetKind::teamsApp)),
+      m_statusTemplate(m_defaults.string(Key::statusTemplate).value_or(StatusTemplate::defaultTemplate())),
+      m_pauseGrace(number(m_defaults, Key::pauseGrace, 0, std::numeric_limits<double>::max())),
+      m_debounce(number(m_defaults, Key::debounce, 0, longestDebounce)),
+      m_pollInterval(number(m_defaults, Key::pollInterval, shortestPollInterval, longestPollInterval)),
+      m_syncEnabled(m_defaults.boolean(Key::syncEnabled).value_or(false)),
+      m_clearAfter(m_defaults.string(Key::clearAfter).value_or(neverClear)),
+      m_showWhenMessaged(m_defaults.boolean(Key::showWhenMessaged).value_or(false)),
+      m_hasCompletedOnboarding(m_defaults.boolean(Key::hasCompletedOnboarding).value_or(false)),
+      m_maskProfanity(m_defaults.boolean(Key::maskProfanity).value_or(false))
+{ }
 
 template <typename T, typename Signal, typename Persist>
 void AppSettings::assign(T &member, const T &value, Signal changed, Persist persist)
@@ -114,8 +113,9 @@ void AppSettings::registerDefaultStatusTarget(DefaultsDomain &defaults, StatusTa
 
 void AppSettings::setStatusTarget(StatusTargetKind value)
 {
-    assign(m_statusTarget, value, &AppSettings::statusTargetChanged,
-           [this](StatusTargetKind kind) { m_defaults.setString(Key::statusTarget, StatusTargetKinds::rawValue(kind)); });
+    assign(m_statusTarget, value, &AppSettings::statusTargetChanged, [this](StatusTargetKind kind) {
+        m_defaults.setString(Key::statusTarget, StatusTargetKinds::rawValue(kind));
+    });
 }
 
 void AppSettings::setSourceKind(PresenceSourceKind value)
@@ -141,7 +141,8 @@ void AppSettings::setPauseGrace(double value)
 
 void AppSettings::setDebounce(double value)
 {
-    assign(m_debounce, value, &AppSettings::debounceChanged, [this](double v) { m_defaults.setDouble(Key::debounce, v); });
+    assign(m_debounce, value, &AppSettings::debounceChanged,
+           [this](double v) { m_defaults.setDouble(Key::debounce, v); });
 }
 
 void AppSettings::setPollInterval(double value)

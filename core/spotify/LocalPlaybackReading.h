@@ -25,7 +25,8 @@ public:
 
 private:
     LocalPlaybackReading(Kind kind, std::optional<TrackPresence> presence)
-        : m_kind(kind), m_presence(std::move(presence)) {}
+        : m_kind(kind), m_presence(std::move(presence))
+    { }
 
     Kind m_kind;
     std::optional<TrackPresence> m_presence;

@@ -22,16 +22,16 @@ OAuthClient SpotifyAuth::Configuration::client() const
     // Spotify matches the redirect exactly, so a redirect without a port keeps the usual one.
     QUrl redirect = redirectURI;
     redirect.setPort(redirectURI.port(8888));
-    return {ServiceHosts::endpoint(accountsHost, u"/authorize"_s), ServiceHosts::endpoint(accountsHost, u"/api/token"_s),
-            clientID, scopes, redirect};
+    return {ServiceHosts::endpoint(accountsHost, u"/authorize"_s),
+            ServiceHosts::endpoint(accountsHost, u"/api/token"_s), clientID, scopes, redirect};
 }
 
 SpotifyAuth::SpotifyAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock,
                          Workspace &workspace)
-    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), http, clock, workspace),
+    : OAuthSession({providerName(), configuration.client(), keychainAccount()}, std::move(keychain), http, clock,
+                   workspace),
       m_configuration(std::move(configuration))
-{
-}
+{ }
 
 bool SpotifyAuth::hasStoredCredentials(const KeychainStore &keychain)
 {

@@ -30,7 +30,8 @@ public:
         OAuthClient client() const;
     };
 
-    SpotifyAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock, Workspace &workspace);
+    SpotifyAuth(Configuration configuration, KeychainStore keychain, HttpClient &http, Clock &clock,
+                Workspace &workspace);
 
     const Configuration &configuration() const { return m_configuration; }
     // Whether the store holds the tokens' item; any store error counts as no.

@@ -26,7 +26,7 @@ public:
     friend bool operator==(const AutomationPermission &, const AutomationPermission &) = default;
 
 private:
-    AutomationPermission(Kind kind, qint32 status) : m_kind(kind), m_status(status) {}
+    AutomationPermission(Kind kind, qint32 status) : m_kind(kind), m_status(status) { }
 
     Kind m_kind;
     qint32 m_status;

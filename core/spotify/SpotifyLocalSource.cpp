@@ -3,11 +3,11 @@
 #include "core/common/Cancelled.h"
 #include "core/common/OffThread.h"
 #include "core/common/UnicodeText.h"
+#include "core/log/Log.h"
 #include "core/platform/Clock.h"
 #include "core/platform/ScriptHost.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceSourceError.h"
-#include "core/log/Log.h"
 #include "core/spotify/SpotifyScriptRunner.h"
 
 #include <mutex>
@@ -60,17 +60,19 @@ QString SpotifyLocalSource::bundleIdentifier() { return u"com.spotify.client"_s;
 
 const QString &SpotifyLocalSource::scriptSource()
 {
-    static const QString source = QStringList{
-        u"if application id \"%1\" is not running then return \"NOTRUNNING\""_s.arg(bundleIdentifier()),
-        u"tell application id \"%1\""_s.arg(bundleIdentifier()),
-        u"    set pstate to player state as text"_s,
-        u"    if pstate is \"stopped\" then return \"STOPPED\""_s,
-        u"    set trk to current track"_s,
-        u"    set d to tab"_s,
-        u"    return pstate & d & (name of trk) & d & (artist of trk) & d & (album of trk) & d & (id of trk) & d & "
-        u"((duration of trk) as text) & d & ((player position) as text)"_s,
-        u"end tell"_s,
-    }.join(u'\n');
+    static const QString source =
+        QStringList{
+            u"if application id \"%1\" is not running then return \"NOTRUNNING\""_s.arg(bundleIdentifier()),
+            u"tell application id \"%1\""_s.arg(bundleIdentifier()),
+            u"    set pstate to player state as text"_s,
+            u"    if pstate is \"stopped\" then return \"STOPPED\""_s,
+            u"    set trk to current track"_s,
+            u"    set d to tab"_s,
+            u"    return pstate & d & (name of trk) & d & (artist of trk) & d & (album of trk) & d & (id of trk) & d & "
+            u"((duration of trk) as text) & d & ((player position) as text)"_s,
+            u"end tell"_s,
+        }
+            .join(u'\n');
     return source;
 }
 
@@ -103,8 +105,8 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyLocalSource::fetch(std::stop_to
 QCoro::Task<LocalPlaybackReading> SpotifyLocalSource::read()
 {
     // The read may outlast this source (a new source replaces it); it keeps only the platform.
-    auto reading = runOffThread(*QThreadPool::globalInstance(),
-                                [platform = m_platform] { return readOnThisThread(platform); });
+    auto reading =
+        runOffThread(*QThreadPool::globalInstance(), [platform = m_platform] { return readOnThisThread(platform); });
     LocalPlaybackReading result = co_await reading;
     co_return result;
 }

@@ -16,7 +16,7 @@ public:
     static constexpr double readTimeout = 5;
     static constexpr double firstReadTimeout = 20;
 
-    explicit SpotifyLocalSource(const Platform &platform) : m_platform(platform) {}
+    explicit SpotifyLocalSource(const Platform &platform) : m_platform(platform) { }
 
     PresenceSourceKind kind() const override { return PresenceSourceKind::spotifyLocal; }
     bool requiresAuthorization() const override { return false; }

@@ -22,8 +22,7 @@ public:
     // overruns is not stopped: it runs to its end, its value is dropped, and
     // later work waits behind it. Blocks the caller; never call it from the
     // runner's own thread. The work must not outlive what it refers to.
-    template <typename T>
-    std::optional<T> run(Clock &clock, double timeout, std::function<T()> work)
+    template <typename T> std::optional<T> run(Clock &clock, double timeout, std::function<T()> work)
     {
         const TimePoint deadline = addSeconds(clock.now(), timeout);
         auto box = std::make_shared<ResultBox<T>>();
@@ -39,8 +38,7 @@ public:
     QThread *thread() const { return m_thread; }
 
 private:
-    template <typename T>
-    struct ResultBox {
+    template <typename T> struct ResultBox {
         std::optional<T> value;
         std::shared_ptr<Completion> done = std::make_shared<Completion>();
     };

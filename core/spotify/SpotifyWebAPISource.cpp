@@ -2,12 +2,12 @@
 
 #include "core/common/JsonFields.h"
 #include "core/common/NetworkError.h"
-#include "core/platform/Clock.h"
-#include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
 #include "core/oauth/HttpClient.h"
-#include "core/spotify/SpotifyAuth.h"
 #include "core/oauth/ServiceHosts.h"
+#include "core/platform/Clock.h"
+#include "core/presence/PresenceSourceError.h"
+#include "core/spotify/SpotifyAuth.h"
 #include "core/spotify/SpotifyHosts.h"
 
 #include <QJsonDocument>
@@ -37,12 +37,9 @@ std::optional<QString> envelopeMessage(const HttpResponse &response)
 
 } // namespace
 
-SpotifyWebAPISource::SpotifyWebAPISource(SpotifyAuth &auth, Clock &clock,
-                                         QUrl apiHost)
-    : m_auth(auth), m_clock(clock),
-      m_endpoint(ServiceHosts::endpoint(apiHost, u"/v1/me/player/currently-playing"_s))
-{
-}
+SpotifyWebAPISource::SpotifyWebAPISource(SpotifyAuth &auth, Clock &clock, QUrl apiHost)
+    : m_auth(auth), m_clock(clock), m_endpoint(ServiceHosts::endpoint(apiHost, u"/v1/me/player/currently-playing"_s))
+{ }
 
 bool SpotifyWebAPISource::isAuthorized() const { return m_auth.isAuthorized(); }
 
@@ -53,12 +50,9 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::fetch(std::stop_t
         co_return co_await fetched;
     } catch (const OAuthSignInError &error) {
         switch (error.kind()) {
-        case OAuthSignInError::Kind::notSignedIn:
-            throw PresenceSourceError::notAuthorized();
-        case OAuthSignInError::Kind::signInExpired:
-            throw PresenceSourceError::authorizationExpired();
-        default:
-            throw;
+        case OAuthSignInError::Kind::notSignedIn: throw PresenceSourceError::notAuthorized();
+        case OAuthSignInError::Kind::signInExpired: throw PresenceSourceError::authorizationExpired();
+        default: throw;
         }
     } catch (const NetworkError &error) {
         throw PresenceSourceError::network(error.errorDescription());
@@ -99,14 +93,9 @@ QCoro::Task<std::optional<TrackPresence>> SpotifyWebAPISource::perform(QString a
 std::optional<TrackPresence> SpotifyWebAPISource::judge(const HttpResponse &response)
 {
     switch (response.status) {
-    case 0:
-        throw PresenceSourceError::network(u"malformed response"_s);
-    case 200:
-        m_rateLimitedUntil.reset();
-        return response.bodyTooLarge ? std::nullopt : presence(response.body);
-    case 204:
-        m_rateLimitedUntil.reset();
-        return std::nullopt;
+    case 0: throw PresenceSourceError::network(u"malformed response"_s);
+    case 200: m_rateLimitedUntil.reset(); return response.bodyTooLarge ? std::nullopt : presence(response.body);
+    case 204: m_rateLimitedUntil.reset(); return std::nullopt;
     case 429: {
         const double seconds = HttpClient::backOff(response.retryAfter);
         m_rateLimitedUntil = addSeconds(m_clock.now(), seconds);
@@ -120,10 +109,8 @@ std::optional<TrackPresence> SpotifyWebAPISource::judge(const HttpResponse &resp
             throw PresenceSourceError::permissionsMissing(*message);
         throw PresenceSourceError::authorizationExpired();
     }
-    case 403:
-        throw PresenceSourceError::permissionsMissing(envelopeMessage(response).value_or(u"forbidden"_s));
-    default:
-        throw PresenceSourceError::serviceError(response.status, envelopeMessage(response));
+    case 403: throw PresenceSourceError::permissionsMissing(envelopeMessage(response).value_or(u"forbidden"_s));
+    default: throw PresenceSourceError::serviceError(response.status, envelopeMessage(response));
     }
 }
 

@@ -14,7 +14,7 @@ public:
     static const QString savedUserStatusCapturedKey;
     static const QString savedUserStatusValueKey;
 
-    explicit RestoreStateStore(DefaultsDomain &defaults) : m_defaults(defaults) {}
+    explicit RestoreStateStore(DefaultsDomain &defaults) : m_defaults(defaults) { }
 
     std::optional<QString> lastWrittenByApp() const;
     void setLastWrittenByApp(const std::optional<QString> &text);

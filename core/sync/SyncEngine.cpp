@@ -11,10 +11,7 @@ namespace brevito {
 namespace {
 
 // The captured user text, or absent (clear) when nothing or "no message" was captured.
-std::optional<QString> capturedText(const KnownStatus &saved)
-{
-    return saved ? *saved : std::nullopt;
-}
+std::optional<QString> capturedText(const KnownStatus &saved) { return saved ? *saved : std::nullopt; }
 
 } // namespace
 
@@ -22,7 +19,9 @@ SyncEngine::Configuration SyncEngine::Configuration::defaultConfiguration() { re
 
 QString SyncEngine::Action::logLabel() const
 {
-    const auto characters = [](const QString &t) -> QString { return QString::number(UnicodeText::characterCount(t)) % u" chars"_s; };
+    const auto characters = [](const QString &t) -> QString {
+        return QString::number(UnicodeText::characterCount(t)) % u" chars"_s;
+    };
     switch (kind) {
     case Kind::write: return u"write("_s % characters(text.value_or(QString())) % u")"_s;
     case Kind::restore: return u"restore("_s % (text ? characters(*text) : u"clear"_s) % u")"_s;
@@ -52,8 +51,8 @@ SyncEngine::Action SyncEngine::decide(State &next, const Input &input, TimePoint
             next.pendingSince.reset();
             return Action::doNothing();
         }
-        const double sinceLastWrite = next.lastWriteAt ? secondsBetween(*next.lastWriteAt, now)
-                                                       : std::numeric_limits<double>::max();
+        const double sinceLastWrite =
+            next.lastWriteAt ? secondsBetween(*next.lastWriteAt, now) : std::numeric_limits<double>::max();
         if (sinceLastWrite >= configuration.debounce) {
             next.pendingCandidate.reset();
             next.pendingSince.reset();
@@ -92,8 +91,7 @@ SyncEngine::Action SyncEngine::step(State &state, const Input &input, TimePoint 
         return commit();
 
     switch (input.teamsInteraction) {
-    case TeamsInteraction::available:
-        return commit();
+    case TeamsInteraction::available: return commit();
     case TeamsInteraction::userIsInTeams: {
         const TimePoint since = state.deferredSince.value_or(now);
         if (secondsBetween(since, now) >= configuration.frontmostDeferCap)
@@ -104,8 +102,7 @@ SyncEngine::Action SyncEngine::step(State &state, const Input &input, TimePoint 
         return Action::doNothing();
     }
     case TeamsInteraction::signInRequired:
-    case TeamsInteraction::minimized:
-        return Action::doNothing();
+    case TeamsInteraction::minimized: return Action::doNothing();
     }
     Q_UNREACHABLE();
     return Action::doNothing();

@@ -54,7 +54,10 @@ public:
 
         static Action write(const QString &text) { return {Kind::write, text}; }
         static Action restore(const std::optional<QString> &text) { return {Kind::restore, text}; }
-        static Action reportManualOverride(const std::optional<QString> &found) { return {Kind::reportManualOverride, found}; }
+        static Action reportManualOverride(const std::optional<QString> &found)
+        {
+            return {Kind::reportManualOverride, found};
+        }
         static Action doNothing() { return {}; }
 
         QString logLabel() const;
@@ -62,7 +65,7 @@ public:
     };
 
     SyncEngine() = default;
-    explicit SyncEngine(Configuration configuration) : configuration(configuration) {}
+    explicit SyncEngine(Configuration configuration) : configuration(configuration) { }
 
     Action step(State &state, const Input &input, TimePoint now) const;
     static void recordWrite(State &state, const QString &status, const std::optional<QString> &previousTeamsStatus,

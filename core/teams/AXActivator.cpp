@@ -1,7 +1,7 @@
 #include "core/teams/AXActivator.h"
 
-#include "core/platform/Clock.h"
 #include "core/log/Log.h"
+#include "core/platform/Clock.h"
 #include "core/teams/AXPoll.h"
 
 #include <array>
@@ -75,7 +75,8 @@ ActivationOutcome activate(const AXElement &element, const AXKeyboard &keyboard,
                 std::lock_guard guard(tracker().lock);
                 tracker().count = 0;
             }
-            Log::debug(Log::accessibility(), [&]() -> QString { return u"activate["_s % label % u"]: AXPress worked"_s; });
+            Log::debug(Log::accessibility(),
+                       [&]() -> QString { return u"activate["_s % label % u"]: AXPress worked"_s; });
             return ActivationOutcome::succeeded(ActivationMethod::axPress);
         }
         recordNoOp();
@@ -86,14 +87,14 @@ ActivationOutcome activate(const AXElement &element, const AXKeyboard &keyboard,
     const Attempt returnFirst{Key::returnKey, ActivationMethod::returnKey};
     const Attempt spaceFirst{Key::space, ActivationMethod::spaceKey};
     const bool isCheckBox = element.role() == u"AXCheckBox"_s;
-    const std::array<Attempt, 2> order = isCheckBox ? std::array{spaceFirst, returnFirst}
-                                                    : std::array{returnFirst, spaceFirst};
+    const std::array<Attempt, 2> order =
+        isCheckBox ? std::array{spaceFirst, returnFirst} : std::array{returnFirst, spaceFirst};
     for (const auto &[key, method] : order) {
         focus(element, clock);
         keyboard.send(key);
         if (AXPoll::wait(clock, timeout, pollInterval, expecting)) {
-            Log::accessibility().info(u"activate[%1]: AXPress was a no-op, %2 worked"_s.arg(
-                label, ActivationMethods::rawValue(method)));
+            Log::accessibility().info(
+                u"activate[%1]: AXPress was a no-op, %2 worked"_s.arg(label, ActivationMethods::rawValue(method)));
             return ActivationOutcome::succeeded(method);
         }
     }

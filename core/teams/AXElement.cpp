@@ -44,7 +44,10 @@ bool visit(const AXElement &element, int depth, const Search &search, std::optio
 
 } // namespace
 
-AXElement AXElement::application(AccessibilityApi &api, qint32 pid) { return AXElement(api, api.applicationElement(pid)); }
+AXElement AXElement::application(AccessibilityApi &api, qint32 pid)
+{
+    return AXElement(api, api.applicationElement(pid));
+}
 
 AXElement AXElement::withAttributesRead(const QStringList &names) const
 {
@@ -57,9 +60,9 @@ AXElement AXElement::withAttributesRead(const QStringList &names) const
     auto snapshot = std::make_shared<Snapshot>();
     for (qsizetype i = 0; i < names.size(); ++i) {
         // A call refused as a whole fails every attribute alike; one answered short fails the rest.
-        AXAttributeResult value = !answered              ? AXAttributeResult{batch.error, {}}
-            : i < batch.values.size() ? std::move(batch.values[i])
-                                      : AXAttributeResult{AXErrorCode::failure, {}};
+        AXAttributeResult value = !answered ? AXAttributeResult{batch.error, {}}
+            : i < batch.values.size()       ? std::move(batch.values[i])
+                                            : AXAttributeResult{AXErrorCode::failure, {}};
         if (answered)
             noteReply(value.error);
         snapshot->insert(names[i], std::move(value));

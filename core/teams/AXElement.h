@@ -15,7 +15,7 @@ struct AXMatch;
 // error yields absent or empty. Writes hand back the platform's result code.
 class AXElement {
 public:
-    AXElement(AccessibilityApi &api, AXRef raw) : m_api(&api), m_raw(std::move(raw)) {}
+    AXElement(AccessibilityApi &api, AXRef raw) : m_api(&api), m_raw(std::move(raw)) { }
     // The application element of a process; one of a process that is gone answers every read with absent.
     static AXElement application(AccessibilityApi &api, qint32 pid);
 

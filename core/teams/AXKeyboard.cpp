@@ -13,8 +13,7 @@ std::optional<AXKeyboard::Key> AXKeyboard::keyFromRawValue(quint16 raw)
 
 AXKeyboard::AXKeyboard(KeyEventPoster &poster, qint32 pid)
     : m_poster(&poster), m_pid(pid), m_source(poster.createPrivateSource())
-{
-}
+{ }
 
 void AXKeyboard::send(Key key, quint64 flags) const { send(static_cast<quint16>(key), flags); }
 

@@ -13,7 +13,8 @@ bool wait(Clock &clock, double timeout, double interval, const std::function<boo
 
 // The first non-absent value `body` yields, or absent after the deadline.
 template <typename T>
-std::optional<T> waitForValue(Clock &clock, double timeout, double interval, const std::function<std::optional<T>()> &body)
+std::optional<T> waitForValue(Clock &clock, double timeout, double interval,
+                              const std::function<std::optional<T>()> &body)
 {
     std::optional<T> value;
     wait(clock, timeout, interval, [&] {

@@ -11,7 +11,8 @@ std::optional<AXElement> AXSelector::findAny(const QList<AXSelector> &selectors,
         attributes += selector.attributes;
     attributes.removeDuplicates();
     return root.firstDescendant(maxDepth, attributes, [&](const AXElement &element) {
-        return std::any_of(selectors.cbegin(), selectors.cend(), [&](const AXSelector &s) { return s.matches(element); });
+        return std::any_of(selectors.cbegin(), selectors.cend(),
+                           [&](const AXSelector &s) { return s.matches(element); });
     });
 }
 

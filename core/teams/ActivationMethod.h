@@ -25,7 +25,7 @@ public:
     friend bool operator==(const ActivationOutcome &, const ActivationOutcome &) = default;
 
 private:
-    explicit ActivationOutcome(std::optional<ActivationMethod> method) : m_method(method) {}
+    explicit ActivationOutcome(std::optional<ActivationMethod> method) : m_method(method) { }
 
     std::optional<ActivationMethod> m_method;
 };

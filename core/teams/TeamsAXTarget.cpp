@@ -1,11 +1,11 @@
 #include "core/teams/TeamsAXTarget.h"
 
 #include "core/common/UnicodeText.h"
+#include "core/log/Log.h"
+#include "core/log/Redact.h"
 #include "core/platform/Clock.h"
 #include "core/presence/PresenceTargetError.h"
 #include "core/presence/UnicodeSanitizer.h"
-#include "core/log/Log.h"
-#include "core/log/Redact.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsAccessibilityError.h"
@@ -76,8 +76,7 @@ qint64 millisecondsSince(Clock &clock, TimePoint start)
 
 TeamsAXTarget::TeamsAXTarget(TeamsAccessibility &accessibility)
     : m_accessibility(accessibility), m_flyout(accessibility)
-{
-}
+{ }
 
 QString TeamsAXTarget::id() const { return u"microsoft-teams"_s; }
 
@@ -90,7 +89,8 @@ TargetAvailability TeamsAXTarget::availability()
     case TeamsHealth::notRunning: return TargetAvailability::appNotRunning();
     case TeamsHealth::noWindow: return TargetAvailability::needsRecovery(u"Teams has no open window"_s);
     case TeamsHealth::minimized: return TargetAvailability::needsRecovery(u"Teams is minimized"_s);
-    case TeamsHealth::treeUnavailable: return TargetAvailability::needsRecovery(u"Teams' interface is not exposed yet"_s);
+    case TeamsHealth::treeUnavailable:
+        return TargetAvailability::needsRecovery(u"Teams' interface is not exposed yet"_s);
     case TeamsHealth::signedOut: return TargetAvailability::needsRecovery(u"Teams is signed out"_s);
     case TeamsHealth::healthy: return TargetAvailability::ready();
     }
@@ -173,8 +173,7 @@ void TeamsAXTarget::prepare()
     TeamsUI::exclusive([this] { m_accessibility.ensureHealthy(recoveryTimeout); });
 }
 
-template <typename Body>
-auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
+template <typename Body> auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
 {
     for (int attempt = 1;; ++attempt) {
         try {
@@ -186,7 +185,8 @@ auto TeamsAXTarget::withRecovery(const QString &label, int attempts, Body body)
         } catch (const PresenceTargetError &error) {
             if (attempt >= attempts)
                 throw;
-            Log::teams().error(u"%1 failed (attempt %2): %3; recovering"_s.arg(label).arg(attempt).arg(Redact::error(error)));
+            Log::teams().error(
+                u"%1 failed (attempt %2): %3; recovering"_s.arg(label).arg(attempt).arg(Redact::error(error)));
             m_flyout.closeFlyout();
             try {
                 m_accessibility.ensureHealthy(recoveryTimeout);
@@ -201,7 +201,8 @@ namespace {
 
 QString typedForm(const QString &status, UnicodeSanitizer::Blanks blanks)
 {
-    return UnicodeSanitizer::clamp(UnicodeSanitizer::sanitize(status, blanks).text, TeamsSelectors::statusCharacterLimit);
+    return UnicodeSanitizer::clamp(UnicodeSanitizer::sanitize(status, blanks).text,
+                                   TeamsSelectors::statusCharacterLimit);
 }
 
 } // namespace
@@ -288,9 +289,8 @@ void TeamsAXTarget::write(const QString &status, UnicodeSanitizer::Blanks blanks
     step(u"openFlyout"_s, [&] { m_flyout.openProfileMenu(); });
     step(u"openEditor"_s, [&] { openEditor(); });
     std::optional<AXElement> composeBox;
-    step(u"findComposeBox"_s, [&] {
-        composeBox = m_flyout.requireElement(TeamsSelectors::composeBox(), u"locating the status field"_s);
-    });
+    step(u"findComposeBox"_s,
+         [&] { composeBox = m_flyout.requireElement(TeamsSelectors::composeBox(), u"locating the status field"_s); });
     step(u"replaceText"_s, [&] { replaceText(*composeBox, delivered); });
     // Never fails on its own account, but Teams may quit under it.
     const TimePoint checkboxStart = clock.now();
@@ -436,8 +436,8 @@ QString TeamsAXTarget::commit(const QString &text)
 {
     const auto done = m_flyout.requireElement(TeamsSelectors::doneButton(), u"saving the status"_s);
     m_flyout.requirePid();
-    const auto outcome = m_flyout.activate(
-        done, u"doneButton"_s, 5, [&] { return m_flyout.isGoneFromOpenMenu(TeamsSelectors::composeBox()); });
+    const auto outcome = m_flyout.activate(done, u"doneButton"_s, 5,
+                                           [&] { return m_flyout.isGoneFromOpenMenu(TeamsSelectors::composeBox()); });
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Done"_s);
 
@@ -496,8 +496,9 @@ std::optional<QString> TeamsAXTarget::linesAddedUnderOwnStatus(const QString &li
     if (line != m_lastAppliedStatus || rest == m_restUnderLastApplied)
         return std::nullopt;
     const QString &note = m_restUnderLastApplied;
-    const QString added =
-        note.isEmpty() || !rest.endsWith(note) ? rest : UnicodeText::trimWhitespaceAndNewlines(rest.chopped(note.size()));
+    const QString added = note.isEmpty() || !rest.endsWith(note)
+        ? rest
+        : UnicodeText::trimWhitespaceAndNewlines(rest.chopped(note.size()));
     return added.isEmpty() ? std::nullopt : std::optional(added);
 }
 
@@ -546,8 +547,8 @@ void TeamsAXTarget::clear()
         TeamsFlyout::reportMissing(deleteButton, u"clearing the status"_s, busyMark, shown.menuShown);
     }
     m_flyout.requirePid();
-    const auto outcome = m_flyout.activate(
-        *button, u"deleteStatusButton"_s, 4, [&] { return m_flyout.isGoneFromOpenMenu(deleteButton); });
+    const auto outcome = m_flyout.activate(*button, u"deleteStatusButton"_s, 4,
+                                           [&] { return m_flyout.isGoneFromOpenMenu(deleteButton); });
     m_flyout.closeFlyout();
     if (!outcome.didSucceed())
         throw PresenceTargetError::activationFailed(u"Delete status message"_s);

@@ -53,8 +53,7 @@ public:
     std::optional<SelectorSelfTestReport> runSelfTestIfIdle() override;
 
 private:
-    template <typename Body>
-    auto withRecovery(const QString &label, int attempts, Body body);
+    template <typename Body> auto withRecovery(const QString &label, int attempts, Body body);
 
     void writeExclusively(const QString &status, UnicodeSanitizer::Blanks blanks);
     void write(const QString &status, UnicodeSanitizer::Blanks blanks);

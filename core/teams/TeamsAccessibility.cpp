@@ -1,11 +1,11 @@
 #include "core/teams/TeamsAccessibility.h"
 
+#include "core/log/Log.h"
 #include "core/platform/Clock.h"
 #include "core/platform/KeyEventPoster.h"
 #include "core/platform/ProcessTable.h"
 #include "core/platform/ScriptHost.h"
 #include "core/platform/Workspace.h"
-#include "core/log/Log.h"
 #include "core/teams/AXKeyboard.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibilityError.h"
@@ -57,8 +57,7 @@ void touchTree(const AXElement &element, int depth)
 
 TeamsAccessibility::TeamsAccessibility(const Platform &platform, AXSelector profileSelector)
     : m_platform(platform), m_profileSelector(std::move(profileSelector))
-{
-}
+{ }
 
 TeamsAccessibility::~TeamsAccessibility()
 {
@@ -97,13 +96,13 @@ std::optional<TeamsAccessibility::ProfileButton> TeamsAccessibility::profileButt
     const auto application = teamsApplication();
     std::optional<bool> expanded;
     const auto match = application ? application->nearestDescendant(searchDepth, attributes,
-                                                                     [&](const AXElement &seen) {
-                                                                         if (!m_profileSelector.matches(seen))
-                                                                             return false;
-                                                                         expanded = seen.boolean(u"AXExpanded"_s);
-                                                                         return true;
-                                                                     })
-                                    : std::nullopt;
+                                                                    [&](const AXElement &seen) {
+                                                                        if (!m_profileSelector.matches(seen))
+                                                                            return false;
+                                                                        expanded = seen.boolean(u"AXExpanded"_s);
+                                                                        return true;
+                                                                    })
+                                   : std::nullopt;
     std::lock_guard guard(m_profileButtonLock);
     m_profileButton = match ? std::optional(match->element) : std::nullopt;
     if (!match)
@@ -191,10 +190,8 @@ void TeamsAccessibility::ensureHealthy(double timeout)
     while (elapsed() < timeout) {
         ++attempts;
         switch (health()) {
-        case TeamsHealth::permissionMissing:
-            throw TeamsAccessibilityError::permissionMissing();
-        case TeamsHealth::notRunning:
-            throw TeamsAccessibilityError::notRunning();
+        case TeamsHealth::permissionMissing: throw TeamsAccessibilityError::permissionMissing();
+        case TeamsHealth::notRunning: throw TeamsAccessibilityError::notRunning();
         case TeamsHealth::noWindow:
             Log::accessibility().info(u"Teams has no open window; requesting reopen without activation"_s);
             reopen();
@@ -255,7 +252,8 @@ void TeamsAccessibility::reopen()
                                              }
                                              completion->done.release();
                                          });
-    if (AXPoll::wait(m_platform.clock, launchServicesWait, pollInterval, [&] { return completion->done.tryAcquire(); })) {
+    if (AXPoll::wait(m_platform.clock, launchServicesWait, pollInterval,
+                     [&] { return completion->done.tryAcquire(); })) {
         std::lock_guard guard(completion->lock);
         if (completion->error)
             Log::accessibility().error(u"reopen request failed: %1"_s.arg(*completion->error));
@@ -300,9 +298,8 @@ void TeamsAccessibility::raiseForRecovery()
     Log::accessibility().info(u"raising the Teams window (recovery only)"_s);
     const auto application = teamsApplication();
     const auto windowList = application ? windows(*application) : QList<AXElement>();
-    const auto window = std::find_if(windowList.cbegin(), windowList.cend(), [](const AXElement &w) {
-        return w.boolean(u"AXMinimized"_s) != true;
-    });
+    const auto window = std::find_if(windowList.cbegin(), windowList.cend(),
+                                     [](const AXElement &w) { return w.boolean(u"AXMinimized"_s) != true; });
     if (window == windowList.cend()) {
         Log::accessibility().info(u"every Teams window is minimized; not raising any of them"_s);
         return;

@@ -6,8 +6,7 @@ namespace brevito {
 
 TeamsAccessibilityError::TeamsAccessibilityError(Kind kind, int attempts, double elapsed)
     : Error(describe(kind, attempts, elapsed)), m_kind(kind), m_attempts(attempts), m_elapsed(elapsed)
-{
-}
+{ }
 
 TeamsAccessibilityError TeamsAccessibilityError::treeUnavailable(int attempts, double elapsed)
 {

@@ -7,12 +7,22 @@ namespace brevito {
 // Why Teams could not be made automatable.
 class TeamsAccessibilityError : public Error {
 public:
-    enum class Kind { treeUnavailable, permissionMissing, notRunning, couldNotReopenWindow, couldNotUnminimize, signedOut };
+    enum class Kind {
+        treeUnavailable,
+        permissionMissing,
+        notRunning,
+        couldNotReopenWindow,
+        couldNotUnminimize,
+        signedOut
+    };
 
     static TeamsAccessibilityError treeUnavailable(int attempts, double elapsed);
     static TeamsAccessibilityError permissionMissing() { return TeamsAccessibilityError(Kind::permissionMissing); }
     static TeamsAccessibilityError notRunning() { return TeamsAccessibilityError(Kind::notRunning); }
-    static TeamsAccessibilityError couldNotReopenWindow() { return TeamsAccessibilityError(Kind::couldNotReopenWindow); }
+    static TeamsAccessibilityError couldNotReopenWindow()
+    {
+        return TeamsAccessibilityError(Kind::couldNotReopenWindow);
+    }
     static TeamsAccessibilityError couldNotUnminimize() { return TeamsAccessibilityError(Kind::couldNotUnminimize); }
     static TeamsAccessibilityError signedOut() { return TeamsAccessibilityError(Kind::signedOut); }
 

@@ -1,9 +1,9 @@
 #include "core/teams/TeamsFlyout.h"
 
+#include "core/log/Log.h"
 #include "core/platform/Clock.h"
 #include "core/platform/Workspace.h"
 #include "core/presence/PresenceTargetError.h"
-#include "core/log/Log.h"
 #include "core/teams/AXPoll.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsAccessibilityError.h"
@@ -75,8 +75,8 @@ void TeamsFlyout::reportMissing(const AXSelector &selector, const QString &stage
                                 std::optional<bool> menuShown)
 {
     reportMissing(selector.name, stage,
-                  u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs), busyMark,
-                  menuShown);
+                  u"selector '%1' not found while %2 \u2014 %3"_s.arg(selector.name, stage, selector.describedAs),
+                  busyMark, menuShown);
 }
 
 void TeamsFlyout::reportMissing(const QString &name, const QString &stage, const std::optional<QString> &logLine,
@@ -101,8 +101,8 @@ ActivationOutcome TeamsFlyout::press(const AXElement &control, const QString &la
                                      const std::function<bool()> &expecting, const std::function<bool()> &reacting)
 {
     const Platform &platform = m_accessibility.platform();
-    const auto outcome = AXActivator::activate(control, AXKeyboard(platform.keys, requirePid()), platform.clock, timeout,
-                                               label, expecting, reacting);
+    const auto outcome = AXActivator::activate(control, AXKeyboard(platform.keys, requirePid()), platform.clock,
+                                               timeout, label, expecting, reacting);
     // A control that stopped responding because Teams quit is not a changed interface.
     if (!outcome.didSucceed())
         requirePid();

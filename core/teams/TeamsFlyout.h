@@ -15,7 +15,7 @@ class TeamsAccessibility;
 // activates controls, and closes every status surface again.
 class TeamsFlyout {
 public:
-    explicit TeamsFlyout(TeamsAccessibility &accessibility) : m_accessibility(accessibility) {}
+    explicit TeamsFlyout(TeamsAccessibility &accessibility) : m_accessibility(accessibility) { }
 
     // Flyout-first search: the remembered menu, then (dropping a menu that
     // missed) the pop-over layer, or all of Teams while no layer is known.

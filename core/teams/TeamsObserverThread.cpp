@@ -1,7 +1,7 @@
 #include "core/teams/TeamsObserverThread.h"
 
-#include "core/platform/AccessibilityApi.h"
 #include "core/log/AppIdentity.h"
+#include "core/platform/AccessibilityApi.h"
 
 using namespace Qt::Literals::StringLiterals;
 

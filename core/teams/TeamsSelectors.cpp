@@ -55,13 +55,13 @@ const AXSelector &profileButton()
 
 const AXSelector &profileDialog()
 {
-    static const AXSelector s = selector(
-        u"profileDialog"_s, u"AXApplicationDialog described \"Profile menu\""_s, {subrole, description}, [](const AXElement &e) {
-            if (!equals(e.subrole(), u"AXApplicationDialog"))
-                return false;
-            const auto described = e.axDescription();
-            return described && containsIgnoringCase(*described, u"profile menu"_s);
-        });
+    static const AXSelector s = selector(u"profileDialog"_s, u"AXApplicationDialog described \"Profile menu\""_s,
+                                         {subrole, description}, [](const AXElement &e) {
+                                             if (!equals(e.subrole(), u"AXApplicationDialog"))
+                                                 return false;
+                                             const auto described = e.axDescription();
+                                             return described && containsIgnoringCase(*described, u"profile menu"_s);
+                                         });
     return s;
 }
 
@@ -77,31 +77,33 @@ const AXSelector &statusReadout()
 
 const AXSelector &editStatusButton()
 {
-    static const AXSelector s = selector(
-        u"editStatusButton"_s, u"AXButton with AXDescription \"Edit status message\""_s, {role, description}, [](const AXElement &e) {
-            return equals(e.role(), u"AXButton") && equals(e.axDescription(), u"Edit status message");
-        });
+    static const AXSelector s =
+        selector(u"editStatusButton"_s, u"AXButton with AXDescription \"Edit status message\""_s, {role, description},
+                 [](const AXElement &e) {
+                     return equals(e.role(), u"AXButton") && equals(e.axDescription(), u"Edit status message");
+                 });
     return s;
 }
 
 const AXSelector &deleteStatusButton()
 {
-    static const AXSelector s = selector(
-        u"deleteStatusButton"_s, u"AXButton with AXDescription \"Delete status message\""_s, {role, description}, [](const AXElement &e) {
-            return equals(e.role(), u"AXButton") && equals(e.axDescription(), u"Delete status message");
-        });
+    static const AXSelector s =
+        selector(u"deleteStatusButton"_s, u"AXButton with AXDescription \"Delete status message\""_s,
+                 {role, description}, [](const AXElement &e) {
+                     return equals(e.role(), u"AXButton") && equals(e.axDescription(), u"Delete status message");
+                 });
     return s;
 }
 
 const AXSelector &setStatusItem()
 {
-    static const AXSelector s = selector(
-        u"setStatusItem"_s, u"AXMenuItem or AXButton whose name contains \"set status message\""_s,
-        {role, description, title}, [](const AXElement &e) {
-            const auto kind = e.role();
-            return (equals(kind, u"AXMenuItem") || equals(kind, u"AXButton"))
-                && containsIgnoringCase(joined(e.axDescription(), e.title()), u"set status message"_s);
-        });
+    static const AXSelector s =
+        selector(u"setStatusItem"_s, u"AXMenuItem or AXButton whose name contains \"set status message\""_s,
+                 {role, description, title}, [](const AXElement &e) {
+                     const auto kind = e.role();
+                     return (equals(kind, u"AXMenuItem") || equals(kind, u"AXButton"))
+                         && containsIgnoringCase(joined(e.axDescription(), e.title()), u"set status message"_s);
+                 });
     return s;
 }
 
@@ -122,10 +124,9 @@ const AXSelector &composeBox()
 
 const AXSelector &characterCounter()
 {
-    static const AXSelector s = selector(
-        u"characterCounter"_s, u"AXStaticText whose AXValue matches \"N / 280\""_s, {role, value}, [](const AXElement &e) {
-            return equals(e.role(), u"AXStaticText") && contains(e.value(), u"/ 280");
-        });
+    static const AXSelector s =
+        selector(u"characterCounter"_s, u"AXStaticText whose AXValue matches \"N / 280\""_s, {role, value},
+                 [](const AXElement &e) { return equals(e.role(), u"AXStaticText") && contains(e.value(), u"/ 280"); });
     return s;
 }
 
@@ -143,30 +144,30 @@ const AXSelector &showWhenMessagedCheckbox()
 
 const AXSelector &clearAfterPopup()
 {
-    static const AXSelector s = selector(
-        u"clearAfterPopup"_s, u"AXPopUpButton whose AXTitle starts \"Clear status message after\""_s,
-        {role, title}, [](const AXElement &e) {
-            return equals(e.role(), u"AXPopUpButton") && startsWith(e.title(), u"Clear status message after");
-        });
+    static const AXSelector s =
+        selector(u"clearAfterPopup"_s, u"AXPopUpButton whose AXTitle starts \"Clear status message after\""_s,
+                 {role, title}, [](const AXElement &e) {
+                     return equals(e.role(), u"AXPopUpButton") && startsWith(e.title(), u"Clear status message after");
+                 });
     return s;
 }
 
 const AXSelector &doneButton()
 {
-    static const AXSelector s = selector(u"doneButton"_s, u"AXButton titled \"Done\""_s, {role, title}, [](const AXElement &e) {
-        return equals(e.role(), u"AXButton") && equals(e.title(), u"Done");
-    });
+    static const AXSelector s =
+        selector(u"doneButton"_s, u"AXButton titled \"Done\""_s, {role, title},
+                 [](const AXElement &e) { return equals(e.role(), u"AXButton") && equals(e.title(), u"Done"); });
     return s;
 }
 
 AXSelector clearAfterOption(const QString &label)
 {
     return selector(u"clearAfterOption("_s % label % u")"_s,
-                     u"AXMenuItem titled \""_s % label % u"\" in the clear-duration popup"_s,
-                     {role, title, description}, [label](const AXElement &e) {
-                         return equals(e.role(), u"AXMenuItem")
-                             && (equals(e.title(), label) || equals(e.axDescription(), label));
-                     });
+                    u"AXMenuItem titled \""_s % label % u"\" in the clear-duration popup"_s, {role, title, description},
+                    [label](const AXElement &e) {
+                        return equals(e.role(), u"AXMenuItem")
+                            && (equals(e.title(), label) || equals(e.axDescription(), label));
+                    });
 }
 
 const QStringList &clearAfterOptions()
@@ -178,8 +179,13 @@ const QStringList &clearAfterOptions()
 const QStringList &signInWindowTitleFragments()
 {
     static const QStringList fragments{
-        u"sign in"_s,           u"sign out"_s,           u"pick an account"_s,         u"use another account"_s,
-        u"enter password"_s,    u"verify your identity"_s, u"we couldn't sign you in"_s,
+        u"sign in"_s,
+        u"sign out"_s,
+        u"pick an account"_s,
+        u"use another account"_s,
+        u"enter password"_s,
+        u"verify your identity"_s,
+        u"we couldn't sign you in"_s,
         u"microsoft teams \u2014 login"_s,
     };
     return fragments;

@@ -1,7 +1,7 @@
 #include "core/teams/TeamsSelfTest.h"
 
-#include "core/platform/Clock.h"
 #include "core/log/Log.h"
+#include "core/platform/Clock.h"
 #include "core/presence/PresenceTargetError.h"
 #include "core/teams/AXActivator.h"
 #include "core/teams/AXElement.h"
@@ -102,9 +102,10 @@ SelectorSelfTestReport TeamsSelfTest::test()
         auto entry = find(TeamsSelectors::editStatusButton());
         if (!entry)
             entry = find(TeamsSelectors::setStatusItem());
-        if (entry && AXActivator::activate(*entry, keyboard, platform.clock, activationTimeout, u"selfTest.statusEntry"_s,
-                                           [&] { return find(TeamsSelectors::composeBox()).has_value(); })
-                         .didSucceed())
+        if (entry
+            && AXActivator::activate(*entry, keyboard, platform.clock, activationTimeout, u"selfTest.statusEntry"_s,
+                                     [&] { return find(TeamsSelectors::composeBox()).has_value(); })
+                   .didSucceed())
             break;
         if (attempt == editorTries) {
             pseudo(u"statusEditorNavigation"_s,

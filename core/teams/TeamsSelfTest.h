@@ -10,7 +10,7 @@ class TeamsAccessibility;
 // editor) without changing anything, and reports which selectors were found.
 class TeamsSelfTest {
 public:
-    explicit TeamsSelfTest(TeamsAccessibility &accessibility) : m_accessibility(accessibility) {}
+    explicit TeamsSelfTest(TeamsAccessibility &accessibility) : m_accessibility(accessibility) { }
 
     // Waits for the Teams lock; fails with TeamsAccessibilityError.
     SelectorSelfTestReport run();

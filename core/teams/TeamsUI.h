@@ -10,8 +10,7 @@ namespace brevito::TeamsUI {
 // interface. Recursive, so an operation holding it may call another that takes it.
 std::recursive_mutex &lock();
 
-template <typename Body>
-auto exclusive(Body &&body)
+template <typename Body> auto exclusive(Body &&body)
 {
     std::lock_guard guard(lock());
     return body();
@@ -19,8 +18,7 @@ auto exclusive(Body &&body)
 
 // Runs the body only if no other thread holds the lock; absent (false for a
 // body without a result) when it does.
-template <typename Body>
-auto tryExclusive(Body &&body)
+template <typename Body> auto tryExclusive(Body &&body)
 {
     using Result = std::invoke_result_t<Body>;
     std::unique_lock guard(lock(), std::try_to_lock);

@@ -10,7 +10,7 @@ class DefaultsDomain;
 // Remembers the Teams version for which the self-test last passed.
 class TeamsVersionTracker {
 public:
-    explicit TeamsVersionTracker(DefaultsDomain &defaults) : m_defaults(defaults) {}
+    explicit TeamsVersionTracker(DefaultsDomain &defaults) : m_defaults(defaults) { }
 
     std::optional<QString> lastVerifiedVersion() const;
     void setLastVerifiedVersion(const std::optional<QString> &version);

@@ -49,19 +49,14 @@ bool lockedInTheSecretService(const QString &service, const QString &account)
 SecureItemStore::Status statusOf(QKeychain::Error error, const QString &message)
 {
     switch (error) {
-    case QKeychain::NoError:
-        return SecureItemStore::success;
-    case QKeychain::EntryNotFound:
-        return SecureItemStore::itemNotFound;
+    case QKeychain::NoError: return SecureItemStore::success;
+    case QKeychain::EntryNotFound: return SecureItemStore::itemNotFound;
     case QKeychain::AccessDenied:
-    case QKeychain::AccessDeniedByUser:
-        return DesktopSecretItems::locked;
+    case QKeychain::AccessDeniedByUser: return DesktopSecretItems::locked;
     case QKeychain::NoBackendAvailable:
-    case QKeychain::NotImplemented:
-        return DesktopSecretItems::notAvailable;
+    case QKeychain::NotImplemented: return DesktopSecretItems::notAvailable;
     case QKeychain::CouldNotDeleteEntry:
-    case QKeychain::OtherError:
-        break;
+    case QKeychain::OtherError: break;
     }
     // QtKeychain says only "other error" for a store that is not there at all.
     Log::debug(Log::keychain(), [&]() -> QString { return u"Secret store: "_s + message; });
@@ -73,15 +68,13 @@ SecureItemStore::Status statusOf(QKeychain::Error error, const QString &message)
 QKeychain::Job *DesktopSecretItems::jobFor(Operation operation, const QString &service, const QByteArray &data)
 {
     switch (operation) {
-    case Operation::read:
-        return new QKeychain::ReadPasswordJob(service);
+    case Operation::read: return new QKeychain::ReadPasswordJob(service);
     case Operation::write: {
         auto *job = new QKeychain::WritePasswordJob(service);
         job->setBinaryData(data);
         return job;
     }
-    case Operation::remove:
-        break;
+    case Operation::remove: break;
     }
     return new QKeychain::DeletePasswordJob(service);
 }
@@ -116,8 +109,8 @@ QThread &DesktopSecretItems::storeThread()
     return *thread;
 }
 
-SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const QString &service,
-                                                    const QString &account, const QByteArray &data)
+SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const QString &service, const QString &account,
+                                                    const QByteArray &data)
 {
     // Filled in on the store's thread, read here once it is complete.
     struct Answer {
@@ -165,8 +158,7 @@ SecureItemStore::Status DesktopSecretItems::update(const QString &service, const
     return found == success ? run(Operation::write, service, account, data).status : found;
 }
 
-SecureItemStore::Status DesktopSecretItems::add(const QString &service, const QString &account,
-                                                const QByteArray &data)
+SecureItemStore::Status DesktopSecretItems::add(const QString &service, const QString &account, const QByteArray &data)
 {
     const Status found = copyData(service, account).status;
     if (found == success)
@@ -183,22 +175,14 @@ SecureItemStore::Status DesktopSecretItems::remove(const QString &service, const
 std::optional<QString> DesktopSecretItems::errorMessage(Status status) const
 {
     switch (status) {
-    case success:
-        return u"No error."_s;
-    case itemNotFound:
-        return u"The specified item could not be found in the secret store."_s;
-    case duplicateItem:
-        return u"The specified item already exists in the secret store."_s;
-    case notAvailable:
-        return u"The desktop's secret store (Secret Service or KWallet) is not available."_s;
-    case locked:
-        return u"The secret store is locked, and unlocking it was not allowed."_s;
-    case internalFailure:
-        return u"The secret store failed to carry out the request."_s;
-    case timedOut:
-        return u"The secret store did not answer in time; an unlock prompt may still be waiting."_s;
-    default:
-        return std::nullopt;
+    case success: return u"No error."_s;
+    case itemNotFound: return u"The specified item could not be found in the secret store."_s;
+    case duplicateItem: return u"The specified item already exists in the secret store."_s;
+    case notAvailable: return u"The desktop's secret store (Secret Service or KWallet) is not available."_s;
+    case locked: return u"The secret store is locked, and unlocking it was not allowed."_s;
+    case internalFailure: return u"The secret store failed to carry out the request."_s;
+    case timedOut: return u"The secret store did not answer in time; an unlock prompt may still be waiting."_s;
+    default: return std::nullopt;
     }
 }
 

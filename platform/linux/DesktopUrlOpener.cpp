@@ -25,9 +25,9 @@ bool DesktopUrlOpener::openThroughPortal(const QUrl &url) const
 {
     if (!m_bus.isConnected())
         return false;
-    QDBusMessage request = QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s,
-                                                          u"/org/freedesktop/portal/desktop"_s,
-                                                          u"org.freedesktop.portal.OpenURI"_s, u"OpenURI"_s);
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(u"org.freedesktop.portal.Desktop"_s, u"/org/freedesktop/portal/desktop"_s,
+                                       u"org.freedesktop.portal.OpenURI"_s, u"OpenURI"_s);
     request << QString() << url.toString(QUrl::FullyEncoded) << QVariantMap();
     return m_bus.call(request, QDBus::Block, portalTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }

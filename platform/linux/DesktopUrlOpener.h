@@ -12,7 +12,7 @@ class DesktopUrlOpener {
 public:
     static constexpr int portalTimeoutMs = 3000;
 
-    explicit DesktopUrlOpener(QDBusConnection bus) : m_bus(std::move(bus)) {}
+    explicit DesktopUrlOpener(QDBusConnection bus) : m_bus(std::move(bus)) { }
 
     // False when neither the portal nor xdg-open took the link.
     bool open(const QUrl &url) const;

@@ -64,10 +64,7 @@ std::optional<DefaultsValue> fromJson(const QJsonValue &json)
 
 JsonFileDefaults::JsonFileDefaults(QString filePath) : m_filePath(std::move(filePath)) { load(); }
 
-QString JsonFileDefaults::standardPath()
-{
-    return XdgPaths::configHome() % u"/brevito/defaults.json"_s;
-}
+QString JsonFileDefaults::standardPath() { return XdgPaths::configHome() % u"/brevito/defaults.json"_s; }
 
 void JsonFileDefaults::load()
 {
@@ -79,7 +76,7 @@ void JsonFileDefaults::load()
             setAside(u"it cannot be read ("_s % QString::fromLocal8Bit(std::strerror(errno)) % u")"_s);
         return;
     }
-    struct stat status {};
+    struct stat status { };
     if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
         ::close(fd);
         return setAside(u"it is not a regular file"_s);

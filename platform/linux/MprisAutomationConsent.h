@@ -13,7 +13,8 @@ class Workspace;
 class MprisAutomationConsent : public AutomationConsent {
 public:
     MprisAutomationConsent(const MprisPlayerChoice &players, Workspace &workspace)
-        : m_players(players), m_workspace(workspace) {}
+        : m_players(players), m_workspace(workspace)
+    { }
 
     int determinePermission(const QString &bundleIdentifier, bool askUserIfNeeded) override;
 

@@ -15,13 +15,12 @@ const QString playerPrefix = u"org.mpris.MediaPlayer2."_s;
 
 MprisPlayerChoice::MprisPlayerChoice(QDBusConnection bus, std::function<QString()> preferred, int callTimeoutMs)
     : m_bus(std::move(bus)), m_preferred(std::move(preferred)), m_callTimeoutMs(callTimeoutMs)
-{
-}
+{ }
 
 MprisPlayerChoice::MprisPlayerChoice(QDBusConnection bus, const QString &preferred, int callTimeoutMs)
-    : MprisPlayerChoice(std::move(bus), [preferred] { return preferred; }, callTimeoutMs)
-{
-}
+    : MprisPlayerChoice(
+        std::move(bus), [preferred] { return preferred; }, callTimeoutMs)
+{ }
 
 QStringList MprisPlayerChoice::players() const
 {

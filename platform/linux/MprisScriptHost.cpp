@@ -1,7 +1,7 @@
 #include "platform/linux/MprisScriptHost.h"
 
-#include "core/platform/Workspace.h"
 #include "core/log/Log.h"
+#include "core/platform/Workspace.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsProcesses.h"
 #include "platform/linux/MprisPlayerChoice.h"
@@ -51,8 +51,7 @@ QString colonSeparated(const QString &trackID)
 
 MprisScriptHost::MprisScriptHost(const MprisPlayerChoice &players, Workspace &workspace, int callTimeoutMs)
     : m_players(players), m_workspace(workspace), m_callTimeoutMs(callTimeoutMs)
-{
-}
+{ }
 
 ScriptResult MprisScriptHost::run(const QString &script)
 {
@@ -60,20 +59,18 @@ ScriptResult MprisScriptHost::run(const QString &script)
         return playerStatus();
     if (script == u"tell application id \"%1\" to reopen"_s.arg(TeamsProcesses::bundleIdentifier()))
         return reopenTeams();
-    return ScriptResult::error(eventNotHandled, u"This desktop runs only the player status and Teams reopen scripts."_s);
+    return ScriptResult::error(eventNotHandled,
+                               u"This desktop runs only the player status and Teams reopen scripts."_s);
 }
 
 ScriptResult MprisScriptHost::fromBusError(const QDBusError &error)
 {
     switch (error.type()) {
-    case QDBusError::ServiceUnknown:
-        return ScriptResult::error(processNotFound, error.message());
+    case QDBusError::ServiceUnknown: return ScriptResult::error(processNotFound, error.message());
     case QDBusError::NoReply:
     case QDBusError::Timeout:
-    case QDBusError::TimedOut:
-        return ScriptResult::error(eventTimedOut, error.message());
-    default:
-        return ScriptResult::error(std::nullopt, error.name() + u": "_s + error.message());
+    case QDBusError::TimedOut: return ScriptResult::error(eventTimedOut, error.message());
+    default: return ScriptResult::error(std::nullopt, error.name() + u": "_s + error.message());
     }
 }
 
@@ -87,8 +84,8 @@ ScriptResult MprisScriptHost::playerStatus()
         return answer(u"NOTRUNNING"_s);
 
     // Everything in one round trip, as the player's own script would.
-    QDBusMessage request = QDBusMessage::createMethodCall(*player, mprisPath,
-                                                          u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s);
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(*player, mprisPath, u"org.freedesktop.DBus.Properties"_s, u"GetAll"_s);
     request << playerInterface;
     const QDBusMessage reply = bus.call(request, QDBus::Block, m_callTimeoutMs);
     if (reply.type() == QDBusMessage::ErrorMessage)
@@ -113,7 +110,9 @@ QString MprisScriptHost::statusLine(const QVariant &reply)
     const QVariantMap metadata = dictionary(properties.value(u"Metadata"_s), u"Metadata"_s);
     const auto entry = [&](const QString &key) { return field(text(metadata.value(key), key)); };
     const QStringList fields{
-        status == u"Playing" ? u"playing"_s : status == u"Paused" ? u"paused"_s : field(status),
+        status == u"Playing"      ? u"playing"_s
+            : status == u"Paused" ? u"paused"_s
+                                  : field(status),
         entry(u"xesam:title"_s),
         entry(u"xesam:artist"_s),
         entry(u"xesam:album"_s),
@@ -128,7 +127,8 @@ ScriptResult MprisScriptHost::reopenTeams()
 {
     const auto url = TeamsProcesses::applicationURL(m_workspace);
     if (!url)
-        return ScriptResult::error(-1728, u"Can't get application id \"%1\"."_s.arg(TeamsProcesses::bundleIdentifier()));
+        return ScriptResult::error(-1728,
+                                   u"Can't get application id \"%1\"."_s.arg(TeamsProcesses::bundleIdentifier()));
     m_workspace.openApplication(*url, {.activates = false, .addsToRecentItems = false},
                                 [](const std::optional<QString> &error) {
                                     if (error)

@@ -59,12 +59,9 @@ QString text(const QVariant &value, const QString &what)
     if (!plain.isValid())
         return {};
     switch (plain.userType()) {
-    case QMetaType::QString:
-        return plain.toString();
-    case QMetaType::QStringList:
-        return plain.toStringList().join(u", ");
-    default:
-        break;
+    case QMetaType::QString: return plain.toString();
+    case QMetaType::QStringList: return plain.toStringList().join(u", ");
+    default: break;
     }
     if (plain.userType() == qMetaTypeId<QDBusObjectPath>())
         return plain.value<QDBusObjectPath>().path();
@@ -87,8 +84,7 @@ qint64 integer(const QVariant &value, const QString &what)
     case QMetaType::UShort:
     case QMetaType::Int:
     case QMetaType::UInt:
-    case QMetaType::LongLong:
-        return plain.toLongLong();
+    case QMetaType::LongLong: return plain.toLongLong();
     case QMetaType::ULongLong:
         return qint64(std::min<qulonglong>(plain.toULongLong(), std::numeric_limits<qint64>::max()));
     case QMetaType::Double: {
@@ -98,8 +94,7 @@ qint64 integer(const QVariant &value, const QString &what)
         // Inside the range of qint64 whatever the rounding.
         return qint64(std::clamp(number, -9.2e18, 9.2e18));
     }
-    default:
-        break;
+    default: break;
     }
     reject(what, plain, u"a number"_s);
 }

@@ -14,7 +14,10 @@ public:
     bool isProcessTrusted() override { return true; }
     bool requestTrust() override { return true; }
     AXRef applicationElement(qint32) override { return nullptr; }
-    AXAttributeResult copyAttribute(const AXRef &, const QString &) override { return {AXErrorCode::cannotComplete, {}}; }
+    AXAttributeResult copyAttribute(const AXRef &, const QString &) override
+    {
+        return {AXErrorCode::cannotComplete, {}};
+    }
     AXAttributesResult copyMultipleAttributes(const AXRef &, const QStringList &) override
     {
         return {AXErrorCode::cannotComplete, {}};
@@ -32,7 +35,7 @@ public:
 class NoKeyEvents : public KeyEventPoster {
 public:
     std::shared_ptr<KeyEventSource> createPrivateSource() override { return nullptr; }
-    void postToProcess(const KeyEventSource &, qint32, const KeyEvent &) override {}
+    void postToProcess(const KeyEventSource &, qint32, const KeyEvent &) override { }
 };
 
 } // namespace brevito

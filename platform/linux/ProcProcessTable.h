@@ -7,7 +7,7 @@ namespace brevito {
 // The process list read from /proc.
 class ProcProcessTable : public ProcessTable {
 public:
-    explicit ProcProcessTable(QString procRoot = QStringLiteral("/proc")) : m_procRoot(std::move(procRoot)) {}
+    explicit ProcProcessTable(QString procRoot = QStringLiteral("/proc")) : m_procRoot(std::move(procRoot)) { }
 
     QList<qint32> allProcessIds() override;
     std::optional<QString> executablePath(qint32 pid) override;

@@ -88,8 +88,8 @@ SessionSingleInstance::Claim SessionSingleInstance::claim()
 
 bool SessionSingleInstance::activateRunning(int timeoutMs)
 {
-    QDBusMessage request = QDBusMessage::createMethodCall(m_serviceName, objectPath(),
-                                                          u"org.freedesktop.Application"_s, u"Activate"_s);
+    QDBusMessage request =
+        QDBusMessage::createMethodCall(m_serviceName, objectPath(), u"org.freedesktop.Application"_s, u"Activate"_s);
     QVariantMap platformData;
     if (const QString token = qEnvironmentVariable("XDG_ACTIVATION_TOKEN"); !token.isEmpty())
         platformData.insert(u"activation-token"_s, token);

@@ -39,7 +39,8 @@ QCoro::Task<> SystemClock::sleepAsync(double seconds, std::stop_token stop)
     timer.start(timerMilliseconds(seconds));
     // A stop fires the timer early; a call queued after the timer is gone is dropped with it.
     const std::stop_callback wake(stop, [&timer] {
-        QMetaObject::invokeMethod(&timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            &timer, [&timer] { timer.start(0); }, Qt::QueuedConnection);
     });
     auto timedOut = qCoro(timer).waitForTimeout();
     co_await timedOut;

@@ -1,7 +1,7 @@
 #include "platform/linux/XdgAutostartLoginItem.h"
 
-#include "core/platform/Workspace.h"
 #include "core/log/AppIdentity.h"
+#include "core/platform/Workspace.h"
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/XdgPaths.h"
 
@@ -25,8 +25,7 @@ QString entryName() { return AppIdentity::bundleIdentifier() + u".desktop"_s; }
 
 XdgAutostartLoginItem::XdgAutostartLoginItem(Workspace &workspace, QString program)
     : m_workspace(workspace), m_program(std::move(program))
-{
-}
+{ }
 
 QString XdgAutostartLoginItem::entryPath() { return autostartFolder() + u"/"_s + entryName(); }
 
@@ -49,7 +48,8 @@ LoginItemRegistry::Status XdgAutostartLoginItem::status() const
     // GNOME's own switch turns an entry off without hiding it.
     const bool hidden = says(u"Hidden"_s, u"true"_s) || says(u"X-GNOME-Autostart-enabled"_s, u"false"_s);
     const QStringList command = entry->command();
-    const bool ours = !command.isEmpty() && QFileInfo(command.first()).canonicalFilePath() == QFileInfo(m_program).canonicalFilePath();
+    const bool ours = !command.isEmpty()
+        && QFileInfo(command.first()).canonicalFilePath() == QFileInfo(m_program).canonicalFilePath();
     return !hidden && ours ? Status::enabled : Status::notRegistered;
 }
 
@@ -61,8 +61,9 @@ std::optional<QString> XdgAutostartLoginItem::registerItem()
     if (!file.open(QIODevice::WriteOnly))
         return file.errorString();
     file.write((u"[Desktop Entry]\nType=Application\nName=Brevito\n"
-               u"Comment=Shows what you are listening to as your Teams status\n"
-               u"Exec="_s + DesktopEntry::execValue({m_program}) + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s)
+                u"Comment=Shows what you are listening to as your Teams status\n"
+                u"Exec="_s
+                + DesktopEntry::execValue({m_program}) + u"\nTerminal=false\nX-GNOME-Autostart-enabled=true\n"_s)
                    .toUtf8());
     if (!file.commit())
         return file.errorString();

@@ -1,9 +1,9 @@
 #include "platform/linux/XdgWorkspace.h"
 
+#include "core/log/Log.h"
 #include "core/platform/ProcessTable.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsProcesses.h"
-#include "core/log/Log.h"
 #include "platform/linux/DesktopEntry.h"
 
 #include <QDir>
@@ -24,16 +24,14 @@ const QList<XdgWorkspace::KnownApplication> &XdgWorkspace::knownApplications()
          {u"spotify.desktop"_s, u"com.spotify.Client.desktop"_s, u"spotify_spotify.desktop"_s}},
         {TeamsProcesses::bundleIdentifier(),
          {u"teams-for-linux"_s, u"teams"_s},
-         {u"teams-for-linux.desktop"_s, u"com.github.IsmaelMartinez.teams_for_linux.desktop"_s,
-          u"teams.desktop"_s}},
+         {u"teams-for-linux.desktop"_s, u"com.github.IsmaelMartinez.teams_for_linux.desktop"_s, u"teams.desktop"_s}},
     };
     return known;
 }
 
 XdgWorkspace::XdgWorkspace(ProcessTable &processes, std::optional<int> scanIntervalMs, QObject *parent)
     : XdgWorkspace(processes, knownApplications(), scanIntervalMs, parent)
-{
-}
+{ }
 
 XdgWorkspace::XdgWorkspace(ProcessTable &processes, QList<KnownApplication> applications,
                            std::optional<int> scanIntervalMs, QObject *parent)

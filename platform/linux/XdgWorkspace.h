@@ -26,8 +26,7 @@ public:
     static const QList<KnownApplication> &knownApplications();
 
     // Without a scan interval, launches and quits are noticed only by scanNow().
-    explicit XdgWorkspace(ProcessTable &processes, std::optional<int> scanIntervalMs = 2000,
-                          QObject *parent = nullptr);
+    explicit XdgWorkspace(ProcessTable &processes, std::optional<int> scanIntervalMs = 2000, QObject *parent = nullptr);
     // Knowing only these applications.
     XdgWorkspace(ProcessTable &processes, QList<KnownApplication> applications,
                  std::optional<int> scanIntervalMs = 2000, QObject *parent = nullptr);

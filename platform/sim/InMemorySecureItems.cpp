@@ -35,8 +35,7 @@ SecureItemStore::Status InMemorySecureItems::update(const QString &service, cons
     return success;
 }
 
-SecureItemStore::Status InMemorySecureItems::add(const QString &service, const QString &account,
-                                                 const QByteArray &data)
+SecureItemStore::Status InMemorySecureItems::add(const QString &service, const QString &account, const QByteArray &data)
 {
     std::lock_guard guard(m_lock);
     if (const auto status = injected(Operation::add))
@@ -58,18 +57,12 @@ SecureItemStore::Status InMemorySecureItems::remove(const QString &service, cons
 std::optional<QString> InMemorySecureItems::errorMessage(Status status) const
 {
     switch (status) {
-    case success:
-        return u"No error."_s;
-    case itemNotFound:
-        return u"The specified item could not be found in the keychain."_s;
-    case duplicateItem:
-        return u"The specified item already exists in the keychain."_s;
-    case -25308:
-        return u"User interaction is not allowed."_s;
-    case -25291:
-        return u"No keychain is available."_s;
-    default:
-        return std::nullopt;
+    case success: return u"No error."_s;
+    case itemNotFound: return u"The specified item could not be found in the keychain."_s;
+    case duplicateItem: return u"The specified item already exists in the keychain."_s;
+    case -25308: return u"User interaction is not allowed."_s;
+    case -25291: return u"No keychain is available."_s;
+    default: return std::nullopt;
     }
 }
 

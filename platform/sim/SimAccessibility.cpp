@@ -11,7 +11,7 @@ namespace {
 
 class SimObserver : public AXObserver {
 public:
-    SimObserver(SimDesktop &desktop, qint32 pid) : m_desktop(desktop), m_id(desktop.registerObserver(pid)) {}
+    SimObserver(SimDesktop &desktop, qint32 pid) : m_desktop(desktop), m_id(desktop.registerObserver(pid)) { }
     ~SimObserver() override { m_desktop.unregisterObserver(m_id); }
 
     int addNotification(const AXRef &, const QString &notification) override
@@ -52,8 +52,7 @@ std::variant<SimAccessibility::Target, int> SimAccessibility::resolve(const AXRe
     return Target{app, std::move(node)};
 }
 
-template <typename Body>
-auto SimAccessibility::onElement(const AXRef &element, Body body)
+template <typename Body> auto SimAccessibility::onElement(const AXRef &element, Body body)
 {
     using Result = std::invoke_result_t<Body, Target &>;
     std::lock_guard guard(m_desktop.mutex());

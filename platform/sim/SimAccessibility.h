@@ -11,7 +11,7 @@ struct SimNode;
 // The accessibility API of the simulated desktop.
 class SimAccessibility : public AccessibilityApi {
 public:
-    explicit SimAccessibility(SimDesktop &desktop) : m_desktop(desktop) {}
+    explicit SimAccessibility(SimDesktop &desktop) : m_desktop(desktop) { }
 
     bool isProcessTrusted() override;
     bool requestTrust() override;
@@ -32,8 +32,7 @@ private:
     // The live node behind a reference, or the error code a real call would give.
     std::variant<Target, int> resolve(const AXRef &element);
     // Runs body on the live node under the desktop's lock, or answers with the error.
-    template <typename Body>
-    auto onElement(const AXRef &element, Body body);
+    template <typename Body> auto onElement(const AXRef &element, Body body);
 
     SimDesktop &m_desktop;
 };

@@ -73,6 +73,6 @@ int SimAccessibleApp::performAction(SimNode &, const QString &) { return AXError
 
 void SimAccessibleApp::receiveKey(const KeyEvent &event) { m_receivedKeys.append(event); }
 
-void SimAccessibleApp::catchUp(TimePoint) {}
+void SimAccessibleApp::catchUp(TimePoint) { }
 
 } // namespace brevito

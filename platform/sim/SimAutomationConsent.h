@@ -8,7 +8,7 @@ namespace brevito {
 // The automation consent of the simulated desktop.
 class SimAutomationConsent : public AutomationConsent {
 public:
-    explicit SimAutomationConsent(SimDesktop &desktop) : m_desktop(desktop) {}
+    explicit SimAutomationConsent(SimDesktop &desktop) : m_desktop(desktop) { }
 
     int determinePermission(const QString &bundleIdentifier, bool askUserIfNeeded) override
     {

@@ -57,7 +57,8 @@ qint32 SimDesktop::startProcess(Process process)
 void SimDesktop::endProcess(qint32 pid)
 {
     std::lock_guard guard(m_mutex);
-    const auto it = std::find_if(m_processes.begin(), m_processes.end(), [pid](const Process &p) { return p.pid == pid; });
+    const auto it =
+        std::find_if(m_processes.begin(), m_processes.end(), [pid](const Process &p) { return p.pid == pid; });
     if (it == m_processes.end())
         return;
     const Process ended = *it;

@@ -52,7 +52,7 @@ public:
 
     using ApplicationListener = std::function<void(const RunningApplication &, bool launched)>;
 
-    explicit SimDesktop(Clock &clock) : m_clock(clock) {}
+    explicit SimDesktop(Clock &clock) : m_clock(clock) { }
 
     Clock &clock() const { return m_clock; }
     std::recursive_mutex &mutex() const { return m_mutex; }

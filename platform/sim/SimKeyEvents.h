@@ -10,7 +10,7 @@ class SimDesktop;
 // posted to, whatever is frontmost.
 class SimKeyEvents : public KeyEventPoster {
 public:
-    explicit SimKeyEvents(SimDesktop &desktop) : m_desktop(desktop) {}
+    explicit SimKeyEvents(SimDesktop &desktop) : m_desktop(desktop) { }
 
     // When false, no event source can be created.
     void setSourcesAvailable(bool available) { m_sourcesAvailable = available; }

@@ -12,7 +12,7 @@ class SimAccessibleApp;
 // owned by their parent; a reference to a removed node goes stale, as a real
 // element of a closed surface does.
 struct SimNode : std::enable_shared_from_this<SimNode> {
-    explicit SimNode(SimAccessibleApp &owner) : app(&owner) {}
+    explicit SimNode(SimAccessibleApp &owner) : app(&owner) { }
 
     SimAccessibleApp *app;
     // Plain values only (string, number, boolean); children are kept apart.
@@ -39,9 +39,10 @@ struct SimNode : std::enable_shared_from_this<SimNode> {
 // What the simulated accessibility API hands out as an element reference.
 struct SimElementHandle : AXElementHandle {
     // An application element, looked up by pid on every call.
-    explicit SimElementHandle(qint32 processId) : pid(processId), isApplication(true) {}
+    explicit SimElementHandle(qint32 processId) : pid(processId), isApplication(true) { }
     SimElementHandle(qint32 processId, std::weak_ptr<SimNode> element)
-        : pid(processId), isApplication(false), node(std::move(element)) {}
+        : pid(processId), isApplication(false), node(std::move(element))
+    { }
 
     qint32 pid;
     bool isApplication;

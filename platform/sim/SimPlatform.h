@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/platform/Platform.h"
 #include "core/log/QtLogBackend.h"
+#include "core/platform/Platform.h"
 #include "platform/sim/InMemoryDefaults.h"
 #include "platform/sim/InMemorySecureItems.h"
 #include "platform/sim/SimAccessibility.h"
@@ -18,8 +18,7 @@ namespace brevito {
 
 // The whole simulated desktop with every port's adapter, on the given clock:
 // the virtual one for tests, a real one for the demo.
-template <typename ClockType>
-struct BasicSimPlatform {
+template <typename ClockType> struct BasicSimPlatform {
     ClockType clock;
     InMemoryDefaults defaults;
     QtLogBackend log;
@@ -35,7 +34,8 @@ struct BasicSimPlatform {
 
     Platform platform()
     {
-        return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems, loginItems};
+        return {clock,     defaults, log,     accessibility, keys,      workspace,
+                processes, scripts,  consent, secureItems,   loginItems};
     }
 };
 

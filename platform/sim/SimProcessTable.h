@@ -8,7 +8,7 @@ class SimDesktop;
 
 class SimProcessTable : public ProcessTable {
 public:
-    explicit SimProcessTable(SimDesktop &desktop) : m_desktop(desktop) {}
+    explicit SimProcessTable(SimDesktop &desktop) : m_desktop(desktop) { }
 
     QList<qint32> allProcessIds() override;
     std::optional<QString> executablePath(qint32 pid) override;

@@ -58,7 +58,8 @@ void SimTeams::attachScripts(SimScriptHost &scripts)
 
 bool SimTeams::isInForeground() const
 {
-    const bool anyShown = std::any_of(m_windows.cbegin(), m_windows.cend(), [](const Window &w) { return !w.minimized; });
+    const bool anyShown =
+        std::any_of(m_windows.cbegin(), m_windows.cend(), [](const Window &w) { return !w.minimized; });
     return anyShown && m_pid && m_desktop.frontmostPid() == m_pid;
 }
 

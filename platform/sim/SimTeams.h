@@ -30,9 +30,9 @@ struct SimTeamsOptions {
 // window with a web area of ordinary page elements and the profile button;
 // the profile menu (modal: while open, the rest of the page is hidden) with
 // the status readout and the edit / delete / set controls; the status editor
-// with compose box, counter, message checkbox, clear-after pop-up and Done. It reacts to presses, focus and keys as Teams
-// does, keeps the account's status across restarts, and can be told to
-// misbehave. Every method is safe to call from any thread.
+// with compose box, counter, message checkbox, clear-after pop-up and Done. It reacts to presses, focus and keys as
+// Teams does, keeps the account's status across restarts, and can be told to misbehave. Every method is safe to call
+// from any thread.
 class SimTeams : public SimAccessibleApp {
 public:
     using Control = SimTeamsControl;

@@ -11,10 +11,7 @@ namespace brevito {
 
 namespace {
 
-void removeChild(SimNode &parent, const std::shared_ptr<SimNode> &child)
-{
-    parent.children.removeAll(child);
-}
+void removeChild(SimNode &parent, const std::shared_ptr<SimNode> &child) { parent.children.removeAll(child); }
 
 } // namespace
 

@@ -49,9 +49,7 @@ void SimTeams::activate(SimNode &target)
         m_status.reset();
         showMenuContent();
         break;
-    case Control::showWhenMessagedCheckbox:
-        m_showWhenMessaged = !m_showWhenMessaged;
-        break;
+    case Control::showWhenMessagedCheckbox: m_showWhenMessaged = !m_showWhenMessaged; break;
     case Control::clearAfterPopup:
         if (m_open.contains(Surface::clearAfterMenu))
             close(Surface::clearAfterMenu);
@@ -67,8 +65,7 @@ void SimTeams::activate(SimNode &target)
         if (m_open.contains(Surface::editor))
             commit();
         break;
-    default:
-        break;
+    default: break;
     }
     refresh();
 }

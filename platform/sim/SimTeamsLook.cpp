@@ -21,10 +21,8 @@ bool isPressable(SimTeamsControl control)
     case C::showWhenMessagedCheckbox:
     case C::clearAfterPopup:
     case C::clearAfterOption:
-    case C::doneButton:
-        return true;
-    default:
-        return false;
+    case C::doneButton: return true;
+    default: return false;
     }
 }
 
@@ -80,13 +78,15 @@ void dress(SimNode &target, SimTeamsControl which, Variant variant, const Values
         target.set(u"AXDOMIdentifier"_s, pick(u"status-note-compose"_s, u"status-note-editor"_s));
         target.set(u"AXDescription"_s, pick(composeHint, u"Status note"_s));
         target.set(u"AXPlaceholderValue"_s, pick(composeHint, u"Status note"_s));
-        target.set(u"AXValue"_s, values.compose.isEmpty() && values.composeShowsPlaceholder
-                                     ? pick(composeHint, u"Status note"_s)
-                                     : values.compose);
+        target.set(u"AXValue"_s,
+                   values.compose.isEmpty() && values.composeShowsPlaceholder ? pick(composeHint, u"Status note"_s)
+                                                                              : values.compose);
         break;
     case SimTeamsControl::characterCounter:
         target.set(u"AXRole"_s, u"AXStaticText"_s);
-        target.set(u"AXValue"_s, QString(QString::number(UnicodeText::characterCount(values.compose)) % pick(u" / 280"_s, u" of 280"_s)));
+        target.set(
+            u"AXValue"_s,
+            QString(QString::number(UnicodeText::characterCount(values.compose)) % pick(u" / 280"_s, u" of 280"_s)));
         break;
     case SimTeamsControl::showWhenMessagedCheckbox:
         target.set(u"AXRole"_s, u"AXCheckBox"_s);
@@ -96,7 +96,8 @@ void dress(SimNode &target, SimTeamsControl which, Variant variant, const Values
         break;
     case SimTeamsControl::clearAfterPopup:
         target.set(u"AXRole"_s, u"AXPopUpButton"_s);
-        target.set(u"AXTitle"_s, QString(pick(u"Clear status message after "_s, u"Expires after "_s) % values.clearAfter));
+        target.set(u"AXTitle"_s,
+                   QString(pick(u"Clear status message after "_s, u"Expires after "_s) % values.clearAfter));
         break;
     case SimTeamsControl::clearAfterOption:
         target.set(u"AXRole"_s, u"AXMenuItem"_s);

@@ -74,14 +74,14 @@ void SimTeams::dress(SimNode &target) const
     if (target.tag < 0)
         return;
     const auto which = static_cast<Control>(target.tag);
-    const auto variant = m_missing.contains(which)   ? SimTeamsLook::Variant::missing
-                         : m_renamed.contains(which) ? SimTeamsLook::Variant::renamed
-                                                     : SimTeamsLook::Variant::normal;
+    const auto variant = m_missing.contains(which) ? SimTeamsLook::Variant::missing
+        : m_renamed.contains(which)                ? SimTeamsLook::Variant::renamed
+                                                   : SimTeamsLook::Variant::normal;
     const bool expanded = m_open.contains(Surface::profileMenu) || m_pending.contains(Surface::profileMenu);
     const auto menuExpanded = m_profileButtonReportsExpanded ? std::optional(expanded) : std::nullopt;
-    SimTeamsLook::dress(target, which, variant,
-                        {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter, menuExpanded,
-                         m_composeShowsPlaceholder});
+    SimTeamsLook::dress(
+        target, which, variant,
+        {readoutShown(), m_compose, m_showWhenMessaged, m_clearAfter, menuExpanded, m_composeShowsPlaceholder});
 }
 
 void SimTeams::dressAll(SimNode &root) const

@@ -8,14 +8,15 @@ namespace brevito {
 
 SimWorkspace::SimWorkspace(SimDesktop &desktop, QObject *parent) : Workspace(parent), m_desktop(desktop)
 {
-    m_desktop.addApplicationListener([self = QPointer<SimWorkspace>(this)](const RunningApplication &app, bool launched) {
-        if (!self)
-            return;
-        if (launched)
-            Q_EMIT self->applicationLaunched(app);
-        else
-            Q_EMIT self->applicationTerminated(app);
-    });
+    m_desktop.addApplicationListener(
+        [self = QPointer<SimWorkspace>(this)](const RunningApplication &app, bool launched) {
+            if (!self)
+                return;
+            if (launched)
+                Q_EMIT self->applicationLaunched(app);
+            else
+                Q_EMIT self->applicationTerminated(app);
+        });
 }
 
 QList<RunningApplication> SimWorkspace::runningApplications(const QString &bundleIdentifier)

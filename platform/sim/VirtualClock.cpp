@@ -41,7 +41,8 @@ QCoro::Task<bool> VirtualClock::waitForDeadline(TimePoint deadline, std::stop_to
         // goes (with the clock, maybe) never touches the clock again.
         const std::stop_callback stopped(stop, [this, &wake] {
             forgetDeadline(&wake);
-            QMetaObject::invokeMethod(&wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &wake, [&wake] { wake.start(0); }, Qt::QueuedConnection);
         });
         auto fired = qCoro(wake).waitForTimeout();
         co_await fired;
@@ -92,7 +93,8 @@ void VirtualClock::advance(double seconds)
         for (const auto &waiter : std::as_const(m_deadlines)) {
             if (waiter.deadline <= m_now) {
                 QTimer *wake = waiter.wake;
-                QMetaObject::invokeMethod(wake, [wake] { wake->start(0); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    wake, [wake] { wake->start(0); }, Qt::QueuedConnection);
             }
         }
     }

@@ -13,7 +13,7 @@ namespace brevito {
 // long waits cost no real time. Safe to use from several threads.
 class VirtualClock : public Clock {
 public:
-    explicit VirtualClock(TimePoint start = defaultStart()) : m_now(start) {}
+    explicit VirtualClock(TimePoint start = defaultStart()) : m_now(start) { }
 
     // A fixed, recognisable start: 2026-01-01 00:00:00 UTC.
     static TimePoint defaultStart() { return TimePoint(std::chrono::seconds(1767225600)); }

@@ -1,7 +1,7 @@
 #include "app/BrevitoApplication.h"
 #include "app/OnboardingWindowController.h"
-#include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
+#include "core/coordinator/PresenceCoordinator.h"
 #include "core/settings/AppSettings.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/CoordinatorFixture.h"
@@ -51,8 +51,8 @@ private Q_SLOTS:
         application.launch();
         QVERIFY(CoordinatorFixture::runUntil([&] { return log.texts(u"app"_s).contains(logged); }));
         QCOMPARE(log.texts(u"app"_s).first(),
-                 u"Brevito started \u2014 accessibility granted: %1, Teams running: false"_s.arg(
-                     trusted ? u"true"_s : u"false"_s));
+                 u"Brevito started \u2014 accessibility granted: %1, Teams running: false"_s.arg(trusted ? u"true"_s
+                                                                                                         : u"false"_s));
         QCOMPARE(application.onboarding().window() && application.onboarding().window()->isVisible(), shown);
         // A third of a second of the clock, not of real time.
         QVERIFY(secondsBetween(VirtualClock::defaultStart(), sim.clock.now()) >= 0.3);

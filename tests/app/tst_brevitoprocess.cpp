@@ -91,8 +91,7 @@ private Q_SLOTS:
         const QDate tomorrow = QDate::currentDate().addDays(1);
         graph.setExpiry(QJsonObject{{u"dateTime"_s, QString(tomorrow.toString(Qt::ISODate) + u"T17:00:00.0000000"_s)},
                                     {u"timeZone"_s, u"Pacific Standard Time"_s}});
-        const QDateTime userExpiry =
-            QDateTime(tomorrow, QTime(17, 0), QTimeZone("America/Los_Angeles")).toUTC();
+        const QDateTime userExpiry = QDateTime(tomorrow, QTime(17, 0), QTimeZone("America/Los_Angeles")).toUTC();
         ConnectProxy proxy;
         QTemporaryDir config;
         QUrl graphURL = graph.url();
@@ -118,7 +117,8 @@ private Q_SLOTS:
         DesktopSecretItems items(clock);
         const TimePoint inAnHour = std::chrono::system_clock::now() + std::chrono::hours(1);
         KeychainStore(items, MicrosoftAuth::keychainService())
-            .setValue(OAuthTokens{access, refresh, inAnHour, u"Presence.ReadWrite"_s}, MicrosoftAuth::keychainAccount());
+            .setValue(OAuthTokens{access, refresh, inAnHour, u"Presence.ReadWrite"_s},
+                      MicrosoftAuth::keychainAccount());
 
         QDir().mkpath(config.path() + u"/brevito"_s);
         QFile defaults(config.path() + u"/brevito/defaults.json"_s);
@@ -131,18 +131,20 @@ private Q_SLOTS:
         start(brevito, *m_bus, config, settings);
         QVERIFY(brevito.waitForStarted());
 
-        const bool shown = CoordinatorFixture::runUntil(
-            [&] { return graph.message() == u"\u266A Dreams by Fleetwood Mac"_s; }, 60000);
+        const bool shown =
+            CoordinatorFixture::runUntil([&] { return graph.message() == u"\u266A Dreams by Fleetwood Mac"_s; }, 60000);
         // Playback stops: the user's message comes back with its own expiry.
         player.set(u"Stopped"_s);
-        const bool givenBack = shown && CoordinatorFixture::runUntil([&] { return graph.message() == u"In a meeting"_s; }, 60000);
+        const bool givenBack =
+            shown && CoordinatorFixture::runUntil([&] { return graph.message() == u"In a meeting"_s; }, 60000);
         brevito.terminate();
         brevito.waitForFinished(10000);
         const QByteArray output = brevito.readAll();
         QVERIFY2(shown, output.constData());
         QVERIFY2(givenBack, output.constData());
-        QCOMPARE(graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, userExpiry.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
-                                                           {u"timeZone"_s, u"UTC"_s}}));
+        QCOMPARE(graph.expiry(),
+                 std::optional(QJsonObject{{u"dateTime"_s, userExpiry.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
+                                           {u"timeZone"_s, u"UTC"_s}}));
         for (const QString &secret : graph.secretsIssued())
             QVERIFY2(!output.contains(secret.toUtf8()), "a token reached the program's output");
         const QByteArray origin = "graph.test:" + QByteArray::number(graph.url().port());
@@ -165,7 +167,8 @@ private Q_SLOTS:
         const bool registered = CoordinatorFixture::runUntil([&] { return !host.items().isEmpty(); }, 30000);
         QVERIFY2(registered, brevito.readAll().constData());
         const QString item = host.items().constFirst();
-        QCOMPARE(host.menuLabels(item), (QStringList{u"Open Brevito"_s, u"Sync Spotify to Teams"_s, u"Settings\u2026"_s, u"Quit"_s}));
+        QCOMPARE(host.menuLabels(item),
+                 (QStringList{u"Open Brevito"_s, u"Sync Spotify to Teams"_s, u"Settings\u2026"_s, u"Quit"_s}));
         QVERIFY(host.clickMenuEntry(item, u"Quit"_s));
         QVERIFY2(brevito.waitForFinished(20000), brevito.readAll().constData());
         QCOMPARE(brevito.exitStatus(), QProcess::NormalExit);
@@ -181,10 +184,12 @@ private Q_SLOTS:
         start(brevito, *m_bus, config, {{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, display.name()}});
         QVERIFY(brevito.waitForStarted());
         QByteArray output;
-        QVERIFY(CoordinatorFixture::runUntil([&] {
-            output += brevito.readAll();
-            return output.contains("setup check");
-        }, 30000));
+        QVERIFY(CoordinatorFixture::runUntil(
+            [&] {
+                output += brevito.readAll();
+                return output.contains("setup check");
+            },
+            30000));
 
         FakeStatusNotifierHost host(m_bus->address());
         QVERIFY(host.isOnBus());
@@ -215,13 +220,16 @@ private Q_SLOTS:
         QVERIFY(second.waitForFinished(30000));
         const QByteArray said = second.readAll();
         QCOMPARE(second.exitCode(), 0);
-        QVERIFY2(said.contains("Brevito is already running; it was asked to bring its window forward."), said.constData());
+        QVERIFY2(said.contains("Brevito is already running; it was asked to bring its window forward."),
+                 said.constData());
 
         QByteArray output;
-        const bool broughtForward = CoordinatorFixture::runUntil([&] {
-            output += first.readAll();
-            return output.contains("another launch asked for Brevito; bringing its window forward");
-        }, 30000);
+        const bool broughtForward = CoordinatorFixture::runUntil(
+            [&] {
+                output += first.readAll();
+                return output.contains("another launch asked for Brevito; bringing its window forward");
+            },
+            30000);
         QCOMPARE(first.state(), QProcess::Running);
         first.terminate();
         first.waitForFinished(10000);

@@ -108,7 +108,8 @@ private Q_SLOTS:
         if (onLinux)
             QVERIFY2(facts.isEmpty(), qPrintable(facts.join(u"\n"_s)));
         else
-            QVERIFY(facts.contains(u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s));
+            QVERIFY(facts.contains(
+                u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s));
         QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));
     }
 
@@ -185,16 +186,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("title");
         QTest::addColumn<AppState::Severity>("severity");
         const auto notRunning = AppState::of(AppState::Kind::teamsNotRunning);
-        QTest::newRow("macOS, Teams app") << false << StatusTargetKind::teamsApp << notRunning
-                                          << u"Teams not running"_s << AppState::Severity::warning;
+        QTest::newRow("macOS, Teams app") << false << StatusTargetKind::teamsApp << notRunning << u"Teams not running"_s
+                                          << AppState::Severity::warning;
         QTest::newRow("Linux, Teams app") << true << StatusTargetKind::teamsApp << notRunning
                                           << u"Teams app out of reach"_s << AppState::Severity::idle;
         QTest::newRow("Linux, Teams app, selectors")
             << true << StatusTargetKind::teamsApp << AppState::teamsSelectorsChanged(u"doneButton"_s)
             << u"Teams app out of reach"_s << AppState::Severity::idle;
-        QTest::newRow("Linux, Teams app, source") << true << StatusTargetKind::teamsApp
-                                                  << AppState::of(AppState::Kind::spotifyDisconnected)
-                                                  << u"Spotify not connected"_s << AppState::Severity::error;
+        QTest::newRow("Linux, Teams app, source")
+            << true << StatusTargetKind::teamsApp << AppState::of(AppState::Kind::spotifyDisconnected)
+            << u"Spotify not connected"_s << AppState::Severity::error;
         QTest::newRow("Linux, account") << true << StatusTargetKind::microsoft365
                                         << AppState::microsoftGraphUnreachable(u"offline"_s)
                                         << AppState::microsoftGraphUnreachable(u"offline"_s).title()
@@ -223,7 +224,8 @@ private Q_SLOTS:
         window.render(snapshot);
         QCOMPARE(window.findChild<QLabel *>(u"stateTitle"_s)->text(), title);
         const QString detail = window.findChild<QLabel *>(u"detail"_s)->text();
-        QCOMPARE(detail.contains(u"Start Microsoft Teams"_s), state.kind() == AppState::Kind::teamsNotRunning && !onLinux);
+        QCOMPARE(detail.contains(u"Start Microsoft Teams"_s),
+                 state.kind() == AppState::Kind::teamsNotRunning && !onLinux);
     }
 };
 

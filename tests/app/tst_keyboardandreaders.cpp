@@ -10,10 +10,10 @@
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/LogCapture.h"
 
-#include <QAccessible>
-#include <QRegularExpression>
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QGroupBox>
+#include <QRegularExpression>
 #include <QScrollArea>
 #include <QTabBar>
 #include <QTest>
@@ -75,7 +75,8 @@ private Q_SLOTS:
             [&] { return application.onboarding().window() && application.onboarding().window()->isVisible(); }));
         application.showSettings();
 
-        QStringList unnamed = unnamedControls(application.onboarding().window()) + unnamedControls(&application.window());
+        QStringList unnamed =
+            unnamedControls(application.onboarding().window()) + unnamedControls(&application.window());
         SettingsWindow &settings = application.settingsWindow();
         for (int tab = 0; tab < settings.count(); ++tab) {
             settings.setCurrentIndex(tab);

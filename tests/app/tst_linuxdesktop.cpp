@@ -1,9 +1,9 @@
 // The program's composition for this Linux desktop, on a private session bus
 // with a fake media player and a temporary configuration folder.
 #include "app/LinuxDesktop.h"
+#include "core/app/AppEnvironment.h"
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/graph/GraphError.h"
-#include "core/app/AppEnvironment.h"
 #include "core/settings/AppSettings.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeMprisPlayer.h"

@@ -1,15 +1,15 @@
 #include "app/MenuBarWindow.h"
 #include "app/WidgetParts.h"
-#include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
-#include "core/settings/AppSettings.h"
 #include "core/app/LoginItemService.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/settings/AppSettings.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
-#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MicrosoftConfigured.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -52,11 +52,7 @@ struct WindowFixture {
         environment.reset();
     }
 
-    template <typename T = QWidget>
-    T *find(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
+    template <typename T = QWidget> T *find(const QString &name) const { return window->findChild<T *>(name); }
     bool shown(const QString &name) const { return find(name) && find(name)->isVisibleTo(window.get()); }
     QString text(const QString &name) const { return find<QLabel>(name)->text(); }
 
@@ -98,10 +94,10 @@ private Q_SLOTS:
     void withTheAccountTheWindowSaysWhatTeamsShows_data()
     {
         QTest::addColumn<AppState>("state");
-        QTest::addColumn<QString>("seen");     // "-": nothing seen yet; empty: no message
+        QTest::addColumn<QString>("seen"); // "-": nothing seen yet; empty: no message
         QTest::addColumn<QString>("rendered"); // empty: none
         QTest::addColumn<QString>("caption");
-        QTest::addColumn<QString>("line");     // empty: not shown
+        QTest::addColumn<QString>("line"); // empty: not shown
         const QString track = u"\u266A Dreams"_s;
         const AppState ready = AppState::of(AppState::Kind::ready);
         const AppState recovering = AppState::of(AppState::Kind::recovering);
@@ -130,8 +126,8 @@ private Q_SLOTS:
         f.environment->settings().setStatusTarget(StatusTargetKind::microsoft365);
         MenuBarSnapshot snapshot = f.snapshot(state);
         if (seen != u"-")
-            snapshot.lastSeen = PresenceCoordinator::SeenStatus{seen.isEmpty() ? std::nullopt : std::optional(seen),
-                                                                snapshot.now};
+            snapshot.lastSeen =
+                PresenceCoordinator::SeenStatus{seen.isEmpty() ? std::nullopt : std::optional(seen), snapshot.now};
         snapshot.renderedStatus = rendered.isEmpty() ? std::nullopt : std::optional(rendered);
         f.window->render(snapshot);
         const QString at = QLocale().toString(

@@ -1,7 +1,7 @@
 #include "app/OnboardingView.h"
 #include "app/OnboardingWindowController.h"
-#include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
+#include "core/coordinator/PresenceCoordinator.h"
 #include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/sim/SimPlatform.h"
@@ -9,8 +9,8 @@
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
-#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MicrosoftConfigured.h"
 
 #include <QLabel>
 #include <QPushButton>
@@ -50,11 +50,7 @@ struct SetupFixture {
     }
 
     QWidget *window() const { return controller.window(); }
-    template <typename T = QWidget>
-    T *find(const QString &name) const
-    {
-        return window()->findChild<T *>(name);
-    }
+    template <typename T = QWidget> T *find(const QString &name) const { return window()->findChild<T *>(name); }
     bool shown(const QString &name) const { return find(name)->isVisibleTo(window()); }
     void check()
     {

@@ -1,7 +1,7 @@
 #include "app/PermissionsTab.h"
 #include "app/SettingsWindow.h"
-#include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
+#include "core/coordinator/PresenceCoordinator.h"
 #include "core/settings/AppSettings.h"
 #include "platform/sim/SimPlatform.h"
 #include "tests/support/LogCapture.h"
@@ -12,9 +12,9 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QSlider>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSlider>
 #include <QTest>
 #include <QTextCursor>
 
@@ -41,11 +41,7 @@ struct SettingsFixture {
         environment.reset();
     }
     AppSettings &settings() const { return environment->settings(); }
-    template <typename T = QWidget>
-    T *find(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
+    template <typename T = QWidget> T *find(const QString &name) const { return window->findChild<T *>(name); }
     bool shown(const QString &name) const { return find(name)->isVisibleTo(window.get()); }
     QString text(const QString &name) const { return find<QLabel>(name)->text(); }
 };
@@ -65,15 +61,16 @@ private Q_SLOTS:
         environment.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
         QStringList there{u"org.mpris.MediaPlayer2.mpv.instance42"_s, u"org.mpris.MediaPlayer2.vlc"_s};
         QString preferred = u"org.mpris.MediaPlayer2.spotify"_s;
-        SettingsWindow window(environment, MediaPlayerPreference{[&] { return there; }, [&] { return preferred; },
-                                                                 [&](const QString &player) { preferred = player; }});
+        SettingsWindow window(environment,
+                              MediaPlayerPreference{[&] { return there; }, [&] { return preferred; },
+                                                    [&](const QString &player) { preferred = player; }});
         window.show();
         auto *picker = window.findChild<QComboBox *>(u"playerPicker"_s);
         QStringList offered;
         for (int i = 0; i < picker->count(); ++i)
             offered << picker->itemText(i);
-        QCOMPARE(offered, (QStringList{u"Whichever is playing"_s, u"mpv.instance42"_s, u"vlc"_s,
-                                       u"spotify (not running)"_s}));
+        QCOMPARE(offered,
+                 (QStringList{u"Whichever is playing"_s, u"mpv.instance42"_s, u"vlc"_s, u"spotify (not running)"_s}));
         QCOMPARE(picker->currentText(), u"spotify (not running)"_s);
 
         picker->setCurrentIndex(2);

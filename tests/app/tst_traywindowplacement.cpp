@@ -21,12 +21,13 @@ private Q_SLOTS:
         QTest::addColumn<Kind>("kind");
         QTest::addColumn<std::optional<QPoint>>("topLeft");
         // A 1280×800 screen with a 30 px panel at the top; the window is 320×400.
-        QTest::newRow("XEmbed, top panel: below the icon")
-            << false << QRect(1000, 4, 22, 22) << QPoint(1010, 10) << Kind::besideIcon << std::optional(QPoint(850, 30));
+        QTest::newRow("XEmbed, top panel: below the icon") << false << QRect(1000, 4, 22, 22) << QPoint(1010, 10)
+                                                           << Kind::besideIcon << std::optional(QPoint(850, 30));
         QTest::newRow("XEmbed, icon at the right edge: kept inside")
-            << false << QRect(1256, 4, 22, 22) << QPoint(1260, 10) << Kind::besideIcon << std::optional(QPoint(960, 30));
-        QTest::newRow("XEmbed, bottom panel: above the icon")
-            << false << QRect(600, 776, 22, 22) << QPoint(610, 790) << Kind::besideIcon << std::optional(QPoint(450, 372));
+            << false << QRect(1256, 4, 22, 22) << QPoint(1260, 10) << Kind::besideIcon
+            << std::optional(QPoint(960, 30));
+        QTest::newRow("XEmbed, bottom panel: above the icon") << false << QRect(600, 776, 22, 22) << QPoint(610, 790)
+                                                              << Kind::besideIcon << std::optional(QPoint(450, 372));
         QTest::newRow("SNI, click at the top right: window down and to the left")
             << false << QRect() << QPoint(1200, 35) << Kind::atPointer << std::optional(QPoint(880, 35));
         QTest::newRow("SNI, click at the bottom left: window up and to the right")

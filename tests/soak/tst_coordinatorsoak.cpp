@@ -6,9 +6,9 @@
 // the stored ownership matches the coordinator's, and that the user's own
 // status comes back once playback has stayed away long enough on a healthy Teams. A failure prints the seed; set
 // BRV_SOAK_SEED to replay it (and BRV_SOAK_TICKS to change the length).
+#include "core/log/Log.h"
 #include "core/presence/PresenceSourceError.h"
 #include "core/presence/UnicodeSanitizer.h"
-#include "core/log/Log.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/SoakRun.h"
 
@@ -16,8 +16,8 @@
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QRandomGenerator>
-#include <QThread>
 #include <QTest>
+#include <QThread>
 #include <atomic>
 #include <cstdio>
 #include <mutex>
@@ -36,19 +36,19 @@ constexpr double settleTime = grace + 300 + 120;
 
 qsizetype threadCount() { return QDir(u"/proc/self/task"_s).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); }
 
-const QStringList tracks{u"Dreams"_s, u"The Chain"_s, u"Landslide"_s, u"Rhiannon"_s, u"Everywhere"_s,
-                         u"Gypsy"_s, u"Sara"_s, u"Tusk"_s, u"Side A\nTrack 1"_s};
+const QStringList tracks{u"Dreams"_s, u"The Chain"_s, u"Landslide"_s, u"Rhiannon"_s,       u"Everywhere"_s,
+                         u"Gypsy"_s,  u"Sara"_s,      u"Tusk"_s,      u"Side A\nTrack 1"_s};
 const QStringList userStatuses{u"In a meeting"_s, u"Lunch"_s, u"Focus time"_s, u"Out sick \U0001F912"_s,
                                u"Back at 3"_s};
 const QList<Control> renamable{Control::profileButton, Control::editStatusButton, Control::composeBox,
-                               Control::doneButton, Control::statusReadout, Control::deleteStatusButton};
+                               Control::doneButton,    Control::statusReadout,    Control::deleteStatusButton};
 
 // What the world does while Teams is being driven: on the automation's own
 // thread, as a control is activated. Guarded by its own lock, taken inside
 // the desktop's and never the other way round.
 class MidOperation {
 public:
-    MidOperation(CoordinatorFixture &fixture, quint32 seed) : f(fixture), rng(seed) {}
+    MidOperation(CoordinatorFixture &fixture, quint32 seed) : f(fixture), rng(seed) { }
 
     struct Happened {
         std::optional<std::optional<QString>> handEdit; // the status the user typed, if any
@@ -98,8 +98,9 @@ private:
         // Opening the editor comes after the write's read of Teams and before its commit.
         if ((control == Control::editStatusButton || control == Control::setStatusItem) && roll < 0.05
             && m_handEditsAllowed) {
-            const std::optional<QString> status =
-                roll < 0.005 ? std::nullopt : std::optional<QString>(userStatuses[rng.bounded(int(userStatuses.size()))]);
+            const std::optional<QString> status = roll < 0.005
+                ? std::nullopt
+                : std::optional<QString>(userStatuses[rng.bounded(int(userStatuses.size()))]);
             f.teams.setStatusMessage(status);
             m_happened.handEdit = status;
         } else if (control == Control::doneButton && roll < 0.08) {
@@ -107,7 +108,8 @@ private:
             f.teams.setControlRenamed(Control::statusReadout, true);
         }
         if (control == Control::doneButton)
-            m_happened.storedAtDone = f.sim.defaults.storedValues(); else if (roll > 0.995) {
+            m_happened.storedAtDone = f.sim.defaults.storedValues();
+        else if (roll > 0.995) {
             f.teams.quit();
             m_happened.teamsQuit = true;
         } else if (roll > 0.99) {
@@ -129,7 +131,8 @@ private:
             m_happened.upset = true;
         } else if (roll > 0.96 && coordinator) {
             // The player announces a change while the write runs: another tick follows it at once.
-            QMetaObject::invokeMethod(coordinator, [coordinator] { coordinator->pollNow(); }, Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                coordinator, [coordinator] { coordinator->pollNow(); }, Qt::QueuedConnection);
         }
     }
 
@@ -146,7 +149,8 @@ private:
 // between ticks; MidOperation adds those that strike during a Teams operation.
 class World {
 public:
-    World(CoordinatorFixture &fixture, quint32 seed) : midOperation(fixture, seed + 1), f(fixture), rng(seed), m_seed(seed)
+    World(CoordinatorFixture &fixture, quint32 seed)
+        : midOperation(fixture, seed + 1), f(fixture), rng(seed), m_seed(seed)
     {
         m_sources = {f.source, std::make_shared<ScriptedSource>(f.sim.clock, PresenceSourceKind::spotifyWebAPI)};
     }
@@ -174,8 +178,8 @@ public:
             return;
         // Now and then the app dies as Teams saves its text, after nothing else has touched Teams.
         if (storedAtDone && !c().isBusy() && chance(0.01)) {
-            QMetaObject::invokeMethod(&m_ticks, [this, stored = *storedAtDone] { dieAndStartAgain(stored); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                &m_ticks, [this, stored = *storedAtDone] { dieAndStartAgain(stored); }, Qt::QueuedConnection);
             return;
         }
         change();
@@ -196,7 +200,8 @@ public:
     void fail(const QString &what)
     {
         if (failure.isEmpty())
-            failure = u"tick %1 (%2 s): %3 [replay with BRV_SOAK_SEED=%4]"_s.arg(ticks).arg(f.now()).arg(what).arg(m_seed);
+            failure =
+                u"tick %1 (%2 s): %3 [replay with BRV_SOAK_SEED=%4]"_s.arg(ticks).arg(f.now()).arg(what).arg(m_seed);
     }
 
     bool relaunchDue() const { return m_relaunchApp; }
@@ -242,14 +247,13 @@ private:
     PresenceCoordinator &c() { return *f.coordinator; }
     double now() const { return f.now(); }
     bool chance(double p) { return rng.generateDouble() < p; }
-    template <typename T>
-    const T &pick(const QList<T> &list) { return list[rng.bounded(int(list.size()))]; }
+    template <typename T> const T &pick(const QList<T> &list) { return list[rng.bounded(int(list.size()))]; }
 
     bool teamsHealthy() const
     {
-        return f.teams.isRunning() && !f.teams.windows().isEmpty() && f.teams.windows().first().title == SimTeams::mainWindowTitle()
-            && !f.teams.windows().first().minimized && m_renamed.isEmpty() && !m_treeHidden && !m_userInTeams
-            && m_moods.isEmpty();
+        return f.teams.isRunning() && !f.teams.windows().isEmpty()
+            && f.teams.windows().first().title == SimTeams::mainWindowTitle() && !f.teams.windows().first().minimized
+            && m_renamed.isEmpty() && !m_treeHidden && !m_userInTeams && m_moods.isEmpty();
     }
 
     // The user's own status, as set, or as the app can type it back (without
@@ -309,10 +313,10 @@ private:
     // Outcomes the app reaches only after reading the status in Teams.
     qsizetype teamsReads() const
     {
-        static const QStringList afterARead{u"Teams status updated"_s, u"restored the previous"_s,
-                                            u"cleared the Teams status"_s, u"manual status edit"_s,
-                                            u"Teams took a status"_s, u"Teams shows no status"_s, u"not restoring"_s,
-                                            u"Teams already shows"_s, u"Teams took back"_s};
+        static const QStringList afterARead{
+            u"Teams status updated"_s, u"restored the previous"_s, u"cleared the Teams status"_s,
+            u"manual status edit"_s,   u"Teams took a status"_s,   u"Teams shows no status"_s,
+            u"not restoring"_s,        u"Teams already shows"_s,   u"Teams took back"_s};
         qsizetype n = 0;
         for (const QString &line : f.log.texts(u"coordinator"_s)) {
             for (const QString &prefix : afterARead)
@@ -331,8 +335,9 @@ private:
         const bool override = c().engineState().manualOverrideDetected;
         if (override && !m_overrideStood) {
             if (!m_userEdited)
-                fail(u"a hand edit was reported (Teams shows \"%1\"), but the user edited nothing since the app's last write"_s
-                         .arg(f.teams.statusMessage().value_or(u"<none>"_s)));
+                fail(
+                    u"a hand edit was reported (Teams shows \"%1\"), but the user edited nothing since the app's last write"_s
+                        .arg(f.teams.statusMessage().value_or(u"<none>"_s)));
             m_userEdited = false;
         }
         if (m_overrideStood && override && f.teams.statusMessage() != m_statusAfterChanges)
@@ -431,10 +436,11 @@ private:
             return;
         const bool cameBack = m_offLaunchAt && m_disturbedAt <= *m_offLaunchAt;
         if (cameBack && !showsUsersStatus())
-            fail(u"sync is off since %1 s (Teams came back at %2 s), but Teams shows \"%3\" instead of the user's \"%4\""_s
-                     .arg(m_offSince)
-                     .arg(m_offLaunchAt.value_or(-1))
-                     .arg(f.teams.statusMessage().value_or(u"<none>"_s), m_userStatus.value_or(u"<none>"_s)));
+            fail(
+                u"sync is off since %1 s (Teams came back at %2 s), but Teams shows \"%3\" instead of the user's \"%4\""_s
+                    .arg(m_offSince)
+                    .arg(m_offLaunchAt.value_or(-1))
+                    .arg(f.teams.statusMessage().value_or(u"<none>"_s), m_userStatus.value_or(u"<none>"_s)));
     }
 
     void answer(const ScriptedSource::Answer &answer)
@@ -528,9 +534,7 @@ private:
         const int fault = int(rng.bounded(17));
         note(u"Teams fault %1"_s.arg(fault));
         switch (fault) {
-        case 0:
-            f.teams.setAllPressesIgnored(chance(0.5));
-            break;
+        case 0: f.teams.setAllPressesIgnored(chance(0.5)); break;
         case 1:
             f.teams.setTreeHiddenUntilEnabled(true);
             m_treeHidden = true;
@@ -609,8 +613,8 @@ private:
             const bool underTheApps = shown && shown == f.target.lastAppliedStatus()
                 && shown == c().engineState().lastWrittenByApp && chance(0.3);
             const std::optional<QString> status = underTheApps ? std::optional<QString>(*shown % u"\nback at 2"_s)
-                : chance(0.2) && !m_launchUnread                ? std::nullopt
-                                                                : std::optional<QString>(pick(userStatuses));
+                : chance(0.2) && !m_launchUnread               ? std::nullopt
+                                                               : std::optional<QString>(pick(userStatuses));
             if (!status && !m_unreadClear)
                 m_unreadClear = UnreadClear{f.teams.statusMessage(), m_userStatus, teamsReads()};
             else if (status)
@@ -724,7 +728,9 @@ private Q_SLOTS:
                     std::printf("  %s: %s\n", qPrintable(entries[i].category), qPrintable(entries[i].text));
             }
             QVERIFY2(world.failure.isEmpty(), qPrintable(world.failure));
-            QVERIFY2(finished, qPrintable(u"only %1 ticks in %2 s (seed %3)"_s.arg(world.ticks).arg(budgetMs / 1000.0).arg(seed)));
+            QVERIFY2(
+                finished,
+                qPrintable(u"only %1 ticks in %2 s (seed %3)"_s.arg(world.ticks).arg(budgetMs / 1000.0).arg(seed)));
             // No more switching in mid-operation; let any switch already posted land first.
             world.finish();
             f.teams.setActivationHook({});
@@ -741,20 +747,19 @@ private Q_SLOTS:
                 }
                 return n;
             };
-            std::printf("soak: %d ticks over %.0f simulated hours in %.1f s: %lld writes, %lld restores, %lld "
-                        "recoveries, %lld writes and %lld give-backs of unknown effect settled, %lld self-tests put "
-                        "off for a busy Teams, %lld deaths in mid-write, %lld times switched off by the user, %d app "
-                        "relaunches, %d times switched back on\n",
-                        world.ticks, f.now() / 3600, clock.elapsed() / 1000.0,
-                        qlonglong(count(u"coordinator"_s, {u"Teams status updated"_s})),
-                        qlonglong(count(u"coordinator"_s, {u"restored the previous"_s, u"cleared the Teams status"_s})),
-                        qlonglong(count(u"accessibility"_s, {u"Teams accessibility recovered"_s, u"dismissed a stale"_s})),
-                        qlonglong(count(u"coordinator"_s, {u"Teams took a status whose write"_s})),
-                        qlonglong(count(u"coordinator"_s, {u"Teams took back the user's status"_s})),
-                        qlonglong(count(u"selftest"_s, {u"Teams is busy"_s})),
-                        qlonglong(count(u"app"_s, {u"the app died"_s})),
-                        qlonglong(count(u"app"_s, {u"user switches sync off"_s})), world.relaunches,
-                        world.reenabled);
+            std::printf(
+                "soak: %d ticks over %.0f simulated hours in %.1f s: %lld writes, %lld restores, %lld "
+                "recoveries, %lld writes and %lld give-backs of unknown effect settled, %lld self-tests put "
+                "off for a busy Teams, %lld deaths in mid-write, %lld times switched off by the user, %d app "
+                "relaunches, %d times switched back on\n",
+                world.ticks, f.now() / 3600, clock.elapsed() / 1000.0,
+                qlonglong(count(u"coordinator"_s, {u"Teams status updated"_s})),
+                qlonglong(count(u"coordinator"_s, {u"restored the previous"_s, u"cleared the Teams status"_s})),
+                qlonglong(count(u"accessibility"_s, {u"Teams accessibility recovered"_s, u"dismissed a stale"_s})),
+                qlonglong(count(u"coordinator"_s, {u"Teams took a status whose write"_s})),
+                qlonglong(count(u"coordinator"_s, {u"Teams took back the user's status"_s})),
+                qlonglong(count(u"selftest"_s, {u"Teams is busy"_s})), qlonglong(count(u"app"_s, {u"the app died"_s})),
+                qlonglong(count(u"app"_s, {u"user switches sync off"_s})), world.relaunches, world.reenabled);
         }
         // A joined thread may take a moment to leave the process's task list.
         QElapsedTimer settle;

@@ -9,10 +9,10 @@
 #include "core/coordinator/PresenceCoordinator.h"
 #include "core/settings/AppSettings.h"
 #include "tests/support/CoordinatorFixture.h"
-#include "tests/support/SoakRun.h"
 #include "tests/support/GraphFixture.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/ScriptedSource.h"
+#include "tests/support/SoakRun.h"
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
@@ -85,7 +85,8 @@ private:
             return fail(u"the message set by hand (%1) was overwritten by %2"_s.arg(*m_handEdit, shown));
         const bool settled = !m_handEdit && now() - m_stoppedAt > settleTime && now() - m_faultAt > settleTime;
         if (m_stopped && settled && shown != m_own)
-            return fail(u"playback stopped at %1 s, yet Graph shows %2 instead of %3"_s.arg(m_stoppedAt).arg(shown, m_own));
+            return fail(
+                u"playback stopped at %1 s, yet Graph shows %2 instead of %3"_s.arg(m_stoppedAt).arg(shown, m_own));
     }
 
     void change()
@@ -114,8 +115,7 @@ private:
             } else {
                 m_own = message;
             }
-        } else if (m_handEdit && coordinator->state().kind() == AppState::Kind::manualOverrideDetected
-                   && chance(0.2)) {
+        } else if (m_handEdit && coordinator->state().kind() == AppState::Kind::manualOverrideDetected && chance(0.2)) {
             // The user hands the status back to the app: what they set is now theirs to get back.
             m_own = *m_handEdit;
             m_handEdit.reset();
@@ -125,32 +125,28 @@ private:
             injectFault();
     }
 
-    qsizetype pendingFaults() const
-    {
-        return graph.graph.queuedCount() + (graph.graph.losesNextSetAnswer() ? 1 : 0);
-    }
+    qsizetype pendingFaults() const { return graph.graph.queuedCount() + (graph.graph.losesNextSetAnswer() ? 1 : 0); }
 
     void injectFault()
     {
         ++faults;
         m_faultAt = now();
         switch (rng.bounded(5)) {
-        case 0:
-            graph.graph.expireAccessTokens();
-            break;
+        case 0: graph.graph.expireAccessTokens(); break;
         case 1:
             graph.graph.enqueue(rng.bounded(2) ? FakeGraph::presencePath : FakeGraph::setMessagePath,
                                 {429, {}, {{"Retry-After", QByteArray::number(rng.bounded(1, 60))}}});
             break;
         case 2:
-            graph.graph.enqueue(FakeGraph::presencePath, {503, {}, {{"Retry-After", QByteArray::number(rng.bounded(1, 30))}}});
+            graph.graph.enqueue(FakeGraph::presencePath,
+                                {503, {}, {{"Retry-After", QByteArray::number(rng.bounded(1, 30))}}});
             break;
         case 3:
-            graph.graph.enqueue(rng.bounded(2) ? FakeGraph::presencePath : FakeGraph::setMessagePath,
-                                FakeGraph::Answer::json(500, R"({"error":{"code":"InternalServerError","message":"x"}})"));
+            graph.graph.enqueue(
+                rng.bounded(2) ? FakeGraph::presencePath : FakeGraph::setMessagePath,
+                FakeGraph::Answer::json(500, R"({"error":{"code":"InternalServerError","message":"x"}})"));
             break;
-        default:
-            graph.graph.loseNextSetAnswer();
+        default: graph.graph.loseNextSetAnswer();
         }
         m_pendingFaults = pendingFaults();
     }
@@ -160,7 +156,8 @@ private:
     void fail(const QString &what)
     {
         if (failure.isEmpty())
-            failure = u"tick %1 (%2 s): %3 [replay with BRV_SOAK_SEED=%4]"_s.arg(ticks).arg(now()).arg(what).arg(m_seed);
+            failure =
+                u"tick %1 (%2 s): %3 [replay with BRV_SOAK_SEED=%4]"_s.arg(ticks).arg(now()).arg(what).arg(m_seed);
     }
 
     QRandomGenerator rng;
@@ -195,7 +192,8 @@ private Q_SLOTS:
                 std::printf("  %s: %s\n", qPrintable(entries[i].category), qPrintable(entries[i].text));
         }
         QVERIFY2(world.failure.isEmpty(), qPrintable(world.failure));
-        QVERIFY2(finished, qPrintable(u"only %1 ticks in %2 s (seed %3)"_s.arg(world.ticks).arg(budgetMs / 1000.0).arg(seed)));
+        QVERIFY2(finished,
+                 qPrintable(u"only %1 ticks in %2 s (seed %3)"_s.arg(world.ticks).arg(budgetMs / 1000.0).arg(seed)));
         std::printf("graph soak: %d ticks over %.0f simulated hours in %.1f s: %d hand edits, %d faults\n", world.ticks,
                     world.now() / 3600, clock.elapsed() / 1000.0, world.handEdits, world.faults);
     }

@@ -57,8 +57,9 @@ void ConnectProxy::serve(QTcpSocket *client)
         }
         if (!m_user.isEmpty() && !authorized(head)) {
             ++m_refusals;
-            client->write("HTTP/1.1 407 Proxy Authentication Required\r\n"
-                          "Proxy-Authenticate: Basic realm=\"company\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+            client->write(
+                "HTTP/1.1 407 Proxy Authentication Required\r\n"
+                "Proxy-Authenticate: Basic realm=\"company\"\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
             client->disconnectFromHost();
             return;
         }
@@ -72,9 +73,8 @@ void ConnectProxy::tunnel(QTcpSocket *client, const QByteArray &target)
 {
     auto *upstream = new QTcpSocket(client);
     const qsizetype colon = target.lastIndexOf(':');
-    connect(upstream, &QTcpSocket::connected, client, [client] {
-        client->write("HTTP/1.1 200 Connection established\r\n\r\n");
-    });
+    connect(upstream, &QTcpSocket::connected, client,
+            [client] { client->write("HTTP/1.1 200 Connection established\r\n\r\n"); });
     connect(upstream, &QTcpSocket::readyRead, client, [client, upstream] { client->write(upstream->readAll()); });
     connect(client, &QTcpSocket::readyRead, upstream, [client, upstream] { upstream->write(client->readAll()); });
     connect(upstream, &QTcpSocket::disconnected, client, [client] { client->disconnectFromHost(); });

@@ -20,7 +20,7 @@ struct CoordinatorFixture : TeamsFixture {
     // Every state the coordinator passed through, in order.
     QList<AppState> states;
 
-    explicit CoordinatorFixture(SimTeamsOptions options = {.ordinaryElements = 60}) : TeamsFixture(options) {}
+    explicit CoordinatorFixture(SimTeamsOptions options = {.ordinaryElements = 60}) : TeamsFixture(options) { }
 
     PresenceCoordinator &create()
     {
@@ -59,7 +59,10 @@ struct CoordinatorFixture : TeamsFixture {
         return runUntil([&coordinator] { return !coordinator.isBusy(); });
     }
 
-    bool reached(const AppState &state) { return runUntil([&] { return states.contains(state); }); }
+    bool reached(const AppState &state)
+    {
+        return runUntil([&] { return states.contains(state); });
+    }
 
     double now() const { return secondsBetween(VirtualClock::defaultStart(), sim.clock.now()); }
 

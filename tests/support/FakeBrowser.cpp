@@ -11,10 +11,13 @@ FakeBrowser::FakeBrowser(SimDesktop &desktop, QObject *parent) : QObject(parent)
 {
     m_desktop.setURLHandler([self = QPointer(this)](const QUrl &url) {
         // Opened on the caller's thread; loaded on the browser's own.
-        QMetaObject::invokeMethod(self, [self, url] {
-            if (self && !self->m_ignores)
-                self->load(url, 5);
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            self,
+            [self, url] {
+                if (self && !self->m_ignores)
+                    self->load(url, 5);
+            },
+            Qt::QueuedConnection);
     });
 }
 

@@ -8,8 +8,7 @@ namespace brevito {
 
 FakeGraph::FakeGraph(QObject *parent)
     : FakeOAuthProvider(u"/organizations/oauth2/v2.0/authorize"_s, tokenPath, u"Presence.ReadWrite"_s, parent)
-{
-}
+{ }
 
 FakeGraph::Answer FakeGraph::serveAPI(const Request &request)
 {
@@ -18,7 +17,9 @@ FakeGraph::Answer FakeGraph::serveAPI(const Request &request)
     if (!known)
         return Answer::json(404, R"({"error":{"code":"UnknownError","message":"Resource not found"}})");
     if (!holdsLiveAccessToken(request))
-        return Answer::json(401, R"({"error":{"code":"InvalidAuthenticationToken","message":"Access token has expired or is not yet valid."}})");
+        return Answer::json(
+            401,
+            R"({"error":{"code":"InvalidAuthenticationToken","message":"Access token has expired or is not yet valid."}})");
     if (request.path == setMessagePath)
         return setStatusMessage(request);
     QJsonObject presence{{u"id"_s, u"fa8bf3dc-eca7-46b7-bad1-db199b62afc3"_s},
@@ -38,7 +39,8 @@ FakeGraph::Answer FakeGraph::serveAPI(const Request &request)
 
 FakeGraph::Answer FakeGraph::setStatusMessage(const Request &request)
 {
-    const QJsonObject statusMessage = QJsonDocument::fromJson(request.body).object().value(u"statusMessage"_s).toObject();
+    const QJsonObject statusMessage =
+        QJsonDocument::fromJson(request.body).object().value(u"statusMessage"_s).toObject();
     const QJsonObject message = statusMessage.value(u"message"_s).toObject();
     if (!message.value(u"content"_s).isString() || message.value(u"contentType"_s).toString() != u"text")
         return Answer::json(400, R"({"error":{"code":"BadRequest","message":"Invalid request body"}})");

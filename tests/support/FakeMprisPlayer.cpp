@@ -12,8 +12,8 @@ FakeMprisPlayer::FakeMprisPlayer(const QString &busAddress, const QString &busNa
     m_object->moveToThread(&m_thread);
     m_thread.start();
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
-    m_onBus = bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_object,
-                                 QDBusConnection::ExportAllProperties)
+    m_onBus =
+        bus.registerObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_object, QDBusConnection::ExportAllProperties)
         && bus.registerService(busName);
 }
 

@@ -173,13 +173,14 @@ FakeOAuthProvider::Answer FakeOAuthProvider::token(const Request &request)
 {
     const QUrlQuery form = request.form();
     const QString grant = form.queryItemValue(u"grant_type"_s, QUrl::FullyDecoded);
-    const auto invalidGrant = Answer::json(400, R"({"error":"invalid_grant","error_description":"Invalid authorization code"})");
+    const auto invalidGrant =
+        Answer::json(400, R"({"error":"invalid_grant","error_description":"Invalid authorization code"})");
     if (grant == u"authorization_code"_s) {
         const QString code = form.queryItemValue(u"code"_s, QUrl::FullyDecoded);
         const QString verifier = form.queryItemValue(u"code_verifier"_s, QUrl::FullyDecoded);
-        const QString challenge = QString::fromLatin1(
-            QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
-                .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
+        const QString challenge =
+            QString::fromLatin1(QCryptographicHash::hash(verifier.toUtf8(), QCryptographicHash::Sha256)
+                                    .toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
         if (!m_challengeOfCode.contains(code) || m_challengeOfCode.take(code) != challenge)
             return invalidGrant;
         return issueTokens();
@@ -204,10 +205,11 @@ std::pair<QString, QString> FakeOAuthProvider::grantTokens()
 FakeOAuthProvider::Answer FakeOAuthProvider::issueTokens()
 {
     const auto [access, refresh] = grantTokens();
-    return Answer::json(200, u"{\"access_token\":\"%1\",\"token_type\":\"Bearer\",\"expires_in\":%2,"
-                             u"\"refresh_token\":\"%3\",\"scope\":\"%4\"}"_s
-                                 .arg(access, QString::number(m_tokenLifetime), refresh, m_grantedScope)
-                                 .toUtf8());
+    return Answer::json(200,
+                        u"{\"access_token\":\"%1\",\"token_type\":\"Bearer\",\"expires_in\":%2,"
+                        u"\"refresh_token\":\"%3\",\"scope\":\"%4\"}"_s
+                            .arg(access, QString::number(m_tokenLifetime), refresh, m_grantedScope)
+                            .toUtf8());
 }
 
 bool FakeOAuthProvider::holdsLiveAccessToken(const Request &request) const

@@ -6,8 +6,7 @@ namespace brevito {
 
 FakeSpotify::FakeSpotify(QObject *parent)
     : FakeOAuthProvider(u"/authorize"_s, u"/api/token"_s, u"user-read-currently-playing"_s, parent)
-{
-}
+{ }
 
 FakeSpotify::Answer FakeSpotify::serveAPI(const Request &request)
 {

@@ -86,7 +86,8 @@ FakeStatusNotifierHost::~FakeStatusNotifierHost()
     QDBusConnection bus(m_connectionName);
     bus.unregisterService(watcherService);
     QMetaObject::invokeMethod(
-        m_watcher, [bus]() mutable { bus.unregisterObject(u"/StatusNotifierWatcher"_s); }, Qt::BlockingQueuedConnection);
+        m_watcher, [bus]() mutable { bus.unregisterObject(u"/StatusNotifierWatcher"_s); },
+        Qt::BlockingQueuedConnection);
     QDBusConnection::disconnectFromBus(m_connectionName);
     QMetaObject::invokeMethod(m_watcher, &QObject::deleteLater);
     m_thread.quit();
@@ -103,8 +104,8 @@ FakeStatusNotifierHost::Address FakeStatusNotifierHost::split(const QString &ite
 
 QString FakeStatusNotifierHost::menuPath(const Address &item) const
 {
-    QDBusMessage get = QDBusMessage::createMethodCall(item.service, item.path, u"org.freedesktop.DBus.Properties"_s,
-                                                      u"Get"_s);
+    QDBusMessage get =
+        QDBusMessage::createMethodCall(item.service, item.path, u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
     get << itemInterface << u"Menu"_s;
     const QDBusMessage reply = QDBusConnection(m_connectionName).call(get);
     if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())

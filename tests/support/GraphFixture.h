@@ -20,12 +20,10 @@ struct GraphFixture {
     GraphPresenceTarget target;
 
     explicit GraphFixture(SimPlatform &sim)
-        : browser(sim.desktop),
-          auth(configuration(), KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()), http, sim.clock,
-               sim.workspace),
+        : browser(sim.desktop), auth(configuration(), KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()),
+                                     http, sim.clock, sim.workspace),
           target(auth, sim.clock, graph.url())
-    {
-    }
+    { }
 
     MicrosoftAuth::Configuration configuration() const
     {

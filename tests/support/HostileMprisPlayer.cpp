@@ -29,8 +29,8 @@ HostileMprisPlayer::HostileMprisPlayer(const QString &busAddress, const QString 
     m_object->moveToThread(&m_thread);
     m_thread.start();
     QDBusConnection bus = QDBusConnection::connectToBus(busAddress, m_connectionName);
-    m_onBus = bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_object)
-        && bus.registerService(busName);
+    m_onBus =
+        bus.registerVirtualObject(QStringLiteral("/org/mpris/MediaPlayer2"), m_object) && bus.registerService(busName);
 }
 
 HostileMprisPlayer::~HostileMprisPlayer()

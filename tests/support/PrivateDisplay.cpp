@@ -8,11 +8,11 @@ PrivateDisplay::PrivateDisplay()
 {
     // Xvfb writes the display number it took to the descriptor given, once it listens.
     m_server.setProcessChannelMode(QProcess::SeparateChannels);
-    m_server.start(u"Xvfb"_s, {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
+    m_server.start(u"Xvfb"_s,
+                   {u"-displayfd"_s, u"1"_s, u"-screen"_s, u"0"_s, u"1280x800x24"_s, u"-nolisten"_s, u"tcp"_s});
     if (!m_server.waitForStarted(5000))
         return;
-    while (!m_server.canReadLine() && m_server.waitForReadyRead(15000)) {
-    }
+    while (!m_server.canReadLine() && m_server.waitForReadyRead(15000)) { }
     const QString number = QString::fromUtf8(m_server.readLine()).trimmed();
     if (!number.isEmpty())
         m_name = u":"_s + number;

@@ -17,11 +17,12 @@ namespace brevito {
 class ScriptedSource : public PresenceSource {
 public:
     // A read that stays open until release() answers it, or until it is stopped (then it ends with Cancelled).
-    struct Held {};
+    struct Held { };
     using Answer = std::variant<std::optional<TrackPresence>, PresenceSourceError, Cancelled, Held>;
 
     explicit ScriptedSource(Clock &clock, PresenceSourceKind kind = PresenceSourceKind::spotifyLocal)
-        : m_clock(clock), m_kind(kind) {}
+        : m_clock(clock), m_kind(kind)
+    { }
 
     // The answer from now on (after any queued ones).
     void answer(const Answer &answer) { m_standing = answer; }

@@ -7,8 +7,7 @@ namespace brevito {
 SimTreeApp::SimTreeApp(SimDesktop &desktop, const QString &executablePath)
     : m_desktop(desktop), m_root(make({{u"AXRole"_s, u"AXApplication"_s}})),
       m_pid(desktop.startProcess({0, executablePath, std::nullopt, std::nullopt, this}))
-{
-}
+{ }
 
 SimTreeApp::~SimTreeApp() { m_desktop.endProcess(m_pid); }
 

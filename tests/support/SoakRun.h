@@ -15,10 +15,11 @@ struct SoakRun {
     static SoakRun fromEnvironment(int defaultTicks = 10000)
     {
         return {qEnvironmentVariableIsSet("BRV_SOAK_SEED") ? qgetenv("BRV_SOAK_SEED").toUInt()
-                                                            : QRandomGenerator::system()->generate(),
-                qEnvironmentVariableIsSet("BRV_SOAK_TICKS") ? qEnvironmentVariableIntValue("BRV_SOAK_TICKS") : defaultTicks,
+                                                           : QRandomGenerator::system()->generate(),
+                qEnvironmentVariableIsSet("BRV_SOAK_TICKS") ? qEnvironmentVariableIntValue("BRV_SOAK_TICKS")
+                                                            : defaultTicks,
                 qEnvironmentVariableIsSet("BRV_SOAK_BUDGET_MS") ? qEnvironmentVariableIntValue("BRV_SOAK_BUDGET_MS")
-                                                                 : 55000};
+                                                                : 55000};
     }
 };
 

@@ -24,8 +24,7 @@ struct SpotifyWebFixture {
         : browser(sim.desktop),
           auth(configuration(clientID), KeychainStore(sim.secureItems, SpotifyAuth::keychainService()), http, sim.clock,
                sim.workspace)
-    {
-    }
+    { }
 
     SpotifyAuth::Configuration configuration(const QString &clientID) const
     {
@@ -64,8 +63,7 @@ QCoro::Task<> catchFailure(QCoro::Task<T> task, std::optional<E> &failure, std::
 // Runs the task to its end; the error of the given type it failed with, if
 // any. (QCoro::waitFor never returns from a task that throws.) Any other
 // exception is thrown on.
-template <typename E, typename T>
-std::optional<E> failureOf(QCoro::Task<T> &&task)
+template <typename E, typename T> std::optional<E> failureOf(QCoro::Task<T> &&task)
 {
     std::optional<E> failure;
     std::exception_ptr other;

@@ -20,8 +20,7 @@ struct TeamsFixture {
     TeamsAXTarget target;
 
     explicit TeamsFixture(SimTeamsOptions options = {})
-        : teams(sim.desktop, options),
-          accessibility(sim.platform(), TeamsSelectors::profileButton()),
+        : teams(sim.desktop, options), accessibility(sim.platform(), TeamsSelectors::profileButton()),
           target(accessibility)
     {
         teams.attachScripts(sim.scripts);

@@ -49,12 +49,14 @@ std::optional<TestCertificate> TestCertificate::make(const QString &host, const 
 
     const QString alternativeName = QHostAddress(host).isNull() ? u"DNS:"_s + host : u"IP:"_s + host;
     const auto stamp = [](const QDateTime &time) { return time.toUTC().toString(u"yyyyMMddHHmmss'Z'"_s); };
-    if (!run(dir.path(), {u"req"_s, u"-new"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s,
-                          u"-nodes"_s, u"-subj"_s, u"/CN="_s + host, u"-addext"_s,
-                          u"subjectAltName="_s + alternativeName, u"-keyout"_s, u"key.pem"_s, u"-out"_s, u"req.csr"_s})
-        || !run(dir.path(), {u"ca"_s, u"-batch"_s, u"-config"_s, u"ca.cnf"_s, u"-selfsign"_s, u"-keyfile"_s,
-                             u"key.pem"_s, u"-in"_s, u"req.csr"_s, u"-startdate"_s, stamp(validFrom), u"-enddate"_s,
-                             stamp(validUntil), u"-notext"_s, u"-out"_s, u"certificate.pem"_s}))
+    if (!run(dir.path(),
+             {u"req"_s, u"-new"_s, u"-newkey"_s, u"ec"_s, u"-pkeyopt"_s, u"ec_paramgen_curve:prime256v1"_s, u"-nodes"_s,
+              u"-subj"_s, u"/CN="_s + host, u"-addext"_s, u"subjectAltName="_s + alternativeName, u"-keyout"_s,
+              u"key.pem"_s, u"-out"_s, u"req.csr"_s})
+        || !run(dir.path(),
+                {u"ca"_s, u"-batch"_s, u"-config"_s, u"ca.cnf"_s, u"-selfsign"_s, u"-keyfile"_s, u"key.pem"_s, u"-in"_s,
+                 u"req.csr"_s, u"-startdate"_s, stamp(validFrom), u"-enddate"_s, stamp(validUntil), u"-notext"_s,
+                 u"-out"_s, u"certificate.pem"_s}))
         return std::nullopt;
     TestCertificate made{QSslCertificate(contents(dir.filePath(u"certificate.pem"_s))),
                          QSslKey(contents(dir.filePath(u"key.pem"_s)), QSsl::Ec)};

@@ -1,20 +1,20 @@
-#include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppConfiguration.h"
 #include "core/app/AppEnvironment.h"
+#include "core/coordinator/PresenceCoordinator.h"
 #include "core/graph/GraphPresenceTarget.h"
 #include "core/graph/MicrosoftAuth.h"
-#include "core/teams/TeamsAXTarget.h"
 #include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyAuth.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "core/spotify/SpotifyWebAPISource.h"
+#include "core/teams/TeamsAXTarget.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSpotify.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
 #include "tests/support/FakeBrowser.h"
-#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/LogCapture.h"
+#include "tests/support/MicrosoftConfigured.h"
 #include "tests/support/SpotifyWebFixture.h"
 
 #include <QSignalSpy>
@@ -52,7 +52,8 @@ struct EnvironmentFixture {
     void storeTokens()
     {
         KeychainStore(sim.secureItems, SpotifyAuth::keychainService())
-            .setValue(SpotifyAuth::Tokens{u"a"_s, u"r"_s, addSeconds(sim.clock.now(), 3600), u"user-read-currently-playing"_s},
+            .setValue(SpotifyAuth::Tokens{u"a"_s, u"r"_s, addSeconds(sim.clock.now(), 3600),
+                                          u"user-read-currently-playing"_s},
                       SpotifyAuth::keychainAccount());
     }
     ~EnvironmentFixture()
@@ -75,29 +76,35 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("clientID");
         const auto listed = plist("<key>ClientID</key><string>from-plist</string>");
         QTest::newRow("environment first") << Sources{u"env"_s, u"build"_s, listed, {}} << std::optional(u"env"_s);
-        QTest::newRow("empty environment falls through") << Sources{u""_s, u"build"_s, listed, {}} << std::optional(u"build"_s);
-        QTest::newRow("unexpanded build setting") << Sources{std::nullopt, u"$(SPOTIFY_CLIENT_ID)"_s, listed, {}}
-                                                  << std::optional(u"from-plist"_s);
+        QTest::newRow("empty environment falls through")
+            << Sources{u""_s, u"build"_s, listed, {}} << std::optional(u"build"_s);
+        QTest::newRow("unexpanded build setting")
+            << Sources{std::nullopt, u"$(SPOTIFY_CLIENT_ID)"_s, listed, {}} << std::optional(u"from-plist"_s);
         QTest::newRow("nothing is trimmed") << Sources{u" id "_s, {}, {}, {}} << std::optional(u" id "_s);
         QTest::newRow("plist value may start with $(")
             << Sources{{}, {}, plist("<key>ClientID</key><string>$(x)</string>"), {}} << std::optional(u"$(x)"_s);
         QTest::newRow("plist number") << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>"), {}}
                                       << std::optional<QString>();
-        QTest::newRow("plist empty string") << Sources{{}, {}, plist("<key>ClientID</key><string></string>"), {}}
-                                            << std::optional<QString>();
+        QTest::newRow("plist empty string")
+            << Sources{{}, {}, plist("<key>ClientID</key><string></string>"), {}} << std::optional<QString>();
         QTest::newRow("plist among other keys")
-            << Sources{{}, {}, plist("<key>Other</key><dict><key>ClientID</key><string>no</string></dict>"
-                                     "<key>ClientID</key><string>yes</string>"), {}}
+            << Sources{{},
+                       {},
+                       plist("<key>Other</key><dict><key>ClientID</key><string>no</string></dict>"
+                             "<key>ClientID</key><string>yes</string>"),
+                       {}}
             << std::optional(u"yes"_s);
-        QTest::newRow("plist of another shape") << Sources{{}, {}, QByteArray("<plist><array/></plist>"), {}}
-                                                << std::optional<QString>();
-        QTest::newRow("plist that does not parse") << Sources{{}, {}, QByteArray("<plist><dict><key>ClientID"), {}}
-                                                   << std::optional<QString>();
+        QTest::newRow("plist of another shape")
+            << Sources{{}, {}, QByteArray("<plist><array/></plist>"), {}} << std::optional<QString>();
+        QTest::newRow("plist that does not parse")
+            << Sources{{}, {}, QByteArray("<plist><dict><key>ClientID"), {}} << std::optional<QString>();
         QTest::newRow("nothing") << Sources{} << std::optional<QString>();
         QTest::newRow("entered in Settings, last") << Sources{{}, {}, {}, u"entered"_s} << std::optional(u"entered"_s);
-        QTest::newRow("built in wins over Settings") << Sources{{}, u"build"_s, {}, u"entered"_s} << std::optional(u"build"_s);
+        QTest::newRow("built in wins over Settings")
+            << Sources{{}, u"build"_s, {}, u"entered"_s} << std::optional(u"build"_s);
         QTest::newRow("a plist without an ID leaves Settings")
-            << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>"), u"entered"_s} << std::optional(u"entered"_s);
+            << Sources{{}, {}, plist("<key>ClientID</key><integer>42</integer>"), u"entered"_s}
+            << std::optional(u"entered"_s);
     }
 
     void clientIDLookupOrder()
@@ -106,7 +113,8 @@ private Q_SLOTS:
         QTEST(AppConfiguration::spotifyClientID(sources), "clientID");
     }
 
-    // A menu launch has no environment of the user's: the IDs entered in Settings serve then, and the environment still wins.
+    // A menu launch has no environment of the user's: the IDs entered in Settings serve then, and the environment still
+    // wins.
     void registrationsEnteredInSettingsAreUsed()
     {
         qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
@@ -122,7 +130,8 @@ private Q_SLOTS:
         {
             AppEnvironment environment(f.sim.platform());
             QCOMPARE(environment.microsoftConfigurationProblem(), std::nullopt);
-            QCOMPARE(environment.microsoftClientIDInUse(), std::optional(AppConfiguration::Configured{u"entered-client"_s, Origin::settings}));
+            QCOMPARE(environment.microsoftClientIDInUse(),
+                     std::optional(AppConfiguration::Configured{u"entered-client"_s, Origin::settings}));
             QCOMPARE(environment.microsoftAuth().configuration().tenant, u"contoso.onmicrosoft.com"_s);
             QCOMPARE(environment.microsoftTenantInUse().origin, Origin::settings);
             QCOMPARE(environment.configurationProblem(), std::nullopt);
@@ -132,7 +141,8 @@ private Q_SLOTS:
         qputenv("BREVITO_MICROSOFT_CLIENT_ID", "from-environment");
         {
             AppEnvironment environment(f.sim.platform());
-            QCOMPARE(environment.microsoftClientIDInUse(), std::optional(AppConfiguration::Configured{u"from-environment"_s, Origin::environment}));
+            QCOMPARE(environment.microsoftClientIDInUse(),
+                     std::optional(AppConfiguration::Configured{u"from-environment"_s, Origin::environment}));
             CoordinatorFixture::switchOff(environment.coordinator());
         }
         qunsetenv("BREVITO_MICROSOFT_CLIENT_ID");
@@ -153,7 +163,8 @@ private Q_SLOTS:
         QSignalSpy connected(f.environment.get(), &AppEnvironment::spotifyConnectedChanged);
         QVERIFY(connected.wait()); // the token load at start
         // A failed connect leaves the flag alone.
-        QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectSpotify()), OAuthSignInError::notConfigured(u"Spotify"_s));
+        QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectSpotify()),
+                 OAuthSignInError::notConfigured(u"Spotify"_s));
         QCOMPARE(connected.size(), 1);
 
         qputenv("SPOTIFY_CLIENT_ID", "abc123");
@@ -173,7 +184,8 @@ private Q_SLOTS:
         {
             EnvironmentFixture f;
             f.create();
-            QVERIFY(f.environment->microsoftConfigurationProblem()->startsWith(u"No Microsoft client ID is configured."_s));
+            QVERIFY(
+                f.environment->microsoftConfigurationProblem()->startsWith(u"No Microsoft client ID is configured."_s));
             QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectMicrosoft()),
                      OAuthSignInError::notConfigured(u"Microsoft"_s));
         }
@@ -193,8 +205,9 @@ private Q_SLOTS:
         QVERIFY(f.sim.secureItems.stored(MicrosoftAuth::keychainService(), MicrosoftAuth::keychainAccount()));
 
         f.environment->settings().setStatusTarget(StatusTargetKind::teamsApp);
-        QVERIFY(CoordinatorFixture::runUntil(
-            [&] { return &f.environment->coordinator().target() == static_cast<PresenceTarget *>(&f.environment->target()); }));
+        QVERIFY(CoordinatorFixture::runUntil([&] {
+            return &f.environment->coordinator().target() == static_cast<PresenceTarget *>(&f.environment->target());
+        }));
         QCOMPARE(QCoro::waitFor(f.environment->disconnectMicrosoft()), std::nullopt);
         QCOMPARE(connected.last().first().toBool(), false);
     }
@@ -243,7 +256,8 @@ private Q_SLOTS:
         environment.disconnectSpotify();
         QVERIFY(!environment.isSpotifyConnected());
         QCOMPARE(f.sim.secureItems.itemCount(), 0);
-        f.sim.desktop.install({SpotifyLocalSource::bundleIdentifier(), QUrl(u"file:///Applications/Spotify.app"_s), {}, {}});
+        f.sim.desktop.install(
+            {SpotifyLocalSource::bundleIdentifier(), QUrl(u"file:///Applications/Spotify.app"_s), {}, {}});
         environment.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
         QVERIFY(environment.isSpotifyConnected());
         environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);

@@ -28,8 +28,9 @@ private Q_SLOTS:
         QCOMPARE(items.registrations(), 2);
         service.setEnabled(false);
         QVERIFY(!service.isEnabled());
-        QCOMPARE(log.texts(u"app"_s), (QStringList{u"launch at login enabled"_s, u"launch at login enabled"_s,
-                                                   u"launch at login disabled"_s}));
+        QCOMPARE(
+            log.texts(u"app"_s),
+            (QStringList{u"launch at login enabled"_s, u"launch at login enabled"_s, u"launch at login disabled"_s}));
     }
 
     void failuresLandInLastErrorAndTheSwitchSnapsBack()

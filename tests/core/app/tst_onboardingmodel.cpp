@@ -1,8 +1,8 @@
 // The setup's Spotify check and polling against the simulated Spotify and Teams.
-#include "core/coordinator/PresenceCoordinator.h"
 #include "core/app/AppEnvironment.h"
-#include "core/settings/AppSettings.h"
 #include "core/app/OnboardingModel.h"
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimSpotify.h"
@@ -62,8 +62,9 @@ private Q_SLOTS:
     {
         OnboardingFixture f;
         f.sim.desktop.uninstall(SpotifyLocalSource::bundleIdentifier());
-        QCOMPARE(f.check(), Check::failed(u"Spotify isn't installed on this Mac. Install the Spotify desktop app from "
-                                          u"https://www.spotify.com/download, then check again."_s));
+        QCOMPARE(f.check(),
+                 Check::failed(u"Spotify isn't installed on this Mac. Install the Spotify desktop app from "
+                               u"https://www.spotify.com/download, then check again."_s));
         OnboardingFixture installed;
         QCOMPARE(installed.check(), Check::failed(u"Open Spotify, then try again."_s));
     }
@@ -73,7 +74,8 @@ private Q_SLOTS:
         OnboardingFixture f;
         f.spotify.launch();
         f.sim.desktop.setAutomationPromptAnswer(true);
-        QCOMPARE(f.check(), Check::failed(u"Spotify is open but nothing is playing. Start a track, then check again."_s));
+        QCOMPARE(f.check(),
+                 Check::failed(u"Spotify is open but nothing is playing. Start a track, then check again."_s));
         QCOMPARE(f.sim.desktop.automationPrompts(), 1); // undecided: the system asked once
         f.spotify.play();
         QCOMPARE(f.check(), Check::ready(u"\u266A Dreams by Fleetwood Mac"_s));
@@ -94,8 +96,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("offersFix");
         QTest::addColumn<QString>("logged");
         QTest::newRow("denied") << -1743 << false << blocked << true << QString();
-        QTest::newRow("granted after all") << 0 << true << u"Couldn't read Spotify yet. Try again."_s << false
-                                           << QString();
+        QTest::newRow("granted after all")
+            << 0 << true << u"Couldn't read Spotify yet. Try again."_s << false << QString();
         QTest::newRow("unclassified") << -12345 << true << blocked << true
                                       << u"automation consent unclassified: -12345"_s;
     }
@@ -113,9 +115,10 @@ private Q_SLOTS:
         if (scriptRefused)
             f.spotify.failWith(-1743, u"Not authorized to send Apple events to Spotify."_s);
         QSignalSpy recovery(f.model.get(), &OnboardingModel::recoveryActionChanged);
-        QCOMPARE(f.check(), Check::failed(QTest::currentDataTag() == QByteArray("granted after all")
-                                              ? u"Couldn't read Spotify yet. Try again."_s
-                                              : blocked));
+        QCOMPARE(f.check(),
+                 Check::failed(QTest::currentDataTag() == QByteArray("granted after all")
+                                   ? u"Couldn't read Spotify yet. Try again."_s
+                                   : blocked));
         QFETCH(QString, message);
         QCOMPARE(*f.model->sourceCheck().text(), message);
         QCOMPARE(f.model->recoveryAction().has_value(), offersFix);

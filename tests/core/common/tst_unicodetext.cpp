@@ -21,14 +21,13 @@ private Q_SLOTS:
         QTest::newRow("flag after a letter") << (u"a"_s + germany) << QStringList{u"a"_s, germany};
         QTest::newRow("flag after a note") << (u"\u266A"_s + germany) << QStringList{u"\u266A"_s, germany};
         QTest::newRow("flag after a play sign") << (u"\u25B6"_s + germany) << QStringList{u"\u25B6"_s, germany};
-        QTest::newRow("flag after headphones") << (u"\U0001F3A7"_s + germany)
-                                               << QStringList{u"\U0001F3A7"_s, germany};
+        QTest::newRow("flag after headphones") << (u"\U0001F3A7"_s + germany) << QStringList{u"\U0001F3A7"_s, germany};
         QTest::newRow("two flags") << (germany + france) << QStringList{germany, france};
         QTest::newRow("flags after an emoji, then a letter")
             << (u"\U0001F3A7"_s + germany + france + germany + u"x"_s)
             << QStringList{u"\U0001F3A7"_s, germany, france, germany, u"x"_s};
-        QTest::newRow("flag and a lone indicator") << (u"\u266A"_s + germany + u"\U0001F1EB"_s)
-                                                   << QStringList{u"\u266A"_s, germany, u"\U0001F1EB"_s};
+        QTest::newRow("flag and a lone indicator")
+            << (u"\u266A"_s + germany + u"\U0001F1EB"_s) << QStringList{u"\u266A"_s, germany, u"\U0001F1EB"_s};
     }
 
     void characters()

@@ -25,9 +25,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("needsUserAction");
 
         const auto row = [](const char *name, const AppState &state, const QString &title,
-                            const std::optional<QString> &detail, Severity severity, bool action) {
-            QTest::newRow(name) << state << title << detail << severity << action;
-        };
+                            const std::optional<QString> &detail, Severity severity,
+                            bool action) { QTest::newRow(name) << state << title << detail << severity << action; };
         row("spotifyPermissionMissing", AppState::spotifyPermissionMissing(u"user-read-playback-state"_s),
             u"Spotify permission needed"_s,
             u"Reconnect Spotify to grant the missing permission (user-read-playback-state)."_s, Severity::error, true);
@@ -37,13 +36,12 @@ private Q_SLOTS:
             u"Spotify rate limited"_s, u"Spotify asked us to slow down. Retrying in 0s."_s, Severity::warning, false);
         row("spotifyUnreachable", AppState::spotifyUnreachable(u"Could not reach Spotify: offline"_s),
             u"Spotify unreachable"_s, u"Could not reach Spotify: offline"_s, Severity::warning, false);
-        row("teamsSelectorsChanged", AppState::teamsSelectorsChanged(u"Missing: Done button."_s),
-            u"Teams UI changed"_s,
-            u"Teams' interface changed, so status automation has been paused. Missing: Done button."_s,
-            Severity::error, true);
+        row("teamsSelectorsChanged", AppState::teamsSelectorsChanged(u"Missing: Done button."_s), u"Teams UI changed"_s,
+            u"Teams' interface changed, so status automation has been paused. Missing: Done button."_s, Severity::error,
+            true);
         row("manualOverrideDetected with text", AppState::manualOverrideDetected(u"In a meeting"_s),
-            u"Manual status detected"_s,
-            u"You set your status to \"In a meeting\". Automatic updates are paused."_s, Severity::warning, false);
+            u"Manual status detected"_s, u"You set your status to \"In a meeting\". Automatic updates are paused."_s,
+            Severity::warning, false);
         row("manualOverrideDetected without text", AppState::manualOverrideDetected(std::nullopt),
             u"Manual status detected"_s, u"You changed your Teams status. Automatic updates are paused."_s,
             Severity::warning, false);

@@ -45,8 +45,8 @@ struct GraphSyncFixture {
     MprisPlayerWorkspace workspace{sim.workspace, players};
     MprisScriptHost scripts{players, workspace};
     MprisAutomationConsent consent{players, workspace};
-    Platform platform{sim.clock,     sim.defaults, sim.log,     sim.accessibility, sim.keys,      workspace,
-                      sim.processes, scripts,      consent,     sim.secureItems,   sim.loginItems};
+    Platform platform{sim.clock,     sim.defaults, sim.log, sim.accessibility, sim.keys,      workspace,
+                      sim.processes, scripts,      consent, sim.secureItems,   sim.loginItems};
     FakeMprisPlayer player{bus.address(), playerName};
     GraphFixture graph{sim};
     AppSettings settings{sim.defaults};
@@ -117,11 +117,12 @@ private Q_SLOTS:
         f.graph.graph.setMessage(byHand);
         f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
         // Reported once; later polls only say that updates stay paused.
-        QVERIFY(CoordinatorFixture::runUntil(
-            [&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
         f.player.set(u"Stopped"_s);
         const double later = f.sim.clock.now().time_since_epoch().count();
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 600e9; }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 600e9; }));
         QCOMPARE(f.graph.graph.message(), byHand);
     }
 
@@ -132,7 +133,8 @@ private Q_SLOTS:
         f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
         f.coordinator->setEnabled(true);
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
         QCOMPARE(f.coordinator->lastSeenStatus()->text, std::optional(u"\u266A Dreams by Fleetwood Mac"_s));
 
         // Nothing else happens for five minutes: about one read a minute, and no write.
@@ -147,8 +149,8 @@ private Q_SLOTS:
         const QString byHand = u"Back at 2"_s;
         f.graph.graph.setMessage(byHand);
         const TimePoint edited = f.sim.clock.now();
-        QVERIFY(CoordinatorFixture::runUntil(
-            [&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
         QVERIFY(secondsBetween(edited, f.sim.clock.now()) <= 60);
         QCOMPARE(f.coordinator->lastSeenStatus()->text, std::optional(byHand));
         QCOMPARE(f.graph.graph.message(), byHand);
@@ -164,12 +166,14 @@ private Q_SLOTS:
         f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
         f.coordinator->setEnabled(true);
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
         QCOMPARE(seen.first()->text, std::optional(ownStatus));
         const auto shown = f.coordinator->lastSeenStatus();
 
         for (int i = 0; i < 4; ++i)
-            f.graph.graph.enqueue(FakeGraph::presencePath, FakeGraph::Answer::json(503, R"({"error":{"code":"x","message":"down"}})"));
+            f.graph.graph.enqueue(FakeGraph::presencePath,
+                                  FakeGraph::Answer::json(503, R"({"error":{"code":"x","message":"down"}})"));
         f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
         QVERIFY(CoordinatorFixture::runUntil([&] { return f.states.last().kind() == AppState::Kind::recovering; }));
         QCOMPARE(f.coordinator->lastSeenStatus(), shown);
@@ -179,12 +183,14 @@ private Q_SLOTS:
     void aRefusedAccountIsShownAndNothingIsWritten()
     {
         GraphSyncFixture f;
-        f.graph.graph.enqueue(FakeGraph::presencePath,
-                              FakeGraph::Answer::json(403, R"({"error":{"code":"Forbidden","message":"Not allowed"}})"));
+        f.graph.graph.enqueue(
+            FakeGraph::presencePath,
+            FakeGraph::Answer::json(403, R"({"error":{"code":"Forbidden","message":"Not allowed"}})"));
         f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
         f.coordinator->setEnabled(true);
         QVERIFY(CoordinatorFixture::runUntil([&] {
-            return f.states.contains(AppState::microsoftAccountNeedsAttention(GraphError::forbidden(u"Not allowed"_s).errorDescription()));
+            return f.states.contains(
+                AppState::microsoftAccountNeedsAttention(GraphError::forbidden(u"Not allowed"_s).errorDescription()));
         }));
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s)); // the next tick finds Graph willing again
     }
@@ -193,12 +199,14 @@ private Q_SLOTS:
     void leavingTheAccountGivesTheMessageBackFirst()
     {
         GraphSyncFixture f;
-        const QJsonObject expiry{{u"dateTime"_s, u"2026-01-01T17:00:00.0000000"_s}, {u"timeZone"_s, u"W. Europe Standard Time"_s}};
+        const QJsonObject expiry{{u"dateTime"_s, u"2026-01-01T17:00:00.0000000"_s},
+                                 {u"timeZone"_s, u"W. Europe Standard Time"_s}};
         f.graph.graph.setExpiry(expiry);
         f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
         f.coordinator->setEnabled(true);
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
 
         bool left = false;
         const auto failure = QCoro::waitFor(f.coordinator->giveBackThen([&] {
@@ -207,13 +215,14 @@ private Q_SLOTS:
         }));
         QCOMPARE(failure, std::nullopt);
         QVERIFY(left);
-        QCOMPARE(f.graph.graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, u"2026-01-01T16:00:00"_s},
-                                                                   {u"timeZone"_s, u"UTC"_s}}));
+        QCOMPARE(f.graph.graph.expiry(),
+                 std::optional(QJsonObject{{u"dateTime"_s, u"2026-01-01T16:00:00"_s}, {u"timeZone"_s, u"UTC"_s}}));
         QVERIFY(f.coordinator->isEnabled());
         const int sets = f.graph.requestsTo(FakeGraph::setMessagePath);
         f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
         const double later = f.sim.clock.now().time_since_epoch().count();
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 120e9; }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.sim.clock.now().time_since_epoch().count() > later + 120e9; }));
         QCOMPARE(f.graph.requestsTo(FakeGraph::setMessagePath), sets);
         QCOMPARE(f.graph.graph.message(), ownStatus);
     }
@@ -225,10 +234,12 @@ private Q_SLOTS:
         f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
         f.coordinator->setEnabled(true);
         QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(
+            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
 
-        f.graph.graph.enqueue(FakeGraph::presencePath,
-                              FakeGraph::Answer::json(500, R"({"error":{"code":"InternalServerError","message":"boom"}})"));
+        f.graph.graph.enqueue(
+            FakeGraph::presencePath,
+            FakeGraph::Answer::json(500, R"({"error":{"code":"InternalServerError","message":"boom"}})"));
         bool left = false;
         const auto failure = QCoro::waitFor(f.coordinator->giveBackThen([&] { left = true; }));
         QCOMPARE(failure, std::optional(u"Microsoft Graph returned an error (500): boom."_s));

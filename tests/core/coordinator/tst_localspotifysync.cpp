@@ -52,9 +52,8 @@ private Q_SLOTS:
         f.spotify.next();
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A The Chain by Fleetwood Mac"_s; }));
         f.spotify.stop();
-        QVERIFY(f.runUntil([&] {
-            return f.log.texts(u"coordinator"_s).contains(u"restored the previous Teams status"_s);
-        }));
+        QVERIFY(f.runUntil(
+            [&] { return f.log.texts(u"coordinator"_s).contains(u"restored the previous Teams status"_s); }));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
     }
 
@@ -70,7 +69,8 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.spotify.hungAnswers() == 1 && f.sim.clock.waitingCount() == 1; }));
         f.sim.clock.advance(SpotifyLocalSource::readTimeout);
         QVERIFY(f.runUntil([&] { return f.coordinator->consecutiveFailures() == 1; }));
-        QCOMPARE(f.log.texts(u"spotify"_s).filter(u"exceeded"_s), QStringList{u"local Spotify read exceeded 5.000000s"_s});
+        QCOMPARE(f.log.texts(u"spotify"_s).filter(u"exceeded"_s),
+                 QStringList{u"local Spotify read exceeded 5.000000s"_s});
 
         // The next read waits for the hung script, then goes on with the player as it is now.
         f.spotify.next();

@@ -1,14 +1,14 @@
 #include "core/coordinator/PollInterval.h"
-#include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
+#include "core/presence/PresenceSourceError.h"
 #include "core/teams/TeamsUI.h"
-#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/CoordinatorScenario.h"
+#include "tests/support/TeamsLockHolder.h"
 
 #include <QSignalSpy>
-#include <cmath>
 #include <QTest>
 #include <QTimer>
+#include <cmath>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -106,8 +106,8 @@ private Q_SLOTS:
         const auto both = [](const QString &text) {
             QTest::newRow(qPrintable(text)) << std::optional(text) << std::optional(text);
         };
-        QTest::newRow("user had a status") << std::optional<QString>(u"In a meeting"_s)
-                                           << std::optional<QString>(u"In a meeting"_s);
+        QTest::newRow("user had a status")
+            << std::optional<QString>(u"In a meeting"_s) << std::optional<QString>(u"In a meeting"_s);
         QTest::newRow("user had none") << std::optional<QString>() << std::optional<QString>();
         // The user's own text comes back as it was, blanks and all.
         both(u"Lunch  back at 2"_s);
@@ -118,8 +118,8 @@ private Q_SLOTS:
         QTest::newRow("pizza") << std::optional<QString>(u"Lunch 🍕  back"_s)
                                << std::optional<QString>(u"Lunch   back"_s);
         // Teams keeps no blank at the ends of a status, so none is typed there.
-        QTest::newRow("blanks at the ends") << std::optional<QString>(u"  Lunch  back  "_s)
-                                            << std::optional<QString>(u"Lunch  back"_s);
+        QTest::newRow("blanks at the ends")
+            << std::optional<QString>(u"  Lunch  back  "_s) << std::optional<QString>(u"Lunch  back"_s);
         QTest::newRow("zero-width") << std::optional<QString>(u"Lunch​  back"_s)
                                     << std::optional<QString>(u"Lunch  back"_s);
     }
@@ -257,8 +257,9 @@ private Q_SLOTS:
         store.setSavedUserStatus(knownStatus(u"Busy"_s));
         f.teams.setStatusMessage(dreams);
         auto &c = f.create();
-        QVERIFY(hasLine(f.log, u"coordinator"_s,
-                        u"resuming ownership of a status written before relaunch: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
+        QVERIFY(hasLine(
+            f.log, u"coordinator"_s,
+            u"resuming ownership of a status written before relaunch: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
         c.setEnabled(true);
         QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
         QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
@@ -274,23 +275,23 @@ private Q_SLOTS:
         QTest::newRow("permissions") << PresenceSourceError::permissionsMissing(u"user-read"_s)
                                      << AppState::spotifyPermissionMissing(u"user-read"_s) << 0;
         QTest::newRow("network") << PresenceSourceError::network(u"offline"_s) << unreachable(u"offline"_s) << 1;
-        QTest::newRow("service with message") << PresenceSourceError::serviceError(500, u"oops"_s)
-                                              << unreachable(u"oops"_s) << 1;
-        QTest::newRow("service without message") << PresenceSourceError::serviceError(503, std::nullopt)
-                                                 << unreachable(u"Spotify returned HTTP 503"_s) << 1;
+        QTest::newRow("service with message")
+            << PresenceSourceError::serviceError(500, u"oops"_s) << unreachable(u"oops"_s) << 1;
+        QTest::newRow("service without message")
+            << PresenceSourceError::serviceError(503, std::nullopt) << unreachable(u"Spotify returned HTTP 503"_s) << 1;
         QTest::newRow("apple event") << PresenceSourceError::appleEventFailure(-1712, u"timeout"_s)
                                      << unreachable(u"Apple Event error -1712: timeout"_s) << 1;
         QTest::newRow("timed out") << PresenceSourceError::timedOut(5.9)
                                    << unreachable(u"Spotify did not answer within 5s"_s) << 1;
         QTest::newRow("parse") << PresenceSourceError::parseFailure(u"x"_s)
                                << unreachable(u"unreadable answer from Spotify: x"_s) << 1;
-        QTest::newRow("not authorized") << PresenceSourceError::notAuthorized() << AppState::of(Kind::spotifyDisconnected)
-                                        << 0;
-        QTest::newRow("expired") << PresenceSourceError::authorizationExpired() << AppState::of(Kind::spotifyAuthExpired)
-                                 << 0;
+        QTest::newRow("not authorized") << PresenceSourceError::notAuthorized()
+                                        << AppState::of(Kind::spotifyDisconnected) << 0;
+        QTest::newRow("expired") << PresenceSourceError::authorizationExpired()
+                                 << AppState::of(Kind::spotifyAuthExpired) << 0;
         QTest::newRow("app not running") << PresenceSourceError::appNotRunning() << AppState::of(Kind::noPlayback) << 0;
-        QTest::newRow("automation denied") << PresenceSourceError::automationPermissionDenied()
-                                           << AppState::of(Kind::spotifyAutomationDenied) << 0;
+        QTest::newRow("automation denied")
+            << PresenceSourceError::automationPermissionDenied() << AppState::of(Kind::spotifyAutomationDenied) << 0;
     }
 
     void sourceErrors()
@@ -361,7 +362,8 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 3; }));
         const auto &times = f.source->readTimes();
         // Give or take the moments the calls into Teams take.
-        QVERIFY2(qAbs(secondsBetween(times[1], times[2]) - gap) < 0.1, qPrintable(QString::number(secondsBetween(times[1], times[2]))));
+        QVERIFY2(qAbs(secondsBetween(times[1], times[2]) - gap) < 0.1,
+                 qPrintable(QString::number(secondsBetween(times[1], times[2]))));
     }
 
     // A source that announces its changes is read while idle only as a backstop; a change still ends the wait.
@@ -528,7 +530,8 @@ private Q_SLOTS:
         f.source->answer(playing(u"Dreams"_s));
         auto &c = f.create();
         f.source->atRead(2, [&] {
-            f.sim.desktop.startProcess({0, u"/Applications/Other.app"_s, u"com.example.other"_s, std::nullopt, nullptr});
+            f.sim.desktop.startProcess(
+                {0, u"/Applications/Other.app"_s, u"com.example.other"_s, std::nullopt, nullptr});
             f.teams.quit();
         });
         f.source->atRead(3, [&] { QCOMPARE(c.knownTeamsPID(), std::nullopt); });
@@ -546,7 +549,8 @@ private Q_SLOTS:
         QCOMPARE(c.knownTeamsPID(), f.teams.pid());
         QVERIFY(f.states.contains(AppState::of(Kind::recovering)));
         QVERIFY(hasLine(f.log, u"coordinator"_s, u"Teams launched; re-establishing accessibility"_s));
-        QCOMPARE(f.log.texts(u"accessibility"_s).count(u"Teams restart detected; resetting accessibility observer"_s), 2);
+        QCOMPARE(f.log.texts(u"accessibility"_s).count(u"Teams restart detected; resetting accessibility observer"_s),
+                 2);
     }
 
     void selfTestOncePerVersion()
@@ -573,7 +577,8 @@ private Q_SLOTS:
         {
             TeamsLockHolder busy;
             c.runSelfTestIfNeeded(false);
-            QVERIFY(f.runUntil([&] { return hasLine(f.log, u"selftest"_s, u"Teams is busy; skipping the self-test for now"_s); }));
+            QVERIFY(f.runUntil(
+                [&] { return hasLine(f.log, u"selftest"_s, u"Teams is busy; skipping the self-test for now"_s); }));
         }
         QVERIFY(f.runUntil([&] { return !c.isBusy(); }));
         QCOMPARE(c.lastSelfTest(), std::nullopt);
@@ -718,9 +723,11 @@ private Q_SLOTS:
         QVERIFY(relaunched);
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
         for (const AppState &state : std::as_const(f.states))
-            QVERIFY2(state.kind() != Kind::manualOverrideDetected, qPrintable(state.detail(f.sim.clock.now()).value_or(QString())));
-        QVERIFY(hasLine(f.log, u"coordinator"_s,
-                        u"Teams took a status whose write was not confirmed: \"\u266A The Chain \u2026\" (28 scalars)"_s));
+            QVERIFY2(state.kind() != Kind::manualOverrideDetected,
+                     qPrintable(state.detail(f.sim.clock.now()).value_or(QString())));
+        QVERIFY(
+            hasLine(f.log, u"coordinator"_s,
+                    u"Teams took a status whose write was not confirmed: \"\u266A The Chain \u2026\" (28 scalars)"_s));
     }
 
     void unconfirmedWriteSurvivesAnAppRelaunch()
@@ -787,8 +794,9 @@ private Q_SLOTS:
         c.setEnabled(true);
         // Once Teams may be touched, the write is found in place and the user's status comes back after the pause.
         QVERIFY(f.runUntil([&] { return gaveBack(f) && !c.isBusy(); }));
-        QVERIFY(hasLine(f.log, u"coordinator"_s,
-                        u"Teams took a status whose write was not confirmed: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
+        QVERIFY(
+            hasLine(f.log, u"coordinator"_s,
+                    u"Teams took a status whose write was not confirmed: \"\u266A Dreams by \u2026\" (25 scalars)"_s));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
     }
 
@@ -847,8 +855,10 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.source->reads() >= 7 && !c.isBusy(); }));
         QList<double> waits;
         for (int i = 0; i + 1 < f.source->reads() && i < finishedAt.size(); ++i)
-            waits.append(std::round(
-                (secondsBetween(VirtualClock::defaultStart(), f.source->readTimes()[i + 1]) - finishedAt[i]) * 1000) / 1000);
+            waits.append(
+                std::round((secondsBetween(VirtualClock::defaultStart(), f.source->readTimes()[i + 1]) - finishedAt[i])
+                           * 1000)
+                / 1000);
         // Each failed write doubles the wait, although every source read succeeds; a write that works resets it.
         QCOMPARE(waits.mid(0, 6), (QList<double>{3, 6, 12, 24, 48, 3}));
         QCOMPARE(stateAfterTick.mid(0, 6),

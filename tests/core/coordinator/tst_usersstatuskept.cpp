@@ -211,7 +211,8 @@ private Q_SLOTS:
         {
             TeamsLockHolder busy;
             c.runSelfTestIfNeeded(false);
-            QVERIFY(f.runUntil([&] { return hasLine(f.log, u"selftest"_s, u"Teams is busy; skipping the self-test for now"_s); }));
+            QVERIFY(f.runUntil(
+                [&] { return hasLine(f.log, u"selftest"_s, u"Teams is busy; skipping the self-test for now"_s); }));
         }
         QVERIFY(f.runUntil([&] { return !c.isBusy(); }));
         QCOMPARE(c.lastSelfTest(), std::nullopt);

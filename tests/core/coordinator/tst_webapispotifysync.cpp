@@ -41,8 +41,9 @@ struct WebSyncFixture : CoordinatorFixture {
     void play(const QByteArray &name, const QByteArray &artist)
     {
         web.spotify.setPlaying(FakeSpotify::Answer::json(
-            200, R"({"is_playing":true,"currently_playing_type":"track","item":{"id":"1","name":")" + name
-                     + R"(","artists":[{"name":")" + artist + R"("}],"album":{"name":"A"}}})"));
+            200,
+            R"({"is_playing":true,"currently_playing_type":"track","item":{"id":"1","name":")" + name
+                + R"(","artists":[{"name":")" + artist + R"("}],"album":{"name":"A"}}})"));
     }
 };
 
@@ -61,9 +62,8 @@ private Q_SLOTS:
         f.play("Landslide", "Fleetwood Mac");
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"\u266A Landslide by Fleetwood Mac"_s; }));
         f.web.spotify.setPlaying(FakeSpotify::Answer::json(204, {}));
-        QVERIFY(f.runUntil([&] {
-            return f.log.texts(u"coordinator"_s).contains(u"restored the previous Teams status"_s);
-        }));
+        QVERIFY(f.runUntil(
+            [&] { return f.log.texts(u"coordinator"_s).contains(u"restored the previous Teams status"_s); }));
         QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
     }
 

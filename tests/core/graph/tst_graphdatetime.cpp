@@ -16,7 +16,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("dateTime");
         QTest::addColumn<QString>("timeZone"); // empty: absent
-        QTest::addColumn<QDateTime>("utc");    // invalid: never expires
+        QTest::addColumn<QDateTime>("utc"); // invalid: never expires
         const QDateTime fifteen(QDate(2026, 12, 18), QTime(15, 0), Qt::UTC);
         QTest::newRow("UTC, seven digits") << u"2026-12-18T15:00:00.0000000"_s << u"UTC"_s << fifteen;
         QTest::newRow("fraction kept to the millisecond")
@@ -24,15 +24,15 @@ private Q_SLOTS:
         QTest::newRow("no fraction") << u"2026-12-18T15:00:00"_s << u"UTC"_s << fifteen;
         QTest::newRow("no zone given") << u"2026-12-18T15:00:00"_s << QString() << fifteen;
         QTest::newRow("Windows zone") << u"2026-12-18T07:00:00.0000000"_s << u"Pacific Standard Time"_s << fifteen;
-        QTest::newRow("Windows zone, summer")
-            << u"2026-07-01T08:00:00.0000000"_s << u"Pacific Standard Time"_s
-            << QDateTime(QDate(2026, 7, 1), QTime(15, 0), Qt::UTC);
+        QTest::newRow("Windows zone, summer") << u"2026-07-01T08:00:00.0000000"_s << u"Pacific Standard Time"_s
+                                              << QDateTime(QDate(2026, 7, 1), QTime(15, 0), Qt::UTC);
         QTest::newRow("IANA zone") << u"2026-12-18T16:00:00"_s << u"Europe/Berlin"_s << fifteen;
         QTest::newRow("Windows name for Berlin") << u"2026-12-18T16:00:00"_s << u"W. Europe Standard Time"_s << fifteen;
         QTest::newRow("offset in the time wins") << u"2026-12-18T17:00:00+02:00"_s << u"UTC"_s << fifteen;
         QTest::newRow("Z in the time") << u"2026-12-18T15:00:00.0000000Z"_s << u"UTC"_s << fifteen;
         QTest::newRow("never") << u"9999-12-31T23:59:59.9999999"_s << u"UTC"_s << QDateTime();
-        QTest::newRow("never, in a zone") << u"9999-12-31T23:59:59.9999999"_s << u"Pacific Standard Time"_s << QDateTime();
+        QTest::newRow("never, in a zone")
+            << u"9999-12-31T23:59:59.9999999"_s << u"Pacific Standard Time"_s << QDateTime();
     }
 
     void readsEachShape()
@@ -60,7 +60,8 @@ private Q_SLOTS:
         QTest::newRow("no such hour") << QJsonObject{{u"dateTime"_s, u"2026-02-03T25:00:00"_s}};
         QTest::newRow("unknown zone") << QJsonObject{{u"dateTime"_s, u"2026-02-03T10:00:00"_s},
                                                      {u"timeZone"_s, u"Mars Standard Time"_s}};
-        QTest::newRow("zone not a string") << QJsonObject{{u"dateTime"_s, u"2026-02-03T10:00:00"_s}, {u"timeZone"_s, 3}};
+        QTest::newRow("zone not a string")
+            << QJsonObject{{u"dateTime"_s, u"2026-02-03T10:00:00"_s}, {u"timeZone"_s, 3}};
     }
 
     void refusesWhatIsNoTime()

@@ -23,8 +23,7 @@ struct TargetFixture {
     TargetFixture() { f.signIn(); }
 };
 
-template <typename Work>
-std::optional<GraphError> failureOf(Work work)
+template <typename Work> std::optional<GraphError> failureOf(Work work)
 {
     try {
         work();
@@ -34,10 +33,7 @@ std::optional<GraphError> failureOf(Work work)
     return std::nullopt;
 }
 
-TimePoint at(const QDateTime &time)
-{
-    return TimePoint(std::chrono::milliseconds(time.toMSecsSinceEpoch()));
-}
+TimePoint at(const QDateTime &time) { return TimePoint(std::chrono::milliseconds(time.toMSecsSinceEpoch())); }
 
 } // namespace
 
@@ -59,7 +55,10 @@ private Q_SLOTS:
         const QUrl redirect(query.queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded));
         QCOMPARE(redirect.host(), u"localhost"_s);
         QVERIFY(redirect.port() > 0);
-        QCOMPARE(f.graph.requests(FakeGraph::tokenPath).constFirst().form().queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded),
+        QCOMPARE(f.graph.requests(FakeGraph::tokenPath)
+                     .constFirst()
+                     .form()
+                     .queryItemValue(u"redirect_uri"_s, QUrl::FullyDecoded),
                  redirect.toString());
         QVERIFY(t.sim.secureItems.stored(MicrosoftAuth::keychainService(), MicrosoftAuth::keychainAccount()));
         QVERIFY(f.target.availability().isReady());
@@ -116,8 +115,8 @@ private Q_SLOTS:
         QTest::newRow("4 hours") << u"4 hours"_s << wednesday << wednesday.addSecs(4 * 3600);
         QTest::newRow("today") << u"Today"_s << wednesday << QDateTime(QDate(2026, 12, 17), QTime(0, 0));
         QTest::newRow("this week") << u"This week"_s << wednesday << QDateTime(QDate(2026, 12, 21), QTime(0, 0));
-        QTest::newRow("this week, on a Sunday")
-            << u"This week"_s << QDateTime(QDate(2026, 12, 20), QTime(23, 0)) << QDateTime(QDate(2026, 12, 21), QTime(0, 0));
+        QTest::newRow("this week, on a Sunday") << u"This week"_s << QDateTime(QDate(2026, 12, 20), QTime(23, 0))
+                                                << QDateTime(QDate(2026, 12, 21), QTime(0, 0));
     }
 
     void anExpiryFollowsTheClearAfterChoice()
@@ -137,10 +136,12 @@ private Q_SLOTS:
         t.f.target.setClearAfter(u"1 hour"_s);
         t.f.target.apply(u"\u266A Dreams"_s);
         const QDateTime expected = QDateTime::fromMSecsSinceEpoch(
-            std::chrono::duration_cast<std::chrono::milliseconds>(t.sim.clock.now().time_since_epoch()).count() + 3600000,
+            std::chrono::duration_cast<std::chrono::milliseconds>(t.sim.clock.now().time_since_epoch()).count()
+                + 3600000,
             Qt::UTC);
-        QCOMPARE(t.f.graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, expected.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
-                                                               {u"timeZone"_s, u"UTC"_s}}));
+        QCOMPARE(t.f.graph.expiry(),
+                 std::optional(QJsonObject{{u"dateTime"_s, expected.toString(u"yyyy-MM-ddTHH:mm:ss"_s)},
+                                           {u"timeZone"_s, u"UTC"_s}}));
         // Clearing sets no expiry.
         t.f.target.clearStatus();
         QCOMPARE(t.f.graph.expiry(), std::nullopt);
@@ -158,8 +159,8 @@ private Q_SLOTS:
         t.f.target.apply(u"\u266A Dreams"_s);
         t.f.target.restore(u"In a meeting"_s);
         QCOMPARE(t.f.graph.message(), u"In a meeting"_s);
-        QCOMPARE(t.f.graph.expiry(), std::optional(QJsonObject{{u"dateTime"_s, u"2026-01-01T23:00:00"_s},
-                                                               {u"timeZone"_s, u"UTC"_s}}));
+        QCOMPARE(t.f.graph.expiry(),
+                 std::optional(QJsonObject{{u"dateTime"_s, u"2026-01-01T23:00:00"_s}, {u"timeZone"_s, u"UTC"_s}}));
 
         // A message that never expires comes back without an expiry.
         t.f.graph.setExpiry(QJsonObject{{u"dateTime"_s, u"9999-12-31T23:59:59.9999999"_s}, {u"timeZone"_s, u"UTC"_s}});
@@ -188,7 +189,8 @@ private Q_SLOTS:
     {
         TargetFixture t;
         t.f.graph.setMessage(u"Lunch"_s);
-        t.f.graph.setExpiry(QJsonObject{{u"dateTime"_s, u"2026-01-01T15:00:00"_s}, {u"timeZone"_s, u"Mars Standard Time"_s}});
+        t.f.graph.setExpiry(
+            QJsonObject{{u"dateTime"_s, u"2026-01-01T15:00:00"_s}, {u"timeZone"_s, u"Mars Standard Time"_s}});
         QCOMPARE(t.f.target.readCurrentStatus(), std::optional(u"Lunch"_s));
         t.f.target.restore(u"Lunch"_s);
         QCOMPARE(t.f.graph.expiry(), std::nullopt);
@@ -223,20 +225,24 @@ private Q_SLOTS:
         t.f.graph.revokeRefreshTokens();
         QCOMPARE(failureOf([&] { t.f.target.readCurrentStatus(); })->kind(), GraphError::Kind::signInExpired);
         QVERIFY(!t.f.auth.isAuthorized());
-        QCOMPARE(t.sim.secureItems.stored(MicrosoftAuth::keychainService(), MicrosoftAuth::keychainAccount()), std::nullopt);
+        QCOMPARE(t.sim.secureItems.stored(MicrosoftAuth::keychainService(), MicrosoftAuth::keychainAccount()),
+                 std::nullopt);
     }
 
     void aPersonalAccountIsToldWhyPlainly()
     {
         TargetFixture t;
-        t.f.graph.enqueue(FakeGraph::setMessagePath,
-                          Answer::json(403, R"({"error":{"code":"Forbidden","message":"This API is not supported for MSA accounts."}})"));
+        t.f.graph.enqueue(
+            FakeGraph::setMessagePath,
+            Answer::json(403,
+                         R"({"error":{"code":"Forbidden","message":"This API is not supported for MSA accounts."}})"));
         const auto error = failureOf([&] { t.f.target.apply(u"x"_s); });
         QCOMPARE(error->kind(), GraphError::Kind::forbidden);
-        QCOMPARE(error->errorDescription(),
-                 u"Microsoft Graph refused access to your status: This API is not supported for MSA accounts. Setting the "
-                 u"Teams status needs a work or school account with the Presence.ReadWrite permission; personal "
-                 u"Microsoft accounts are not supported."_s);
+        QCOMPARE(
+            error->errorDescription(),
+            u"Microsoft Graph refused access to your status: This API is not supported for MSA accounts. Setting the "
+            u"Teams status needs a work or school account with the Presence.ReadWrite permission; personal "
+            u"Microsoft accounts are not supported."_s);
     }
 
     void aRequestToWaitIsHonoured_data()
@@ -267,7 +273,8 @@ private Q_SLOTS:
     void otherFailuresSayWhatHappened()
     {
         TargetFixture t;
-        t.f.graph.enqueue(FakeGraph::presencePath, Answer::json(500, R"({"error":{"code":"InternalServerError","message":"boom"}})"));
+        t.f.graph.enqueue(FakeGraph::presencePath,
+                          Answer::json(500, R"({"error":{"code":"InternalServerError","message":"boom"}})"));
         const auto serverError = failureOf([&] { t.f.target.readCurrentStatus(); });
         QCOMPARE(serverError->errorDescription(), u"Microsoft Graph returned an error (500): boom."_s);
 

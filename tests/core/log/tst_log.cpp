@@ -65,11 +65,13 @@ private Q_SLOTS:
                      {u"io.brevito.Brevito"_s, u"selftest"_s, LogBackend::Level::error, u"profile button missing"_s},
                  }));
         QVERIFY(capture.standardErrorLines().isEmpty());
-        const QStringList categories{Log::teams().category(), Log::accessibility().category(), Log::spotify().category(),
-                                     Log::oauth().category(), Log::coordinator().category(), Log::keychain().category(),
-                                     Log::app().category(), Log::selfTest().category()};
-        QCOMPARE(categories, (QStringList{u"teams"_s, u"accessibility"_s, u"spotify"_s, u"oauth"_s, u"coordinator"_s,
-                                          u"keychain"_s, u"app"_s, u"selftest"_s}));
+        const QStringList categories{Log::teams().category(),       Log::accessibility().category(),
+                                     Log::spotify().category(),     Log::oauth().category(),
+                                     Log::coordinator().category(), Log::keychain().category(),
+                                     Log::app().category(),         Log::selfTest().category()};
+        QCOMPARE(categories,
+                 (QStringList{u"teams"_s, u"accessibility"_s, u"spotify"_s, u"oauth"_s, u"coordinator"_s, u"keychain"_s,
+                              u"app"_s, u"selftest"_s}));
     }
 
     void debugOffNeverBuildsTheMessage()
@@ -93,8 +95,9 @@ private Q_SLOTS:
         Log::setDebugEnabled(true);
         Log::debug(Log::coordinator(), [] { return u"tick \u266A"_s; });
         Log::setDebugEnabled(false);
-        QCOMPARE(capture.entries(), (QList<LogCapture::Entry>{{u"io.brevito.Brevito"_s, u"coordinator"_s,
-                                                               LogBackend::Level::info, u"[debug] tick \u266A"_s}}));
+        QCOMPARE(capture.entries(),
+                 (QList<LogCapture::Entry>{
+                     {u"io.brevito.Brevito"_s, u"coordinator"_s, LogBackend::Level::info, u"[debug] tick \u266A"_s}}));
         QCOMPARE(capture.standardErrorLines(), (QList<QByteArray>{"[brv] tick \xE2\x99\xAA\n"}));
     }
 
@@ -108,8 +111,8 @@ private Q_SLOTS:
         } backend;
         static QStringList printed;
         printed.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(
-            [](QtMsgType, const QMessageLogContext &context, const QString &message) {
+        const QtMessageHandler previous =
+            qInstallMessageHandler([](QtMsgType, const QMessageLogContext &context, const QString &message) {
                 printed << QString::fromUtf8(context.category) + u": "_s + message;
             });
         Log::setBackend(&backend);
@@ -159,12 +162,12 @@ private Q_SLOTS:
         QTest::newRow("absent") << std::optional<QString>() << u"<empty>"_s;
         QTest::newRow("empty") << std::optional<QString>(QString()) << u"<empty>"_s;
         QTest::newRow("short") << std::optional<QString>(u"Hello"_s) << u"\"Hello\" (5 scalars)"_s;
-        QTest::newRow("12 characters") << std::optional<QString>(u"abcdefghijkl"_s) << u"\"abcdefghijkl\" (12 scalars)"_s;
+        QTest::newRow("12 characters") << std::optional<QString>(u"abcdefghijkl"_s)
+                                       << u"\"abcdefghijkl\" (12 scalars)"_s;
         QTest::newRow("13 characters") << std::optional<QString>(u"abcdefghijklm"_s)
                                        << u"\"abcdefghijkl\u2026\" (13 scalars)"_s;
-        QTest::newRow("12 characters, more scalars")
-            << std::optional<QString>(u"abcdefghijk\U0001F44D\U0001F3FD"_s)
-            << u"\"abcdefghijk\U0001F44D\U0001F3FD\u2026\" (13 scalars)"_s;
+        QTest::newRow("12 characters, more scalars") << std::optional<QString>(u"abcdefghijk\U0001F44D\U0001F3FD"_s)
+                                                     << u"\"abcdefghijk\U0001F44D\U0001F3FD\u2026\" (13 scalars)"_s;
     }
 
     void redactStatus()

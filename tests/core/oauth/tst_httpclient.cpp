@@ -7,8 +7,8 @@
 #include "core/common/NetworkError.h"
 #include "core/oauth/HttpClient.h"
 #include "platform/sim/VirtualClock.h"
-#include "tests/support/FloodingHttpServer.h"
 #include "tests/support/FakeGraph.h"
+#include "tests/support/FloodingHttpServer.h"
 #include "tests/support/SpotifyWebFixture.h"
 #include "tests/support/TestCertificate.h"
 
@@ -240,8 +240,9 @@ private Q_SLOTS:
         QVERIFY2(certificate, "openssl made no certificate");
         FakeGraph plain;
         // Down to plain HTTP, the bearer token would travel in the clear.
-        TlsServer downgrading(*certificate, "HTTP/1.1 302 Found\r\nLocation: " + plain.url().toEncoded()
-                                                + "/moved\r\nContent-Length: 0\r\n\r\n");
+        TlsServer downgrading(*certificate,
+                              "HTTP/1.1 302 Found\r\nLocation: " + plain.url().toEncoded()
+                                  + "/moved\r\nContent-Length: 0\r\n\r\n");
         QNetworkRequest request(downgrading.url());
         request.setSslConfiguration(certificate->trustingIt());
         request.setRawHeader("Authorization", "Bearer BQ-secret");

@@ -75,8 +75,9 @@ struct ProxiedServices {
         MicrosoftAuth::Configuration microsoft;
         microsoft.clientID = u"test-client"_s;
         microsoft.loginHost = named(graph.url());
-        microsoftAuth = std::make_unique<MicrosoftAuth>(
-            microsoft, KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()), http, sim.clock, sim.workspace);
+        microsoftAuth =
+            std::make_unique<MicrosoftAuth>(microsoft, KeychainStore(sim.secureItems, MicrosoftAuth::keychainService()),
+                                            http, sim.clock, sim.workspace);
         KeychainStore(sim.secureItems, MicrosoftAuth::keychainService())
             .setValue(expiredTokens(graph, sim.clock, u"Presence.ReadWrite offline_access"_s),
                       MicrosoftAuth::keychainAccount());
@@ -87,10 +88,12 @@ struct ProxiedServices {
         configuration.clientID = u"test-client"_s;
         configuration.redirectURI = QUrl(u"http://127.0.0.1:%1/callback"_s.arg(SpotifyWebFixture::freePort()));
         configuration.accountsHost = named(spotify.url());
-        spotifyAuth = std::make_unique<SpotifyAuth>(
-            configuration, KeychainStore(sim.secureItems, SpotifyAuth::keychainService()), http, sim.clock, sim.workspace);
+        spotifyAuth =
+            std::make_unique<SpotifyAuth>(configuration, KeychainStore(sim.secureItems, SpotifyAuth::keychainService()),
+                                          http, sim.clock, sim.workspace);
         KeychainStore(sim.secureItems, SpotifyAuth::keychainService())
-            .setValue(expiredTokens(spotify, sim.clock, u"user-read-currently-playing"_s), SpotifyAuth::keychainAccount());
+            .setValue(expiredTokens(spotify, sim.clock, u"user-read-currently-playing"_s),
+                      SpotifyAuth::keychainAccount());
         spotifyAuth->primeFromKeychain();
         source = std::make_unique<SpotifyWebAPISource>(*spotifyAuth, sim.clock, named(spotify.url()));
     }

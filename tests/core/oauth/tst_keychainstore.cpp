@@ -85,16 +85,10 @@ private Q_SLOTS:
         items.failWith(Op(operation), status);
         try {
             switch (Op(operation)) {
-            case Op::copy:
-                store.data(u"a"_s);
-                break;
+            case Op::copy: store.data(u"a"_s); break;
             case Op::update:
-            case Op::add:
-                store.setData("x", u"a"_s);
-                break;
-            case Op::remove:
-                store.remove(u"a"_s);
-                break;
+            case Op::add: store.setData("x", u"a"_s); break;
+            case Op::remove: store.remove(u"a"_s); break;
             }
             QFAIL("no error");
         } catch (const KeychainStore::KeychainError &error) {

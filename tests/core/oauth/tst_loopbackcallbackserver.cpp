@@ -66,7 +66,8 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<Parameters>>("callback");
 
         const QByteArray headers = "Host: 127.0.0.1\r\nAccept: text/html\r\n\r\n";
-        QTest::newRow("code and state") << "GET /callback?code=abc&state=xyz HTTP/1.1\r\n" + headers << QByteArray("200 OK")
+        QTest::newRow("code and state") << "GET /callback?code=abc&state=xyz HTTP/1.1\r\n" + headers
+                                        << QByteArray("200 OK")
                                         << u"Spotify connected. You can close this tab and return to Brevito."_s
                                         << std::optional(Parameters{{u"code"_s, u"abc"_s}, {u"state"_s, u"xyz"_s}});
         QTest::newRow("no query") << "GET /callback HTTP/1.1\r\n" + headers << QByteArray("200 OK")
@@ -76,8 +77,9 @@ private Q_SLOTS:
             << "GET /callback?state=a%20b+c&flag&code=1&code=2 HTTP/1.1\r\n" + headers << QByteArray("200 OK")
             << u"Spotify connected."_s
             << std::optional(Parameters{{u"state"_s, u"a b+c"_s}, {u"flag"_s, u""_s}, {u"code"_s, u"2"_s}});
-        QTest::newRow("bare line feeds") << QByteArray("GET /callback?code=lf HTTP/1.1\nHost: x\n\n") << QByteArray("200 OK")
-                                         << u"Spotify connected."_s << std::optional(Parameters{{u"code"_s, u"lf"_s}});
+        QTest::newRow("bare line feeds") << QByteArray("GET /callback?code=lf HTTP/1.1\nHost: x\n\n")
+                                         << QByteArray("200 OK") << u"Spotify connected."_s
+                                         << std::optional(Parameters{{u"code"_s, u"lf"_s}});
         QTest::newRow("any method") << "POST /callback?code=p HTTP/1.1\r\n" + headers << QByteArray("200 OK")
                                     << u"Spotify connected."_s << std::optional(Parameters{{u"code"_s, u"p"_s}});
         QTest::newRow("headers beyond the first chunk")
@@ -85,18 +87,19 @@ private Q_SLOTS:
             << QByteArray("200 OK") << u"Spotify connected."_s << std::optional(Parameters{{u"code"_s, u"big"_s}});
         QTest::newRow("another path") << "GET /favicon.ico HTTP/1.1\r\n" + headers << QByteArray("404 Not Found")
                                       << u"Not found."_s << std::optional<Parameters>();
-        QTest::newRow("path differs in case") << "GET /Callback?code=x HTTP/1.1\r\n" + headers
-                                              << QByteArray("404 Not Found") << u"Not found."_s
-                                              << std::optional<Parameters>();
-        QTest::newRow("target that is no URL") << "GET /callback?code=%zz HTTP/1.1\r\n" + headers
-                                               << QByteArray("404 Not Found") << u"Not found."_s
-                                               << std::optional<Parameters>();
+        QTest::newRow("path differs in case")
+            << "GET /Callback?code=x HTTP/1.1\r\n" + headers << QByteArray("404 Not Found") << u"Not found."_s
+            << std::optional<Parameters>();
+        QTest::newRow("target that is no URL")
+            << "GET /callback?code=%zz HTTP/1.1\r\n" + headers << QByteArray("404 Not Found") << u"Not found."_s
+            << std::optional<Parameters>();
         QTest::newRow("method alone") << QByteArray("GET\r\n\r\n") << QByteArray("400 Bad Request")
                                       << u"Malformed request."_s << std::optional<Parameters>();
         QTest::newRow("only line breaks") << QByteArray("\r\n\r\n\r\n") << QByteArray("400 Bad Request")
                                           << u"Malformed request."_s << std::optional<Parameters>();
-        QTest::newRow("ten thousand spaces") << QByteArray(10000, ' ') + "\r\n\r\n" << QByteArray("400 Bad Request")
-                                             << u"Malformed request."_s << std::optional<Parameters>();
+        QTest::newRow("ten thousand spaces")
+            << QByteArray(10000, ' ') + "\r\n\r\n"
+            << QByteArray("400 Bad Request") << u"Malformed request."_s << std::optional<Parameters>();
     }
 
     void requestsAreAnsweredAndTheRightPathEndsTheWait()
@@ -112,8 +115,9 @@ private Q_SLOTS:
         QFETCH(QString, bodyHas);
         QVERIFY2(QString::fromUtf8(answer.body).contains(bodyHas), answer.body.constData());
         QCOMPARE(answer.contentLength, answer.body.size());
-        QCOMPARE(answer.contentType, answer.statusLine == "200 OK" ? QByteArray("text/html; charset=utf-8")
-                                                                   : QByteArray("text/plain; charset=utf-8"));
+        QCOMPARE(answer.contentType,
+                 answer.statusLine == "200 OK" ? QByteArray("text/html; charset=utf-8")
+                                               : QByteArray("text/plain; charset=utf-8"));
         if (callback) {
             QTRY_VERIFY(waiter.done());
             QCOMPARE(waiter.parameters, callback);

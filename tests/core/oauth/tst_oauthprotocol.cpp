@@ -17,8 +17,11 @@ namespace {
 
 OAuthClient client()
 {
-    return {QUrl(u"https://login.example/tenant/authorize"_s), QUrl(u"https://login.example/tenant/token"_s),
-            u"client id+&="_s, {u"Presence.ReadWrite"_s, u"offline_access"_s}, QUrl(u"http://localhost:53682"_s)};
+    return {QUrl(u"https://login.example/tenant/authorize"_s),
+            QUrl(u"https://login.example/tenant/token"_s),
+            u"client id+&="_s,
+            {u"Presence.ReadWrite"_s, u"offline_access"_s},
+            QUrl(u"http://localhost:53682"_s)};
 }
 
 } // namespace
@@ -84,14 +87,14 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("refreshToken");
         QTest::newRow("full") << QByteArray(R"({"access_token":"a","expires_in":3600,"refresh_token":"r","scope":"s"})")
                               << true << qint64(3600) << std::optional(u"r"_s);
-        QTest::newRow("no refresh token") << QByteArray(R"({"access_token":"a","expires_in":60})") << true << qint64(60)
-                                          << std::optional<QString>();
-        QTest::newRow("negative lifetime") << QByteArray(R"({"access_token":"a","expires_in":-5})") << true
-                                           << qint64(0) << std::optional<QString>();
+        QTest::newRow("no refresh token")
+            << QByteArray(R"({"access_token":"a","expires_in":60})") << true << qint64(60) << std::optional<QString>();
+        QTest::newRow("negative lifetime")
+            << QByteArray(R"({"access_token":"a","expires_in":-5})") << true << qint64(0) << std::optional<QString>();
         QTest::newRow("absurd lifetime") << QByteArray(R"({"access_token":"a","expires_in":1e300})") << true
                                          << qint64(366 * 24 * 3600) << std::optional<QString>();
-        QTest::newRow("fractional lifetime") << QByteArray(R"({"access_token":"a","expires_in":1.5})") << false
-                                             << qint64(0) << std::optional<QString>();
+        QTest::newRow("fractional lifetime")
+            << QByteArray(R"({"access_token":"a","expires_in":1.5})") << false << qint64(0) << std::optional<QString>();
         QTest::newRow("no access token") << QByteArray(R"({"expires_in":60})") << false << qint64(0)
                                          << std::optional<QString>();
         QTest::newRow("lifetime as text") << QByteArray(R"({"access_token":"a","expires_in":"60"})") << false

@@ -25,8 +25,8 @@ private Q_SLOTS:
 
         QTest::newRow("no artists") << QStringList{} << std::optional<QString>{} << QString() << QString()
                                     << u"Song\u0001"_s;
-        QTest::newRow("two artists") << QStringList{u"A"_s, u"B"_s} << std::optional<QString>{} << u"A, B"_s
-                                     << u"A"_s << u"Song\u0001A, B"_s;
+        QTest::newRow("two artists") << QStringList{u"A"_s, u"B"_s} << std::optional<QString>{} << u"A, B"_s << u"A"_s
+                                     << u"Song\u0001A, B"_s;
         QTest::newRow("track id wins") << QStringList{u"A"_s} << std::optional<QString>(u"id42"_s) << u"A"_s << u"A"_s
                                        << u"id42"_s;
     }
@@ -60,8 +60,9 @@ private Q_SLOTS:
         QCOMPARE(PresenceSourceKinds::fromRawValue(QString()), std::nullopt);
         QCOMPARE(PresenceSourceKinds::displayName(PresenceSourceKind::spotifyWebAPI), u"Spotify Web API"_s);
         QCOMPARE(PresenceSourceKinds::displayName(PresenceSourceKind::spotifyLocal), u"Local Spotify app"_s);
-        QCOMPARE(PresenceSourceKinds::summary(PresenceSourceKind::spotifyLocal),
-                 u"Reads the Spotify app on this Mac only. No sign-in, works offline, shows the primary artist only."_s);
+        QCOMPARE(
+            PresenceSourceKinds::summary(PresenceSourceKind::spotifyLocal),
+            u"Reads the Spotify app on this Mac only. No sign-in, works offline, shows the primary artist only."_s);
         QCOMPARE(PresenceSourceKinds::summary(PresenceSourceKind::spotifyWebAPI),
                  u"Sees playback on any device signed in to your account. Requires a one-time Spotify sign-in."_s);
     }
@@ -83,17 +84,16 @@ private Q_SLOTS:
             << false;
         QTest::newRow("network") << PresenceSourceError::network(u"timed out"_s)
                                  << u"Could not reach Spotify: timed out"_s << true << false;
-        QTest::newRow("serviceError without message")
-            << PresenceSourceError::serviceError(503, std::nullopt) << u"Spotify returned an error (503)."_s << true
-            << false;
+        QTest::newRow("serviceError without message") << PresenceSourceError::serviceError(503, std::nullopt)
+                                                      << u"Spotify returned an error (503)."_s << true << false;
         QTest::newRow("serviceError with message")
             << PresenceSourceError::serviceError(500, u"Server error"_s)
             << u"Spotify returned an error (500): Server error."_s << true << false;
         QTest::newRow("appleEventFailure")
             << PresenceSourceError::appleEventFailure(-1728, u"Can't get object."_s)
             << u"Could not read Spotify (Apple Event error -1728): Can't get object."_s << true << false;
-        QTest::newRow("timedOut") << PresenceSourceError::timedOut(5.99)
-                                  << u"Spotify did not answer within 5s."_s << true << false;
+        QTest::newRow("timedOut") << PresenceSourceError::timedOut(5.99) << u"Spotify did not answer within 5s."_s
+                                  << true << false;
         QTest::newRow("parseFailure") << PresenceSourceError::parseFailure(u"no tab"_s)
                                       << u"Could not understand Spotify's answer: no tab"_s << false << false;
         QTest::newRow("notAuthorized") << PresenceSourceError::notAuthorized() << u"Spotify is not connected."_s
@@ -121,7 +121,8 @@ private Q_SLOTS:
 
     void sourceErrorEqualityComparesPayload()
     {
-        QCOMPARE(PresenceSourceError::serviceError(503, std::nullopt), PresenceSourceError::serviceError(503, std::nullopt));
+        QCOMPARE(PresenceSourceError::serviceError(503, std::nullopt),
+                 PresenceSourceError::serviceError(503, std::nullopt));
         QVERIFY(PresenceSourceError::serviceError(503, std::nullopt) != PresenceSourceError::serviceError(503, u"x"_s));
         QVERIFY(PresenceSourceError::network(u"a"_s) != PresenceSourceError::parseFailure(u"a"_s));
         QVERIFY(PresenceSourceError::rateLimited(1) != PresenceSourceError::timedOut(1));

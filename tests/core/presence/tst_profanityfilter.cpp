@@ -20,8 +20,8 @@ private Q_SLOTS:
         QTest::newRow("hyphen is a boundary") << u"shit-faced"_s << u"s**t-faced"_s;
         QTest::newRow("several matches") << u"shit, SHIT and bitches"_s << u"s**t, S**T and b*****s"_s;
         QTest::newRow("unicode letters are word characters") << u"fuckä shité"_s << u"fuckä shité"_s;
-        QTest::newRow("clean text unchanged, spacing kept") << u"  Dreams   by  Fleetwood "_s
-                                                           << u"  Dreams   by  Fleetwood "_s;
+        QTest::newRow("clean text unchanged, spacing kept")
+            << u"  Dreams   by  Fleetwood "_s << u"  Dreams   by  Fleetwood "_s;
         QTest::newRow("empty") << QString() << QString();
     }
 

@@ -27,20 +27,21 @@ private Q_SLOTS:
 
         const auto song = track(u"Song"_s, {u"A"_s, u"B"_s});
         const auto lonely = track(u"Song"_s, {});
-        QTest::newRow("default template") << StatusTemplate::defaultTemplate() << song << 280 << u"\u266A Song by A, B"_s;
-        QTest::newRow("no artists takes 'by' along") << StatusTemplate::defaultTemplate() << lonely << 280
-                                                     << u"\u266A Song"_s;
+        QTest::newRow("default template")
+            << StatusTemplate::defaultTemplate() << song << 280 << u"\u266A Song by A, B"_s;
+        QTest::newRow("no artists takes 'by' along")
+            << StatusTemplate::defaultTemplate() << lonely << 280 << u"\u266A Song"_s;
         QTest::newRow("dash goes with the missing album") << u"{track} \u2014 {album}"_s << song << 280 << u"Song"_s;
-        QTest::newRow("dash in front of the track stays") << u"{artists} \u2014 {track}"_s << lonely << 280
-                                                          << u"\u2014 Song"_s;
+        QTest::newRow("dash in front of the track stays")
+            << u"{artists} \u2014 {track}"_s << lonely << 280 << u"\u2014 Song"_s;
         QTest::newRow("separators match inside words") << u"Standby {artist}"_s << lonely << 280 << u"Stand"_s;
-        QTest::newRow("placeholders replaced case-sensitively") << u"{TRACK} {track}"_s << song << 280
-                                                                << u"{TRACK} Song"_s;
+        QTest::newRow("placeholders replaced case-sensitively")
+            << u"{TRACK} {track}"_s << song << 280 << u"{TRACK} Song"_s;
         QTest::newRow("placeholders removed case-insensitively")
             << u"{artist} - {ARTIST}"_s << lonely << 280 << QString();
         QTest::newRow("empty parentheses tidied") << u"{track} ({album})"_s << song << 280 << u"Song"_s;
-        QTest::newRow("nested brackets emptied over several passes") << u"{track} ([{album}])"_s << song << 280
-                                                                     << u"Song"_s;
+        QTest::newRow("nested brackets emptied over several passes")
+            << u"{track} ([{album}])"_s << song << 280 << u"Song"_s;
         QTest::newRow("trailing opening parenthesis stripped") << u"{track} ({album}"_s << song << 280 << u"Song"_s;
         QTest::newRow("album present") << u"{track} ({album})"_s << track(u"Song"_s, {u"A"_s}, u"LP"_s) << 280
                                        << u"Song (LP)"_s;
@@ -48,8 +49,8 @@ private Q_SLOTS:
         QTest::newRow("feat. separator") << u"{track} feat. {artists}"_s << lonely << 280 << u"Song"_s;
         QTest::newRow("exactly the limit") << u"{track}"_s << track(u"abcde"_s, {}) << 5 << u"abcde"_s;
         QTest::newRow("one over the limit") << u"{track}"_s << track(u"abc def"_s, {}) << 6 << u"abc d\u2026"_s;
-        QTest::newRow("blank before the ellipsis removed") << u"{track}"_s << track(u"abcd efgh"_s, {}) << 6
-                                                           << u"abcd\u2026"_s;
+        QTest::newRow("blank before the ellipsis removed")
+            << u"{track}"_s << track(u"abcd efgh"_s, {}) << 6 << u"abcd\u2026"_s;
         QTest::newRow("limit 0") << u"{track}"_s << song << 0 << QString();
         QTest::newRow("album dropped before cutting")
             << u"{track} \u2014 {album}"_s << track(u"Song"_s, {}, QString(300, u'x')) << 280 << u"Song"_s;

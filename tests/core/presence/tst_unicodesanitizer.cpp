@@ -26,27 +26,28 @@ private Q_SLOTS:
         QTest::newRow("only astral emoji") << u"\U0001F600\U0001F601"_s << QString() << 0 << 2;
         QTest::newRow("blanks and tabs collapse to a blank") << u"a  b\t\tc\t d"_s << u"a b c d"_s << 0 << 0;
         QTest::newRow("blanks around a dropped emoji collapse") << u"a \U0001F600 b"_s << u"a b"_s << 0 << 1;
-        QTest::newRow("plane-0 heart with selector stays") << u"I \u2764\uFE0F it"_s << u"I \u2764\uFE0F it"_s << 0 << 0;
+        QTest::newRow("plane-0 heart with selector stays")
+            << u"I \u2764\uFE0F it"_s << u"I \u2764\uFE0F it"_s << 0 << 0;
         QTest::newRow("play symbol without selector is not a key") << u"\u25B6 go"_s << u"\u25B6 go"_s << 0 << 0;
         QTest::newRow("line breaks become blanks") << u" \ntext\n "_s << u"text"_s << 0 << 0;
-        QTest::newRow("every kind of line break") << u"a\r\nb\rc\u2028d\u2029e\u0085f\vg"_s << u"a b c d e f g"_s << 0
-                                                  << 0;
+        QTest::newRow("every kind of line break")
+            << u"a\r\nb\rc\u2028d\u2029e\u0085f\vg"_s << u"a b c d e f g"_s << 0 << 0;
         QTest::newRow("a break between blanks") << u"a \n b"_s << u"a b"_s << 0 << 0;
         // Nothing that steers the editor or hides text reaches Teams.
         QTest::newRow("C0 controls") << u"a\u0000b\u0007c\u001B[2Jd\u007F"_s << u"abc[2Jd"_s << 0 << 4;
         QTest::newRow("C1 controls") << u"a\u0080b\u009Bc"_s << u"abc"_s << 0 << 2;
-        QTest::newRow("bidi overrides and isolates") << u"\u202Eevil\u202C \u2066x\u2069\u061C"_s << u"evil x"_s
-                                                     << 0 << 5;
-        QTest::newRow("zero-width space, marks, byte-order mark") << u"\uFEFFa\u200Bb\u200Ec\u200F"_s << u"abc"_s
-                                                                  << 0 << 4;
+        QTest::newRow("bidi overrides and isolates")
+            << u"\u202Eevil\u202C \u2066x\u2069\u061C"_s << u"evil x"_s << 0 << 5;
+        QTest::newRow("zero-width space, marks, byte-order mark")
+            << u"\uFEFFa\u200Bb\u200Ec\u200F"_s << u"abc"_s << 0 << 4;
         QTest::newRow("specials") << u"a\uFFF9b\uFFFC\uFFFF"_s << u"ab"_s << 0 << 3;
         QTest::newRow("word joiner and invisible operators") << u"a\u2060b\u2062c\u2064"_s << u"abc"_s << 0 << 3;
         QTest::newRow("the replacement character shows") << u"Caf\uFFFD"_s << u"Caf\uFFFD"_s << 0 << 0;
         QTest::newRow("a dropped control between blanks") << u"a \u202E b"_s << u"a b"_s << 0 << 1;
         QTest::newRow("a joiner with nothing to join") << u"\u200Dab"_s << u"ab"_s << 0 << 1;
-        QTest::newRow("joiners inside words stay") << u"\u0915\u094D\u200D\u0937 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s
-                                                   << u"\u0915\u094D\u200D\u0937 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s
-                                                   << 0 << 0;
+        QTest::newRow("joiners inside words stay")
+            << u"\u0915\u094D\u200D\u0937 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s
+            << u"\u0915\u094D\u200D\u0937 \u0645\u06CC\u200C\u062E\u0648\u0627\u0647\u0645"_s << 0 << 0;
         QTest::newRow("any script stays") << u"\u4E2D\u6587 \u05E2\u05D1\u05E8\u05D9\u05EA \u0939\u093F"_s
                                           << u"\u4E2D\u6587 \u05E2\u05D1\u05E8\u05D9\u05EA \u0939\u093F"_s << 0 << 0;
         QTest::newRow("unicode spaces are trimmed") << u"\u00A0\u3000text\t"_s << u"text"_s << 0 << 0;

@@ -74,8 +74,9 @@ private Q_SLOTS:
         QTest::newRow("debounce NaN") << u"debounceSeconds"_s << DefaultsValue(nan) << 5.0;
         QTest::newRow("debounce a flag") << u"debounceSeconds"_s << DefaultsValue(true) << 5.0;
         QTest::newRow("pause grace infinite") << u"pauseGraceSeconds"_s << DefaultsValue(inf) << 300.0;
-        QTest::newRow("pause grace never") << u"pauseGraceSeconds"_s << DefaultsValue(std::numeric_limits<double>::max())
-                                           << std::numeric_limits<double>::max();
+        QTest::newRow("pause grace never")
+            << u"pauseGraceSeconds"_s << DefaultsValue(std::numeric_limits<double>::max())
+            << std::numeric_limits<double>::max();
     }
     void storedNumbersOutOfRangeReadAsTheirDefaults()
     {
@@ -83,21 +84,24 @@ private Q_SLOTS:
         QFETCH(DefaultsValue, stored);
         QFETCH(double, expected);
         InMemoryDefaults defaults;
-        std::visit([&](const auto &value) {
-            if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
-                defaults.setString(key, value);
-            else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>)
-                defaults.setBool(key, value);
-            else
-                defaults.setDouble(key, value);
-        }, stored);
+        std::visit(
+            [&](const auto &value) {
+                if constexpr (std::is_same_v<std::decay_t<decltype(value)>, QString>)
+                    defaults.setString(key, value);
+                else if constexpr (std::is_same_v<std::decay_t<decltype(value)>, bool>)
+                    defaults.setBool(key, value);
+                else
+                    defaults.setDouble(key, value);
+            },
+            stored);
         LogCapture log;
         const AppSettings settings(defaults);
         const double read = key == u"pollIntervalSeconds" ? settings.pollInterval()
-                            : key == u"debounceSeconds"   ? settings.debounce()
+            : key == u"debounceSeconds"                   ? settings.debounce()
                                                           : settings.pauseGrace();
         QCOMPARE(read, expected);
-        QCOMPARE(log.texts(u"app"_s).size(), std::holds_alternative<double>(stored) && read == std::get<double>(stored) ? 0 : 1);
+        QCOMPARE(log.texts(u"app"_s).size(),
+                 std::holds_alternative<double>(stored) && read == std::get<double>(stored) ? 0 : 1);
     }
 
     void unknownSourceReadsAsLocal()
@@ -184,22 +188,22 @@ private Q_SLOTS:
         const auto moved = u"moved to the local source: the stored Web API source has no credentials"_s;
         const auto kept = u"preserved the Spotify Web API source for an install that has credentials"_s;
 
-        QTest::newRow("web without credentials or choice") << web << false << false << PresenceSourceKind::spotifyLocal
-                                                           << local << 1 << moved;
-        QTest::newRow("web chosen explicitly") << web << true << false << PresenceSourceKind::spotifyWebAPI << web << 0
-                                               << QString();
-        QTest::newRow("web with credentials") << web << false << true << PresenceSourceKind::spotifyWebAPI << web << 0
-                                              << QString();
-        QTest::newRow("nothing stored, credentials") << none << false << true << PresenceSourceKind::spotifyWebAPI
-                                                     << web << 1 << kept;
-        QTest::newRow("nothing stored, no credentials") << none << false << false << PresenceSourceKind::spotifyLocal
-                                                        << none << 0 << QString();
-        QTest::newRow("unknown stored, credentials") << bogus << false << true << PresenceSourceKind::spotifyWebAPI
-                                                     << web << 1 << kept;
-        QTest::newRow("unknown stored, no credentials") << bogus << false << false << PresenceSourceKind::spotifyLocal
-                                                        << bogus << 0 << QString();
-        QTest::newRow("local stays local") << local << false << true << PresenceSourceKind::spotifyLocal << local << 0
-                                           << QString();
+        QTest::newRow("web without credentials or choice")
+            << web << false << false << PresenceSourceKind::spotifyLocal << local << 1 << moved;
+        QTest::newRow("web chosen explicitly")
+            << web << true << false << PresenceSourceKind::spotifyWebAPI << web << 0 << QString();
+        QTest::newRow("web with credentials")
+            << web << false << true << PresenceSourceKind::spotifyWebAPI << web << 0 << QString();
+        QTest::newRow("nothing stored, credentials")
+            << none << false << true << PresenceSourceKind::spotifyWebAPI << web << 1 << kept;
+        QTest::newRow("nothing stored, no credentials")
+            << none << false << false << PresenceSourceKind::spotifyLocal << none << 0 << QString();
+        QTest::newRow("unknown stored, credentials")
+            << bogus << false << true << PresenceSourceKind::spotifyWebAPI << web << 1 << kept;
+        QTest::newRow("unknown stored, no credentials")
+            << bogus << false << false << PresenceSourceKind::spotifyLocal << bogus << 0 << QString();
+        QTest::newRow("local stays local")
+            << local << false << true << PresenceSourceKind::spotifyLocal << local << 0 << QString();
     }
 
     void repairSourceKind()
@@ -242,8 +246,9 @@ private Q_SLOTS:
         QList<double> later;
         observe(&settings, &AppSettings::pollInterval, &AppSettings::pollIntervalChanged, this,
                 [&](double value) { all << value; });
-        observe(&settings, &AppSettings::pollInterval, &AppSettings::pollIntervalChanged, this,
-                [&](double value) { later << value; }, InitialValue::skip);
+        observe(
+            &settings, &AppSettings::pollInterval, &AppSettings::pollIntervalChanged, this,
+            [&](double value) { later << value; }, InitialValue::skip);
         settings.setPollInterval(4);
         settings.setPollInterval(4);
         QCOMPARE(all, (QList<double>{3, 4, 4}));

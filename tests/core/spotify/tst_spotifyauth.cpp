@@ -1,6 +1,6 @@
 #include "core/common/DecodingError.h"
-#include "core/oauth/ServiceHosts.h"
 #include "core/common/NetworkError.h"
+#include "core/oauth/ServiceHosts.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/RawHttpClient.h"
 #include "tests/support/SpotifyWebFixture.h"
@@ -35,7 +35,8 @@ struct AuthFixture {
     }
     SpotifyAuth::Tokens tokensExpiringIn(double seconds) const
     {
-        return {u"BQ-old-access"_s, u"AQ-old-refresh"_s, addSeconds(sim.clock.now(), seconds), u"user-read-currently-playing"_s};
+        return {u"BQ-old-access"_s, u"AQ-old-refresh"_s, addSeconds(sim.clock.now(), seconds),
+                u"user-read-currently-playing"_s};
     }
 };
 
@@ -60,8 +61,9 @@ private Q_SLOTS:
         QStringList names;
         for (const auto &item : items)
             names << item.first;
-        QCOMPARE(names, (QStringList{u"response_type"_s, u"client_id"_s, u"scope"_s, u"redirect_uri"_s, u"state"_s,
-                                     u"code_challenge_method"_s, u"code_challenge"_s}));
+        QCOMPARE(names,
+                 (QStringList{u"response_type"_s, u"client_id"_s, u"scope"_s, u"redirect_uri"_s, u"state"_s,
+                              u"code_challenge_method"_s, u"code_challenge"_s}));
         QCOMPARE(items[0].second, u"code"_s);
         QCOMPARE(items[1].second, u"test-client"_s);
         QCOMPARE(items[2].second, u"user-read-currently-playing"_s);
@@ -124,18 +126,18 @@ private Q_SLOTS:
         QTest::addColumn<bool>("logsMismatch");
         QTest::newRow("user declined, no state") << u"error=access_denied"_s << int(AuthError::Kind::cancelled)
                                                  << u"Spotify sign-in was cancelled."_s << false;
-        QTest::newRow("other error, wrong state") << u"error=server_error&state=forged"_s << int(AuthError::Kind::denied)
-                                                  << u"Spotify sign-in was declined (server_error)."_s << false;
+        QTest::newRow("other error, wrong state")
+            << u"error=server_error&state=forged"_s << int(AuthError::Kind::denied)
+            << u"Spotify sign-in was declined (server_error)."_s << false;
         QTest::newRow("wrong state") << u"code=abc&state=forged"_s << int(AuthError::Kind::stateMismatch)
                                      << u"Spotify sign-in failed a security check and was aborted."_s << true;
-        QTest::newRow("state differing in one character") << u"code=abc&state=STATE!"_s
-                                                          << int(AuthError::Kind::stateMismatch)
-                                                          << u"Spotify sign-in failed a security check and was aborted."_s
-                                                          << true;
+        QTest::newRow("state differing in one character")
+            << u"code=abc&state=STATE!"_s << int(AuthError::Kind::stateMismatch)
+            << u"Spotify sign-in failed a security check and was aborted."_s << true;
         QTest::newRow("no state") << u"code=abc"_s << int(AuthError::Kind::stateMismatch)
                                   << u"Spotify sign-in failed a security check and was aborted."_s << true;
-        QTest::newRow("right state, no code") << u"state=STATE"_s << int(AuthError::Kind::cancelled)
-                                              << u"Spotify sign-in was cancelled."_s << false;
+        QTest::newRow("right state, no code")
+            << u"state=STATE"_s << int(AuthError::Kind::cancelled) << u"Spotify sign-in was cancelled."_s << false;
     }
 
     void theCallbackIsJudged()
@@ -211,14 +213,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("logged");
         QTest::newRow("error only") << 400 << QByteArray(R"({"error":"invalid_client"})") << u"invalid_client"_s
                                     << u"token endpoint returned 400: invalid_client"_s;
-        QTest::newRow("description wins") << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Bad code"})")
-                                          << u"Bad code"_s << u"token endpoint returned 400: Bad code"_s;
+        QTest::newRow("description wins")
+            << 400 << QByteArray(R"({"error":"invalid_grant","error_description":"Bad code"})") << u"Bad code"_s
+            << u"token endpoint returned 400: Bad code"_s;
         QTest::newRow("not JSON") << 502 << QByteArray("<html>Bad gateway</html>") << u"HTTP 502"_s
                                   << u"token endpoint returned 502: HTTP 502"_s;
-        QTest::newRow("JSON without a message") << 400 << QByteArray("{}") << u"HTTP 400"_s
-                                                << u"token endpoint returned 400: -"_s;
-        QTest::newRow("error of the wrong type") << 400 << QByteArray(R"({"error":7})") << u"HTTP 400"_s
-                                                 << u"token endpoint returned 400: HTTP 400"_s;
+        QTest::newRow("JSON without a message")
+            << 400 << QByteArray("{}") << u"HTTP 400"_s << u"token endpoint returned 400: -"_s;
+        QTest::newRow("error of the wrong type")
+            << 400 << QByteArray(R"({"error":7})") << u"HTTP 400"_s << u"token endpoint returned 400: HTTP 400"_s;
         QTest::newRow("no refresh token") << 200 << QByteArray(R"({"access_token":"a","expires_in":3600})")
                                           << u"no refresh token returned"_s << QString();
     }
@@ -232,7 +235,8 @@ private Q_SLOTS:
         AuthFixture f;
         f.web.spotify.enqueue(u"/api/token"_s, Answer::json(status, body));
         QCOMPARE(failureOf<AuthError>(f.web.auth.authorize(180)), AuthError::tokenExchangeFailed(spotify, message));
-        QCOMPARE(AuthError::tokenExchangeFailed(spotify, message).errorDescription(), u"Spotify rejected the sign-in: "_s + message);
+        QCOMPARE(AuthError::tokenExchangeFailed(spotify, message).errorDescription(),
+                 u"Spotify rejected the sign-in: "_s + message);
         const QStringList errors = f.log.texts(u"oauth"_s).filter(u"token endpoint"_s);
         QCOMPARE(errors, logged.isEmpty() ? QStringList() : QStringList{logged});
         QVERIFY(!f.web.auth.isAuthorized());
@@ -240,7 +244,8 @@ private Q_SLOTS:
         // The browser's page waited for the exchange, and says it failed.
         QTRY_COMPARE(f.web.browser.lastStatus(), 200);
         const QString page = QString::fromUtf8(f.web.browser.lastPage());
-        QVERIFY2(page.contains(u"Spotify not connected: Spotify rejected the sign-in: "_s + message.toHtmlEscaped()), qPrintable(page));
+        QVERIFY2(page.contains(u"Spotify not connected: Spotify rejected the sign-in: "_s + message.toHtmlEscaped()),
+                 qPrintable(page));
         QVERIFY(!page.contains(u"Spotify connected"_s));
     }
 
@@ -248,7 +253,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("body");
         QTest::newRow("not JSON") << QByteArray("not json");
-        QTest::newRow("expires_in as text") << QByteArray(R"({"access_token":"a","expires_in":"3600","refresh_token":"r"})");
+        QTest::newRow("expires_in as text")
+            << QByteArray(R"({"access_token":"a","expires_in":"3600","refresh_token":"r"})");
         QTest::newRow("no access token") << QByteArray(R"({"expires_in":3600,"refresh_token":"r"})");
         QTest::newRow("50 MB") << QByteArray(50 * 1024 * 1024, '{');
     }
@@ -275,8 +281,9 @@ private Q_SLOTS:
     {
         QFETCH(QByteArray, expiresIn);
         AuthFixture f;
-        f.web.spotify.enqueue(u"/api/token"_s, Answer::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":)"
-                                                                     + expiresIn + "}"));
+        f.web.spotify.enqueue(
+            u"/api/token"_s,
+            Answer::json(200, R"({"access_token":"a","refresh_token":"r","expires_in":)" + expiresIn + "}"));
         f.signIn();
         const auto stored = KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService())
                                 .value<SpotifyAuth::Tokens>(SpotifyAuth::keychainAccount());
@@ -356,7 +363,8 @@ private Q_SLOTS:
         const QByteArray tokens = R"({"accessToken":"a","refreshToken":"r","expiresAt":789000000,"scope":"s"})";
         QTest::newRow("stored tokens") << tokens << 0 << true;
         QTest::newRow("nothing stored") << QByteArray() << 0 << false;
-        QTest::newRow("a key missing") << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":1})") << 0 << false;
+        QTest::newRow("a key missing") << QByteArray(R"({"accessToken":"a","refreshToken":"r","expiresAt":1})") << 0
+                                       << false;
         QTest::newRow("store locked") << tokens << -25308 << false;
     }
 
@@ -367,12 +375,14 @@ private Q_SLOTS:
         QFETCH(bool, connected);
         AuthFixture f;
         if (!stored.isEmpty())
-            KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService()).setData(stored, SpotifyAuth::keychainAccount());
+            KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService())
+                .setData(stored, SpotifyAuth::keychainAccount());
         f.sim.secureItems.failWith(Op::copy, readStatus);
         f.web.auth.primeFromKeychain();
         QCOMPARE(f.web.auth.isAuthorized(), connected);
         QCOMPARE(f.log.texts(u"oauth"_s),
-                 QStringList{connected ? u"Keychain primed; Spotify connected"_s : u"Keychain primed; Spotify not connected"_s});
+                 QStringList{connected ? u"Keychain primed; Spotify connected"_s
+                                       : u"Keychain primed; Spotify not connected"_s});
         QCOMPARE(SpotifyAuth::hasStoredCredentials(KeychainStore(f.sim.secureItems, SpotifyAuth::keychainService())),
                  !stored.isEmpty() && readStatus == 0);
     }
@@ -386,7 +396,8 @@ private Q_SLOTS:
         f.web.auth.primeFromKeychain();
         QCOMPARE(QCoro::waitFor(f.web.auth.validAccessToken()), u"BQ-access-1-Xy7"_s);
         QCOMPARE(f.log.texts(u"keychain"_s),
-                 QStringList{u"failed to persist Spotify tokens: Keychain error -25308: User interaction is not allowed."_s});
+                 QStringList{
+                     u"failed to persist Spotify tokens: Keychain error -25308: User interaction is not allowed."_s});
     }
 
     void hostsComeFromTheEnvironment_data()
@@ -399,8 +410,10 @@ private Q_SLOTS:
         QTest::newRow("localhost") << QByteArray("http://localhost:4567") << QUrl(u"http://localhost:4567"_s);
         QTest::newRow("IPv6 loopback") << QByteArray("http://[::1]:4567") << QUrl(u"http://[::1]:4567"_s);
         QTest::newRow("other HTTPS host") << QByteArray("https://auth.example") << QUrl(u"https://auth.example"_s);
-        QTest::newRow("plain HTTP elsewhere") << QByteArray("http://auth.example") << QUrl(u"https://accounts.spotify.com"_s);
-        QTest::newRow("plain HTTP to a LAN") << QByteArray("http://192.168.1.5:80") << QUrl(u"https://accounts.spotify.com"_s);
+        QTest::newRow("plain HTTP elsewhere")
+            << QByteArray("http://auth.example") << QUrl(u"https://accounts.spotify.com"_s);
+        QTest::newRow("plain HTTP to a LAN")
+            << QByteArray("http://192.168.1.5:80") << QUrl(u"https://accounts.spotify.com"_s);
         QTest::newRow("another scheme") << QByteArray("ftp://127.0.0.1") << QUrl(u"https://accounts.spotify.com"_s);
     }
 

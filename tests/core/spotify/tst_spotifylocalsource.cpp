@@ -54,30 +54,30 @@ private Q_SLOTS:
         QTest::addColumn<Outcome>("expected");
         const auto failure = [](const QString &what) { return Outcome(PresenceSourceError::parseFailure(what)); };
 
-        QTest::newRow("not running, line feed trimmed") << u"NOTRUNNING\n"_s << Outcome(LocalPlaybackReading::notRunning());
+        QTest::newRow("not running, line feed trimmed")
+            << u"NOTRUNNING\n"_s << Outcome(LocalPlaybackReading::notRunning());
         QTest::newRow("stopped") << u"STOPPED"_s << Outcome(LocalPlaybackReading::stopped());
         QTest::newRow("seven fields, empty artist and album")
             << u"playing\tDreams\t\t\tspotify:track:abc\t257000\t12.5"_s
             << Outcome(LocalPlaybackReading::playing(track(u"Dreams"_s, {}, std::nullopt, true, u"abc"_s)));
-        QTest::newRow("five fields, paused")
-            << u"paused\tDreams\tFleetwood Mac\tRumours\tspotify:track:abc"_s
-            << Outcome(LocalPlaybackReading::paused(
-                   track(u"Dreams"_s, {u"Fleetwood Mac"_s}, u"Rumours"_s, false, u"abc"_s)));
-        QTest::newRow("empty id between fields") << u"playing\tDreams\tFleetwood Mac\tRumours\t\t257000\t1"_s
-                                                 << Outcome(LocalPlaybackReading::playing(track(
-                                                        u"Dreams"_s, {u"Fleetwood Mac"_s}, u"Rumours"_s, true, {})));
-        QTest::newRow("id without colons") << u"playing\t\tA\tB\tabc\t1\t2"_s
-                                           << Outcome(LocalPlaybackReading::playing(
-                                                  track(QString(), {u"A"_s}, u"B"_s, true, u"abc"_s)));
-        QTest::newRow("id of colons only") << u"playing\tT\tA\tB\t:::\t1\t2"_s
-                                           << Outcome(LocalPlaybackReading::playing(
-                                                  track(u"T"_s, {u"A"_s}, u"B"_s, true, {})));
+        QTest::newRow("five fields, paused") << u"paused\tDreams\tFleetwood Mac\tRumours\tspotify:track:abc"_s
+                                             << Outcome(LocalPlaybackReading::paused(track(
+                                                    u"Dreams"_s, {u"Fleetwood Mac"_s}, u"Rumours"_s, false, u"abc"_s)));
+        QTest::newRow("empty id between fields")
+            << u"playing\tDreams\tFleetwood Mac\tRumours\t\t257000\t1"_s
+            << Outcome(LocalPlaybackReading::playing(track(u"Dreams"_s, {u"Fleetwood Mac"_s}, u"Rumours"_s, true, {})));
+        QTest::newRow("id without colons")
+            << u"playing\t\tA\tB\tabc\t1\t2"_s
+            << Outcome(LocalPlaybackReading::playing(track(QString(), {u"A"_s}, u"B"_s, true, u"abc"_s)));
+        QTest::newRow("id of colons only")
+            << u"playing\tT\tA\tB\t:::\t1\t2"_s
+            << Outcome(LocalPlaybackReading::playing(track(u"T"_s, {u"A"_s}, u"B"_s, true, {})));
         QTest::newRow("four fields") << u"playing\tDreams\tFleetwood Mac\tRumours"_s
                                      << failure(u"expected at least 5 fields, got 4"_s);
         QTest::newRow("trailing empty fields trimmed away")
             << u"playing\tDreams\tFleetwood Mac\tRumours\t\t\t"_s << failure(u"expected at least 5 fields, got 4"_s);
-        QTest::newRow("capitalised state") << u"Playing\tDreams\tA\tB\tspotify:track:abc"_s
-                                           << failure(u"unknown player state 'Playing'"_s);
+        QTest::newRow("capitalised state")
+            << u"Playing\tDreams\tA\tB\tspotify:track:abc"_s << failure(u"unknown player state 'Playing'"_s);
         QTest::newRow("empty") << u" \n\t"_s << failure(u"empty answer"_s);
         QTest::newRow("garbage") << u"\uFFFD\uFFFD not a player"_s << failure(u"expected at least 5 fields, got 1"_s);
     }
@@ -140,18 +140,19 @@ private Q_SLOTS:
         QTest::addColumn<Outcome>("expected");
         QTest::addColumn<QString>("logLine");
 
-        QTest::newRow("automation refused") << -1743 << u"Not authorized"_s
-                                            << Outcome(PresenceSourceError::automationPermissionDenied()) << QString();
-        QTest::newRow("process not found") << -600 << u"Application isn't running."_s
-                                           << Outcome(LocalPlaybackReading::notRunning()) << QString();
-        QTest::newRow("connection invalid") << -609 << u"Connection is invalid."_s
-                                            << Outcome(LocalPlaybackReading::notRunning()) << QString();
+        QTest::newRow("automation refused")
+            << -1743 << u"Not authorized"_s << Outcome(PresenceSourceError::automationPermissionDenied()) << QString();
+        QTest::newRow("process not found")
+            << -600 << u"Application isn't running."_s << Outcome(LocalPlaybackReading::notRunning()) << QString();
+        QTest::newRow("connection invalid")
+            << -609 << u"Connection is invalid."_s << Outcome(LocalPlaybackReading::notRunning()) << QString();
         QTest::newRow("other error") << -1728 << u"Can't get current track."_s
-                                     << Outcome(PresenceSourceError::appleEventFailure(-1728, u"Can't get current track."_s))
+                                     << Outcome(PresenceSourceError::appleEventFailure(-1728,
+                                                                                       u"Can't get current track."_s))
                                      << u"local source Apple Event -1728: Can't get current track."_s;
-        QTest::newRow("no number, no message") << 0 << QString()
-                                               << Outcome(PresenceSourceError::appleEventFailure(0, u"unknown"_s))
-                                               << u"local source Apple Event 0: unknown"_s;
+        QTest::newRow("no number, no message")
+            << 0 << QString() << Outcome(PresenceSourceError::appleEventFailure(0, u"unknown"_s))
+            << u"local source Apple Event 0: unknown"_s;
     }
 
     void scriptErrors()
@@ -178,8 +179,8 @@ private Q_SLOTS:
     {
         SpotifyFixture f;
         f.spotify.answerWithoutString(0x6E756C6C);
-        QCOMPARE(f.read(), Outcome(PresenceSourceError::appleEventFailure(0x6E756C6C,
-                                                                          u"Spotify returned no readable value"_s)));
+        QCOMPARE(f.read(),
+                 Outcome(PresenceSourceError::appleEventFailure(0x6E756C6C, u"Spotify returned no readable value"_s)));
     }
 
     void consentIsAskedOnTheFirstEvent_data()

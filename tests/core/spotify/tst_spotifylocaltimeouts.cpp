@@ -15,7 +15,7 @@ struct PendingRead {
     bool done = false;
     QCoro::Task<> task;
 
-    explicit PendingRead(SpotifyLocalSource &source) : task(run(source)) {}
+    explicit PendingRead(SpotifyLocalSource &source) : task(run(source)) { }
 
     QCoro::Task<> run(SpotifyLocalSource &source)
     {

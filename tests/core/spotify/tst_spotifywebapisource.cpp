@@ -1,7 +1,7 @@
 #include "core/common/Cancelled.h"
-#include "core/presence/PresenceSourceError.h"
 #include "core/log/Log.h"
 #include "core/oauth/HttpClient.h"
+#include "core/presence/PresenceSourceError.h"
 #include "core/spotify/SpotifyWebAPISource.h"
 #include "tests/support/LogCapture.h"
 #include "tests/support/SpotifyWebFixture.h"
@@ -41,8 +41,8 @@ QByteArray track(const QByteArray &extra = R"("is_playing":true,"currently_playi
         + R"("item":{"id":"4iV5W9uYEdYUVa79Axb7Rh","name":"Dreams","artists":[{"name":"Fleetwood Mac"},{"name":"Stevie Nicks"}],"album":{"name":"Rumours"}}})";
 }
 
-const TrackPresence dreams{u"Dreams"_s, {u"Fleetwood Mac"_s, u"Stevie Nicks"_s}, u"Rumours"_s, true,
-                           u"4iV5W9uYEdYUVa79Axb7Rh"_s};
+const TrackPresence dreams{
+    u"Dreams"_s, {u"Fleetwood Mac"_s, u"Stevie Nicks"_s}, u"Rumours"_s, true, u"4iV5W9uYEdYUVa79Axb7Rh"_s};
 
 } // namespace
 
@@ -67,26 +67,32 @@ private Q_SLOTS:
         QTest::newRow("no type, is_playing absent") << 200 << track("") << Presence(paused) << none;
         QTest::newRow("bare item") << 200 << QByteArray(R"({"is_playing":true,"item":{"name":"Intro","id":null}})")
                                    << Presence(bare) << none;
-        QTest::newRow("episode") << 200 << track(R"("is_playing":true,"currently_playing_type":"episode",)") << Presence()
-                                 << none;
-        QTest::newRow("ad without item") << 200 << QByteArray(R"({"is_playing":true,"currently_playing_type":"ad","item":null})")
+        QTest::newRow("episode") << 200 << track(R"("is_playing":true,"currently_playing_type":"episode",)")
+                                 << Presence() << none;
+        QTest::newRow("ad without item") << 200
+                                         << QByteArray(
+                                                R"({"is_playing":true,"currently_playing_type":"ad","item":null})")
                                          << Presence() << none;
         QTest::newRow("item without name") << 200 << QByteArray(R"({"item":{"id":"x"}})") << Presence() << none;
-        QTest::newRow("artist without name") << 200 << QByteArray(R"({"item":{"name":"x","artists":[{}]}})") << Presence()
-                                             << none;
+        QTest::newRow("artist without name")
+            << 200 << QByteArray(R"({"item":{"name":"x","artists":[{}]}})") << Presence() << none;
         QTest::newRow("not JSON") << 200 << QByteArray("<html>") << Presence() << none;
         QTest::newRow("JSON of another shape") << 200 << QByteArray(R"([{"item":1}])") << Presence() << none;
         QTest::newRow("50 MB") << 200 << QByteArray(50 * 1024 * 1024, ' ') << Presence() << none;
         QTest::newRow("no playback") << 204 << QByteArray() << Presence() << none;
-        QTest::newRow("403 without body") << 403 << QByteArray() << Presence() << std::optional(E::permissionsMissing(u"forbidden"_s));
-        QTest::newRow("403 with message") << 403 << QByteArray(R"({"error":{"status":403,"message":"Player command failed"}})")
-                                          << Presence() << std::optional(E::permissionsMissing(u"Player command failed"_s));
-        QTest::newRow("401 naming a permission") << 401 << QByteArray(R"({"error":{"status":401,"message":"Permissions missing"}})")
-                                                 << Presence() << std::optional(E::permissionsMissing(u"Permissions missing"_s));
-        QTest::newRow("503 with message") << 503 << QByteArray(R"({"error":{"status":503,"message":"Service unavailable"}})")
-                                          << Presence() << std::optional(E::serviceError(503, u"Service unavailable"_s));
-        QTest::newRow("503 without envelope") << 503 << QByteArray("oops") << Presence()
-                                              << std::optional(E::serviceError(503, std::nullopt));
+        QTest::newRow("403 without body")
+            << 403 << QByteArray() << Presence() << std::optional(E::permissionsMissing(u"forbidden"_s));
+        QTest::newRow("403 with message")
+            << 403 << QByteArray(R"({"error":{"status":403,"message":"Player command failed"}})") << Presence()
+            << std::optional(E::permissionsMissing(u"Player command failed"_s));
+        QTest::newRow("401 naming a permission")
+            << 401 << QByteArray(R"({"error":{"status":401,"message":"Permissions missing"}})") << Presence()
+            << std::optional(E::permissionsMissing(u"Permissions missing"_s));
+        QTest::newRow("503 with message")
+            << 503 << QByteArray(R"({"error":{"status":503,"message":"Service unavailable"}})") << Presence()
+            << std::optional(E::serviceError(503, u"Service unavailable"_s));
+        QTest::newRow("503 without envelope")
+            << 503 << QByteArray("oops") << Presence() << std::optional(E::serviceError(503, std::nullopt));
         QTest::newRow("envelope of the wrong shape") << 500 << QByteArray(R"({"error":{"message":5}})") << Presence()
                                                      << std::optional(E::serviceError(500, std::nullopt));
     }
@@ -120,8 +126,10 @@ private Q_SLOTS:
                  QByteArray("Bearer BQ-access-2-Xy7"));
 
         // Refused again after the refresh: final, no third request.
-        f.web.spotify.enqueue(playerPath, Answer::json(401, R"({"error":{"status":401,"message":"The access token expired"}})"));
-        f.web.spotify.enqueue(playerPath, Answer::json(401, R"({"error":{"status":401,"message":"Invalid access token"}})"));
+        f.web.spotify.enqueue(playerPath,
+                              Answer::json(401, R"({"error":{"status":401,"message":"The access token expired"}})"));
+        f.web.spotify.enqueue(playerPath,
+                              Answer::json(401, R"({"error":{"status":401,"message":"Invalid access token"}})"));
         QCOMPARE(f.failure(), PresenceSourceError::authorizationExpired());
         QCOMPARE(f.playerRequests(), 4);
         QCOMPARE(f.web.spotify.tokensIssued(), 3);

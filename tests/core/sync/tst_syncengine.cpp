@@ -84,8 +84,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<std::optional<QString>>("userStatus");
         QTest::addColumn<SyncEngine::Input>("input");
-        QTest::newRow("paused, user had text") << std::optional<QString>(u"In a meeting"_s)
-                                               << SyncEngine::Input{song(false), u"X"_s, statusNotKnown()};
+        QTest::newRow("paused, user had text")
+            << std::optional<QString>(u"In a meeting"_s) << SyncEngine::Input{song(false), u"X"_s, statusNotKnown()};
         QTest::newRow("stopped, user had no message") << std::optional<QString>() << idle();
         QTest::newRow("empty rendered text counts as idle")
             << std::optional<QString>(u"In a meeting"_s) << SyncEngine::Input{song(), QString(), statusNotKnown()};
@@ -252,14 +252,14 @@ private Q_SLOTS:
         QTest::newRow("owning nothing") << SyncEngine::State{} << std::optional<QString>(u"X"_s) << Action::doNothing();
         QTest::newRow("Teams status unknown") << owning() << std::optional<QString>() << Action::doNothing();
         QTest::newRow("user changed it") << owning() << std::optional<QString>(u"Lunch"_s) << Action::doNothing();
-        QTest::newRow("ours, user text captured") << owning() << std::optional<QString>(u"X"_s)
-                                                  << Action::restore(u"In a meeting"_s);
-        QTest::newRow("ours, no message captured") << owning(std::nullopt) << std::optional<QString>(u"X"_s)
-                                                   << Action::restore(std::nullopt);
+        QTest::newRow("ours, user text captured")
+            << owning() << std::optional<QString>(u"X"_s) << Action::restore(u"In a meeting"_s);
+        QTest::newRow("ours, no message captured")
+            << owning(std::nullopt) << std::optional<QString>(u"X"_s) << Action::restore(std::nullopt);
         SyncEngine::State uncaptured;
         uncaptured.lastWrittenByApp = u"X"_s;
-        QTest::newRow("ours, nothing captured") << uncaptured << std::optional<QString>(u"X"_s)
-                                                << Action::restore(std::nullopt);
+        QTest::newRow("ours, nothing captured")
+            << uncaptured << std::optional<QString>(u"X"_s) << Action::restore(std::nullopt);
     }
 
     void disableAction()

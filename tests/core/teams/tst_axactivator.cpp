@@ -142,18 +142,17 @@ private Q_SLOTS:
         QTest::addColumn<QList<quint16>>("keysSent");
         const auto ret = static_cast<int>(Key::returnKey);
         const auto space = static_cast<int>(Key::space);
-        QTest::newRow("button, Return works") << u"AXButton"_s << ret
-                                              << ActivationOutcome::succeeded(ActivationMethod::returnKey)
-                                              << QList<quint16>{36};
-        QTest::newRow("button, only Space works") << u"AXButton"_s << space
-                                                  << ActivationOutcome::succeeded(ActivationMethod::spaceKey)
-                                                  << QList<quint16>{36, 49};
-        QTest::newRow("checkbox tries Space first") << u"AXCheckBox"_s << space
-                                                    << ActivationOutcome::succeeded(ActivationMethod::spaceKey)
-                                                    << QList<quint16>{49};
-        QTest::newRow("checkbox, only Return works") << u"AXCheckBox"_s << ret
-                                                     << ActivationOutcome::succeeded(ActivationMethod::returnKey)
-                                                     << QList<quint16>{49, 36};
+        QTest::newRow("button, Return works")
+            << u"AXButton"_s << ret << ActivationOutcome::succeeded(ActivationMethod::returnKey) << QList<quint16>{36};
+        QTest::newRow("button, only Space works")
+            << u"AXButton"_s << space << ActivationOutcome::succeeded(ActivationMethod::spaceKey)
+            << QList<quint16>{36, 49};
+        QTest::newRow("checkbox tries Space first")
+            << u"AXCheckBox"_s << space << ActivationOutcome::succeeded(ActivationMethod::spaceKey)
+            << QList<quint16>{49};
+        QTest::newRow("checkbox, only Return works")
+            << u"AXCheckBox"_s << ret << ActivationOutcome::succeeded(ActivationMethod::returnKey)
+            << QList<quint16>{49, 36};
     }
 
     void fallbackOrderFollowsTheRole()

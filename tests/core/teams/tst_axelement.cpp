@@ -25,9 +25,12 @@ private Q_SLOTS:
     {
         SimPlatform sim;
         SimTreeApp app(sim.desktop);
-        auto box = app.add(app.root(), {{u"AXRole"_s, u"AXCheckBox"_s}, {u"AXValue"_s, 1.0},
-                                        {u"AXTitle"_s, u"Show"_s}, {u"AXMinimized"_s, true},
-                                        {u"AXDescription"_s, 0.5}});
+        auto box = app.add(app.root(),
+                           {{u"AXRole"_s, u"AXCheckBox"_s},
+                            {u"AXValue"_s, 1.0},
+                            {u"AXTitle"_s, u"Show"_s},
+                            {u"AXMinimized"_s, true},
+                            {u"AXDescription"_s, 0.5}});
         const AXElement element = app.element(sim.accessibility, box);
         QCOMPARE(element.value(), u"1"_s);
         QCOMPARE(element.axDescription(), u"0.5"_s);
@@ -56,9 +59,10 @@ private Q_SLOTS:
         QCOMPARE(element->role(), std::nullopt);
         QVERIFY(element->actionNames().isEmpty());
         QCOMPARE(element->performAction(u"AXPress"_s), AXErrorCode::invalidUIElement);
-        QVERIFY(!AXElement::application(sim.accessibility, 4242).firstDescendant(45, {u"AXRole"_s}, [](const AXElement &e) {
-            return e.role().has_value();
-        }));
+        QVERIFY(
+            !AXElement::application(sim.accessibility, 4242).firstDescendant(45, {u"AXRole"_s}, [](const AXElement &e) {
+                return e.role().has_value();
+            }));
     }
 
     void searchOrderAndDepth_data()
@@ -142,10 +146,11 @@ private Q_SLOTS:
 
         // An attribute the predicate did not declare is still read, live.
         app.resetCounters();
-        const AXSelector roleAndTitle{u"group"_s, u"group a"_s, [](const AXElement &e) {
-                                          return e.role() == u"AXGroup"_s && e.title() == u"a"_s;
-                                      },
-                                      {u"AXRole"_s}};
+        const AXSelector roleAndTitle{
+            u"group"_s,
+            u"group a"_s,
+            [](const AXElement &e) { return e.role() == u"AXGroup"_s && e.title() == u"a"_s; },
+            {u"AXRole"_s}};
         const auto found = roleAndTitle.find(root, 45);
         QVERIFY(found);
         QCOMPARE(app.counters().reads, 3);

@@ -1,7 +1,7 @@
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsUI.h"
-#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
+#include "tests/support/TeamsLockHolder.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -84,10 +84,10 @@ private Q_SLOTS:
         const auto observers = f.sim.desktop.observers();
         QCOMPARE(observers.size(), 1);
         QCOMPARE(observers.first().threadName, u"io.brevito.Brevito.axobserver"_s);
-        QCOMPARE(observers.first().notifications,
-                 (QStringList{u"AXFocusedUIElementChanged"_s, u"AXValueChanged"_s, u"AXWindowCreated"_s,
-                              u"AXApplicationActivated"_s, u"AXMainWindowChanged"_s, u"AXCreated"_s,
-                              u"AXLayoutChanged"_s}));
+        QCOMPARE(
+            observers.first().notifications,
+            (QStringList{u"AXFocusedUIElementChanged"_s, u"AXValueChanged"_s, u"AXWindowCreated"_s,
+                         u"AXApplicationActivated"_s, u"AXMainWindowChanged"_s, u"AXCreated"_s, u"AXLayoutChanged"_s}));
         QCOMPARE(f.log.texts(u"accessibility"_s),
                  (QStringList{u"Teams WebView accessibility tree unavailable; running enabler (attempt 1)"_s,
                               u"AXObserver established on Teams pid %1"_s.arg(pid),
@@ -114,10 +114,10 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<int>>("scriptError");
         QTest::addColumn<bool>("reopened");
         QTest::addColumn<QString>("lastLine");
-        QTest::newRow("through the workspace") << true << std::optional<int>() << true
-                                               << u"Teams accessibility recovered after 2 attempt(s)"_s;
-        QTest::newRow("through the script verb") << false << std::optional<int>() << true
-                                                 << u"Teams accessibility recovered after 2 attempt(s)"_s;
+        QTest::newRow("through the workspace")
+            << true << std::optional<int>() << true << u"Teams accessibility recovered after 2 attempt(s)"_s;
+        QTest::newRow("through the script verb")
+            << false << std::optional<int>() << true << u"Teams accessibility recovered after 2 attempt(s)"_s;
         QTest::newRow("neither") << false << std::optional<int>(-1743) << false
                                  << u"Teams accessibility could not be established after 2 attempts"_s;
     }
@@ -185,8 +185,9 @@ private Q_SLOTS:
         // The final health check itself takes a moment of Teams' time.
         QCOMPARE(error.attempts(), 0);
         QVERIFY(error.elapsed() < 0.5);
-        QCOMPARE(error.errorDescription(),
-                 u"Teams' interface did not become available to the Accessibility API after 0 attempts over 0 seconds."_s);
+        QCOMPARE(
+            error.errorDescription(),
+            u"Teams' interface did not become available to the Accessibility API after 0 attempts over 0 seconds."_s);
         QCOMPARE(f.log.texts(u"accessibility"_s),
                  QStringList{u"Teams accessibility could not be established after 0 attempts"_s});
         QVERIFY(f.accessibility.observedPID() == std::nullopt);
@@ -225,7 +226,8 @@ private Q_SLOTS:
         QCOMPARE(f.accessibility.observedPID(), second);
         QVERIFY(second != first);
         QCOMPARE(f.sim.desktop.observers().size(), 1);
-        QVERIFY(f.log.texts(u"accessibility"_s).contains(u"Teams restart detected; resetting accessibility observer"_s));
+        QVERIFY(
+            f.log.texts(u"accessibility"_s).contains(u"Teams restart detected; resetting accessibility observer"_s));
     }
 
     void reopenWithoutAnApplicationURL()
@@ -247,7 +249,8 @@ private Q_SLOTS:
         f.teams.setAllMinimized(true);
         f.teams.setWindowsStayMinimized(true);
         QCOMPARE(ensureHealthyError(f, 10).kind(), TeamsAccessibilityError::Kind::treeUnavailable);
-        QVERIFY(f.log.texts(u"accessibility"_s).contains(u"every Teams window is minimized; not raising any of them"_s));
+        QVERIFY(
+            f.log.texts(u"accessibility"_s).contains(u"every Teams window is minimized; not raising any of them"_s));
         QCOMPARE(f.teams.raiseCount(), 0);
         QVERIFY(f.sim.desktop.activations().isEmpty());
     }

@@ -2,8 +2,8 @@
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsFlyout.h"
 #include "core/teams/TeamsUI.h"
-#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
+#include "tests/support/TeamsLockHolder.h"
 
 #include <QTest>
 #include <functional>
@@ -15,8 +15,7 @@ using Control = SimTeams::Control;
 
 namespace {
 
-template <typename Body>
-PresenceTargetError targetError(Body body)
+template <typename Body> PresenceTargetError targetError(Body body)
 {
     try {
         body();
@@ -210,7 +209,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("unreadable");
         QTest::addColumn<QString>("warning");
-        QTest::newRow("unreadable") << true << u"'Show when people message me' could not be read, so it was left unchanged."_s;
+        QTest::newRow("unreadable") << true
+                                    << u"'Show when people message me' could not be read, so it was left unchanged."_s;
         QTest::newRow("inert") << false << u"'Show when people message me' could not be changed."_s;
     }
 
@@ -294,7 +294,8 @@ private Q_SLOTS:
         QTest::addColumn<double>("lifetime");
         QTest::addColumn<QString>("logged");
         QTest::newRow("while a control is looked for")
-            << 0.01 << u"the profile menu closed while looking for 'editStatusButton|setStatusItem' while opening the status editor"_s;
+            << 0.01
+            << u"the profile menu closed while looking for 'editStatusButton|setStatusItem' while opening the status editor"_s;
         QTest::newRow("while a control is activated")
             << 0.02 << u"the profile menu closed while activating 'editStatusButton'"_s;
         QTest::newRow("while the status is typed")
@@ -383,7 +384,8 @@ private Q_SLOTS:
         QCOMPARE(recoveryLines(f.log),
                  QStringList{u"apply status failed (attempt 1): verificationFailed(expected: \"New\" (3 scalars), "
                              u"actual: \"Old\" (3 scalars)); recovering"_s});
-        QVERIFY(f.log.texts(u"teams"_s).contains(u"post-commit mismatch: expected \"New\" (3 scalars), read \"Old\" (3 scalars)"_s));
+        QVERIFY(f.log.texts(u"teams"_s)
+                    .contains(u"post-commit mismatch: expected \"New\" (3 scalars), read \"Old\" (3 scalars)"_s));
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
@@ -485,8 +487,9 @@ private Q_SLOTS:
         f.teams.setControlRenamed(Control::doneButton, true);
         const auto error = targetError([&] { f.target.apply(u"New"_s); });
         QCOMPARE(error, PresenceTargetError::elementNotFound(u"doneButton"_s, u"saving the status"_s));
-        QVERIFY(f.log.texts(u"teams"_s).contains(
-            u"selector 'doneButton' not found while saving the status \u2014 AXButton titled \"Done\""_s));
+        QVERIFY(f.log.texts(u"teams"_s)
+                    .contains(
+                        u"selector 'doneButton' not found while saving the status \u2014 AXButton titled \"Done\""_s));
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
@@ -495,9 +498,9 @@ private Q_SLOTS:
         QTest::addColumn<std::optional<QString>>("status");
         QTest::addColumn<std::optional<QString>>("secondLine");
         QTest::addColumn<std::optional<QString>>("read");
-        QTest::newRow("second line dropped") << std::optional<QString>(u"  Lunch "_s)
-                                             << std::optional<QString>(u"Available"_s)
-                                             << std::optional<QString>(u"Lunch"_s);
+        QTest::newRow("second line dropped")
+            << std::optional<QString>(u"  Lunch "_s) << std::optional<QString>(u"Available"_s)
+            << std::optional<QString>(u"Lunch"_s);
         QTest::newRow("blank readout") << std::optional<QString>(u"   "_s) << std::optional<QString>()
                                        << std::optional<QString>();
         QTest::newRow("no status") << std::optional<QString>() << std::optional<QString>() << std::optional<QString>();
@@ -545,7 +548,8 @@ private Q_SLOTS:
         f.teams.setReadoutFillDelay(6, showsPlaceholder);
         const auto error = targetError([&] { f.target.readCurrentStatus(); });
         QCOMPARE(error.kind(), PresenceTargetError::Kind::notReady);
-        QVERIFY(f.log.texts(u"teams"_s).contains(u"the status readout was not filled in, though Teams holds a status"_s));
+        QVERIFY(
+            f.log.texts(u"teams"_s).contains(u"the status readout was not filled in, though Teams holds a status"_s));
         QVERIFY(!f.teams.anySurfaceOpen());
 
         f.teams.setReadoutFillDelay(1, showsPlaceholder);
@@ -739,7 +743,8 @@ private Q_SLOTS:
         QTest::newRow("not running") << 1 << TargetAvailability::appNotRunning();
         QTest::newRow("no window") << 2 << TargetAvailability::needsRecovery(u"Teams has no open window"_s);
         QTest::newRow("minimized") << 3 << TargetAvailability::needsRecovery(u"Teams is minimized"_s);
-        QTest::newRow("hidden tree") << 4 << TargetAvailability::needsRecovery(u"Teams' interface is not exposed yet"_s);
+        QTest::newRow("hidden tree") << 4
+                                     << TargetAvailability::needsRecovery(u"Teams' interface is not exposed yet"_s);
         QTest::newRow("signed out") << 5 << TargetAvailability::needsRecovery(u"Teams is signed out"_s);
         QTest::newRow("no permission") << 6 << TargetAvailability::permissionMissing();
     }

@@ -50,9 +50,8 @@ private Q_SLOTS:
         SimTeams teams(sim.desktop, {.ordinaryElements = 10});
         const qint32 pid = teams.launch();
         QVERIFY(!TeamsProcesses::isFrontmost(sim.workspace));
-        const qint32 lookalike =
-            sim.desktop.startProcess({0, u"/Applications/Other.app/Contents/MacOS/Other"_s,
-                                      u"com.microsoft.Teams2"_s, std::nullopt, nullptr});
+        const qint32 lookalike = sim.desktop.startProcess(
+            {0, u"/Applications/Other.app/Contents/MacOS/Other"_s, u"com.microsoft.Teams2"_s, std::nullopt, nullptr});
         sim.desktop.activate(lookalike);
         QVERIFY(!TeamsProcesses::isFrontmost(sim.workspace));
         sim.desktop.activate(pid);
@@ -65,9 +64,9 @@ private Q_SLOTS:
         SimTeams teams(sim.desktop, {.ordinaryElements = 10});
         QVERIFY(TeamsProcesses::webViewHelperPIDs(sim.processes).isEmpty());
         teams.launch();
-        const qint32 another = sim.desktop.startProcess(
-            {0, u"/private/var/folders/x/Microsoft Teams WebView Helper (Renderer)"_s, std::nullopt, std::nullopt,
-             nullptr});
+        const qint32 another =
+            sim.desktop.startProcess({0, u"/private/var/folders/x/Microsoft Teams WebView Helper (Renderer)"_s,
+                                      std::nullopt, std::nullopt, nullptr});
         sim.desktop.startProcess({0, u"/usr/bin/microsoft teams webview"_s, std::nullopt, std::nullopt, nullptr});
         QCOMPARE(TeamsProcesses::webViewHelperPIDs(sim.processes), (QList<qint32>{*teams.webViewHelperPid(), another}));
     }

@@ -23,8 +23,10 @@ private Q_SLOTS:
             QTest::newRow(name) << selector << attributes << matches;
         };
         row("profile button by identifier, any description", u"profileButton"_s,
-            {{u"AXRole"_s, u"AXButton"_s}, {u"AXDOMIdentifier"_s, u"idna-me-control-avatar-trigger"_s},
-             {u"AXDescription"_s, u"Anything"_s}}, true);
+            {{u"AXRole"_s, u"AXButton"_s},
+             {u"AXDOMIdentifier"_s, u"idna-me-control-avatar-trigger"_s},
+             {u"AXDescription"_s, u"Anything"_s}},
+            true);
         row("profile button by description", u"profileButton"_s,
             {{u"AXRole"_s, u"AXButton"_s}, {u"AXDescription"_s, u"Your profile, status Busy"_s}}, true);
         row("profile identifier on another role", u"profileButton"_s,
@@ -64,8 +66,10 @@ private Q_SLOTS:
         row("checkbox by title", u"showWhenMessagedCheckbox"_s,
             {{u"AXRole"_s, u"AXCheckBox"_s}, {u"AXTitle"_s, u"Show when people message me"_s}}, true);
         row("checkbox by identifier in another language", u"showWhenMessagedCheckbox"_s,
-            {{u"AXRole"_s, u"AXCheckBox"_s}, {u"AXTitle"_s, u"Anzeigen, wenn mir jemand schreibt"_s},
-             {u"AXDOMIdentifier"_s, u"checkbox-rd2"_s}}, true);
+            {{u"AXRole"_s, u"AXCheckBox"_s},
+             {u"AXTitle"_s, u"Anzeigen, wenn mir jemand schreibt"_s},
+             {u"AXDOMIdentifier"_s, u"checkbox-rd2"_s}},
+            true);
         row("popup", u"clearAfterPopup"_s,
             {{u"AXRole"_s, u"AXPopUpButton"_s}, {u"AXTitle"_s, u"Clear status message after Today"_s}}, true);
         row("popup of another role", u"clearAfterPopup"_s,
@@ -89,12 +93,18 @@ private Q_SLOTS:
         for (const auto &[name, value] : attributes)
             node->set(name, value);
 
-        QList<AXSelector> all{TeamsSelectors::profileButton(), TeamsSelectors::profileDialog(),
-                              TeamsSelectors::statusReadout(), TeamsSelectors::editStatusButton(),
-                              TeamsSelectors::deleteStatusButton(), TeamsSelectors::setStatusItem(),
-                              TeamsSelectors::composeBox(), TeamsSelectors::characterCounter(),
-                              TeamsSelectors::showWhenMessagedCheckbox(), TeamsSelectors::clearAfterPopup(),
-                              TeamsSelectors::doneButton(), TeamsSelectors::clearAfterOption(u"1 hour"_s)};
+        QList<AXSelector> all{TeamsSelectors::profileButton(),
+                              TeamsSelectors::profileDialog(),
+                              TeamsSelectors::statusReadout(),
+                              TeamsSelectors::editStatusButton(),
+                              TeamsSelectors::deleteStatusButton(),
+                              TeamsSelectors::setStatusItem(),
+                              TeamsSelectors::composeBox(),
+                              TeamsSelectors::characterCounter(),
+                              TeamsSelectors::showWhenMessagedCheckbox(),
+                              TeamsSelectors::clearAfterPopup(),
+                              TeamsSelectors::doneButton(),
+                              TeamsSelectors::clearAfterOption(u"1 hour"_s)};
         const auto it = std::find_if(all.cbegin(), all.cend(), [&](const AXSelector &s) { return s.name == selector; });
         QVERIFY(it != all.cend());
         QTEST(it->matches(app.element(sim.accessibility, node)), "matches");

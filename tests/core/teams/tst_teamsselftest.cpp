@@ -3,8 +3,8 @@
 #include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsUI.h"
 #include "core/teams/TeamsVersionTracker.h"
-#include "tests/support/TeamsLockHolder.h"
 #include "tests/support/TeamsFixture.h"
+#include "tests/support/TeamsLockHolder.h"
 
 #include <QTest>
 
@@ -39,13 +39,12 @@ private Q_SLOTS:
         QCOMPARE(report.teamsVersion, u"25290.205"_s);
         QCOMPARE(report.startedAt, VirtualClock::defaultStart());
         QCOMPARE(rows(report),
-                 (QStringList{u"profileButton idle found required"_s, u"statusReadout flyout open found optional"_s,
-                              u"setStatusItem flyout open missing optional"_s,
-                              u"editStatusButton flyout open found optional"_s,
-                              u"composeBox editor open found required"_s, u"doneButton editor open found required"_s,
-                              u"clearAfterPopup editor open found required"_s,
-                              u"characterCounter editor open found optional"_s,
-                              u"showWhenMessagedCheckbox editor open found optional"_s}));
+                 (QStringList{
+                     u"profileButton idle found required"_s, u"statusReadout flyout open found optional"_s,
+                     u"setStatusItem flyout open missing optional"_s, u"editStatusButton flyout open found optional"_s,
+                     u"composeBox editor open found required"_s, u"doneButton editor open found required"_s,
+                     u"clearAfterPopup editor open found required"_s, u"characterCounter editor open found optional"_s,
+                     u"showWhenMessagedCheckbox editor open found optional"_s}));
         QCOMPARE(f.log.texts(u"selftest"_s), QStringList{u"selector self-test passed for Teams 25290.205"_s});
         QVERIFY(!f.teams.anySurfaceOpen());
         QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
@@ -105,11 +104,11 @@ private Q_SLOTS:
         TeamsFixture f;
         f.teams.setControlMissing(Control::profileButton, true);
         // A session that takes the main content as proof of a usable tree finds Teams healthy.
-        TeamsAccessibility session(f.sim.platform(), AXSelector{u"mainContent"_s, u"the main content"_s,
-                                                               [](const AXElement &e) {
-                                                                   return e.axDescription() == u"Main content"_s;
-                                                               },
-                                                               {u"AXDescription"_s}});
+        TeamsAccessibility session(f.sim.platform(),
+                                   AXSelector{u"mainContent"_s,
+                                              u"the main content"_s,
+                                              [](const AXElement &e) { return e.axDescription() == u"Main content"_s; },
+                                              {u"AXDescription"_s}});
         const auto report = TeamsSelfTest(session).run();
         QCOMPARE(rows(report), QStringList{u"profileButton idle missing required"_s});
         QVERIFY(!report.passed());

@@ -72,8 +72,9 @@ private Q_SLOTS:
     {
         QFETCH(QString, program);
         QTemporaryDir dir;
-        const QString path = writeEntry(dir, u"[Desktop Entry]\nType=Application\nName=Brevito\nExec="_s
-                                                 + DesktopEntry::execValue({program, u"--flag"_s}) + u"\nHidden=false\n"_s);
+        const QString path = writeEntry(dir,
+                                        u"[Desktop Entry]\nType=Application\nName=Brevito\nExec="_s
+                                            + DesktopEntry::execValue({program, u"--flag"_s}) + u"\nHidden=false\n"_s);
 
         const QStringList expected{program, u"--flag"_s};
         QCOMPARE(readByGLib(path), expected);
@@ -95,11 +96,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("exec");
         QTest::addColumn<QStringList>("command");
-        QTest::newRow("field codes") << u"vlc --started-from-file %U"_s << QStringList{u"vlc"_s, u"--started-from-file"_s};
-        QTest::newRow("quoted with escapes") << u"\"/opt/my app/run\" --name=\"\\\\$x\""_s
-                                             << QStringList{u"/opt/my app/run"_s, u"--name=$x"_s};
-        QTest::newRow("embedded field code") << u"app --file=%f --pct=50%%"_s
-                                             << QStringList{u"app"_s, u"--file="_s, u"--pct=50%"_s};
+        QTest::newRow("field codes") << u"vlc --started-from-file %U"_s
+                                     << QStringList{u"vlc"_s, u"--started-from-file"_s};
+        QTest::newRow("quoted with escapes")
+            << u"\"/opt/my app/run\" --name=\"\\\\$x\""_s << QStringList{u"/opt/my app/run"_s, u"--name=$x"_s};
+        QTest::newRow("embedded field code")
+            << u"app --file=%f --pct=50%%"_s << QStringList{u"app"_s, u"--file="_s, u"--pct=50%"_s};
         QTest::newRow("open quote") << u"\"/opt/app"_s << QStringList();
     }
     void entriesOfOtherProgramsRead()

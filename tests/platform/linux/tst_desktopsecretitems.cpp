@@ -87,8 +87,9 @@ private Q_SLOTS:
                 QFAIL("no error without a Secret Service");
             } catch (const KeychainStore::KeychainError &error) {
                 QCOMPARE(error.status(), DesktopSecretItems::notAvailable);
-                QCOMPARE(error.errorDescription(),
-                         u"Keychain error -25291: The desktop's secret store (Secret Service or KWallet) is not available."_s);
+                QCOMPARE(
+                    error.errorDescription(),
+                    u"Keychain error -25291: The desktop's secret store (Secret Service or KWallet) is not available."_s);
             }
         }
     }
@@ -147,13 +148,15 @@ private Q_SLOTS:
         const KeychainStore store(m_items, u"io.brevito.Brevito.test"_s);
         store.setData("kept", u"locked"_s);
         QDBusConnection bus = QDBusConnection::sessionBus();
-        const QDBusMessage alias = bus.call(QDBusMessage::createMethodCall(
-            u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s, u"org.freedesktop.Secret.Service"_s,
-            u"ReadAlias"_s) << u"default"_s);
+        const QDBusMessage alias =
+            bus.call(QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                                    u"org.freedesktop.Secret.Service"_s, u"ReadAlias"_s)
+                     << u"default"_s);
         const auto collection = alias.arguments().value(0).value<QDBusObjectPath>();
-        const QDBusMessage locking = bus.call(QDBusMessage::createMethodCall(
-            u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s, u"org.freedesktop.Secret.Service"_s,
-            u"Lock"_s) << QVariant::fromValue(QList<QDBusObjectPath>{collection}));
+        const QDBusMessage locking =
+            bus.call(QDBusMessage::createMethodCall(u"org.freedesktop.secrets"_s, u"/org/freedesktop/secrets"_s,
+                                                    u"org.freedesktop.Secret.Service"_s, u"Lock"_s)
+                     << QVariant::fromValue(QList<QDBusObjectPath>{collection}));
         QCOMPARE(locking.type(), QDBusMessage::ReplyMessage);
 
         QCOMPARE(m_items.copyData(u"io.brevito.Brevito.test"_s, u"locked"_s).status, DesktopSecretItems::locked);

@@ -42,7 +42,8 @@ struct FakeXdgOpen {
         if (present) {
             QFile script(folder.filePath(u"xdg-open"_s));
             script.open(QIODevice::WriteOnly);
-            script.write("#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/opened\"\n"); // builtins only: PATH has nothing else
+            script.write(
+                "#!/bin/sh\nprintf '%s' \"$1\" > \"${0%/*}/opened\"\n"); // builtins only: PATH has nothing else
             script.close();
             script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         }

@@ -51,13 +51,14 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("invalidated");
         QTest::addColumn<bool>("matters");
         const QString player = u"org.mpris.MediaPlayer2.Player"_s;
-        QTest::newRow("new track") << player << QVariantMap{{u"Metadata"_s, track(u"Dreams"_s)}} << QStringList() << true;
+        QTest::newRow("new track") << player << QVariantMap{{u"Metadata"_s, track(u"Dreams"_s)}} << QStringList()
+                                   << true;
         QTest::newRow("paused") << player << QVariantMap{{u"PlaybackStatus"_s, u"Paused"_s}} << QStringList() << true;
         QTest::newRow("track only invalidated") << player << QVariantMap() << QStringList{u"Metadata"_s} << true;
         QTest::newRow("volume") << player << QVariantMap{{u"Volume"_s, 0.5}} << QStringList() << false;
         QTest::newRow("position") << player << QVariantMap{{u"Position"_s, qlonglong(5)}} << QStringList() << false;
-        QTest::newRow("another interface") << u"org.mpris.MediaPlayer2"_s
-                                           << QVariantMap{{u"Metadata"_s, 1}} << QStringList() << false;
+        QTest::newRow("another interface")
+            << u"org.mpris.MediaPlayer2"_s << QVariantMap{{u"Metadata"_s, 1}} << QStringList() << false;
     }
 
     void whatAReadWouldSee()
@@ -116,8 +117,9 @@ private Q_SLOTS:
             other.set(u"Playing"_s, track(u"Track %1"_s.arg(change)));
         other.set(u"Paused"_s);
         // A call answered by the flooding player comes back after everything it sent before.
-        QDBusMessage status = QDBusMessage::createMethodCall(u"org.mpris.MediaPlayer2.other"_s, u"/org/mpris/MediaPlayer2"_s,
-                                                             u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
+        QDBusMessage status =
+            QDBusMessage::createMethodCall(u"org.mpris.MediaPlayer2.other"_s, u"/org/mpris/MediaPlayer2"_s,
+                                           u"org.freedesktop.DBus.Properties"_s, u"Get"_s);
         status << u"org.mpris.MediaPlayer2.Player"_s << u"PlaybackStatus"_s;
         QCOMPARE(f.client.call(status).type(), QDBusMessage::ReplyMessage);
         QCoreApplication::processEvents();

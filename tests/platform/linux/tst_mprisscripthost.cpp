@@ -72,9 +72,9 @@ QVariant playingWith(const QString &key, const QVariant &value)
 
 QString answerOf(const ScriptResult &result)
 {
-    return result.kind == ScriptResult::Kind::value ? result.stringValue
-                                                    : u"error %1: %2"_s.arg(result.errorNumber.value_or(0))
-                                                          .arg(result.errorMessage);
+    return result.kind == ScriptResult::Kind::value
+        ? result.stringValue
+        : u"error %1: %2"_s.arg(result.errorNumber.value_or(0)).arg(result.errorMessage);
 }
 
 } // namespace
@@ -93,11 +93,12 @@ private Q_SLOTS:
             << u"Playing"_s << dreams()
             << u"playing\tDreams\tFleetwood Mac, Stevie Nicks\tRumours\tcom:spotify:track:abc\t257000\t12.500"_s;
         QTest::newRow("paused, no metadata") << u"Paused"_s << QVariantMap() << u"paused\t\t\t\t\t0\t12.500"_s;
-        QTest::newRow("odd state passes through") << u"Buffering"_s << QVariantMap()
-                                                  << u"Buffering\t\t\t\t\t0\t12.500"_s;
+        QTest::newRow("odd state passes through")
+            << u"Buffering"_s << QVariantMap() << u"Buffering\t\t\t\t\t0\t12.500"_s;
         QTest::newRow("artist as one text, tabs in a title")
             << u"Playing"_s
-            << QVariantMap{{u"xesam:title"_s, u"A\tB\nC"_s}, {u"xesam:artist"_s, u"Solo"_s},
+            << QVariantMap{{u"xesam:title"_s, u"A\tB\nC"_s},
+                           {u"xesam:artist"_s, u"Solo"_s},
                            {u"mpris:trackid"_s, u"spotify:track:xyz"_s}}
             << u"playing\tA B C\tSolo\t\tspotify:track:xyz\t0\t12.500"_s;
     }
@@ -143,18 +144,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QVariant>("properties");
         QTest::addColumn<QString>("complaint");
-        QTest::newRow("properties are a text") << QVariant(u"Playing"_s)
-                                               << u"the player's properties is of type \"s\", not a{sv}"_s;
-        QTest::newRow("properties map texts") << stringMap()
-                                              << u"the player's properties is of type \"a{ss}\", not a{sv}"_s;
+        QTest::newRow("properties are a text")
+            << QVariant(u"Playing"_s) << u"the player's properties is of type \"s\", not a{sv}"_s;
+        QTest::newRow("properties map texts")
+            << stringMap() << u"the player's properties is of type \"a{ss}\", not a{sv}"_s;
         QTest::newRow("status a number") << QVariant(QVariantMap{{u"PlaybackStatus"_s, 1}})
                                          << u"PlaybackStatus is of type \"i\", not a text"_s;
         QTest::newRow("metadata a number")
             << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, 5}})
             << u"Metadata is of type \"i\", not a{sv}"_s;
-        QTest::newRow("metadata a list")
-            << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, QStringList{u"a"_s}}})
-            << u"Metadata is of type \"as\", not a{sv}"_s;
+        QTest::newRow("metadata a list") << QVariant(
+            QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, QStringList{u"a"_s}}})
+                                         << u"Metadata is of type \"as\", not a{sv}"_s;
         QTest::newRow("metadata maps texts")
             << QVariant(QVariantMap{{u"PlaybackStatus"_s, u"Playing"_s}, {u"Metadata"_s, stringMap()}})
             << u"Metadata is of type \"a{ss}\", not a{sv}"_s;
@@ -163,17 +164,16 @@ private Q_SLOTS:
             << u"Metadata is of type \"v\", not a{sv}"_s;
         QTest::newRow("title a number") << playingWith(u"xesam:title"_s, 7)
                                         << u"xesam:title is of type \"i\", not a text"_s;
-        QTest::newRow("title a signature")
-            << playingWith(u"xesam:title"_s, QVariant::fromValue(QDBusSignature(u"s"_s)))
-            << u"xesam:title is of type \"g\", not a text"_s;
-        QTest::newRow("title in a variant in a variant") << playingWith(u"xesam:title"_s, nested(u"x"_s))
-                                                         << u"xesam:title is of type \"v\", not a text"_s;
+        QTest::newRow("title a signature") << playingWith(u"xesam:title"_s, QVariant::fromValue(QDBusSignature(u"s"_s)))
+                                           << u"xesam:title is of type \"g\", not a text"_s;
+        QTest::newRow("title in a variant in a variant")
+            << playingWith(u"xesam:title"_s, nested(u"x"_s)) << u"xesam:title is of type \"v\", not a text"_s;
         QTest::newRow("artist a dictionary") << playingWith(u"xesam:artist"_s, QVariantMap{{u"a"_s, 1}})
                                              << u"xesam:artist is of type \"a{sv}\", not a text"_s;
         QTest::newRow("length a text") << playingWith(u"mpris:length"_s, u"long"_s)
                                        << u"mpris:length is of type \"s\", not a number"_s;
-        QTest::newRow("length not a number") << playingWith(u"mpris:length"_s, qQNaN())
-                                             << u"mpris:length is of type \"d\", not a number"_s;
+        QTest::newRow("length not a number")
+            << playingWith(u"mpris:length"_s, qQNaN()) << u"mpris:length is of type \"d\", not a number"_s;
         QTest::newRow("length a list of numbers") << playingWith(u"mpris:length"_s, QVariant::fromValue(QList<int>{1}))
                                                   << u"mpris:length is of type \"ai\", not a number"_s;
     }
@@ -189,7 +189,8 @@ private Q_SLOTS:
         const ScriptResult result = f.host.run(SpotifyLocalSource::scriptSource());
         QCOMPARE(result.kind, ScriptResult::Kind::error);
         QCOMPARE(result.errorMessage, u"The player sent a malformed status: "_s + complaint);
-        QCOMPARE(log.texts(u"spotify"_s), QStringList{u"the player %1 sent a malformed status: %2"_s.arg(playerName, complaint)});
+        QCOMPARE(log.texts(u"spotify"_s),
+                 QStringList{u"the player %1 sent a malformed status: %2"_s.arg(playerName, complaint)});
 
         // The next well-formed answer reads as ever.
         player.answer(playingWith(u"xesam:album"_s, u"Rumours"_s));
@@ -206,12 +207,13 @@ private Q_SLOTS:
             crowd << u"Artist %1"_s.arg(i);
         QTest::newRow("huge title") << playingWith(u"xesam:title"_s, QString(200'000, u'x'))
                                     << u"playing\t"_s + QString(4096, u'x') + u"\t\t\t\t0\t0.000"_s;
-        QTest::newRow("huge artist list") << playingWith(u"xesam:artist"_s, crowd)
-                                          << u"playing\tDreams\t"_s + crowd.join(u", "_s).left(4096) + u"\t\t\t0\t0.000"_s;
-        QTest::newRow("length unsigned, past qint64") << playingWith(u"mpris:length"_s, qulonglong(-1))
-                                                      << u"playing\tDreams\t\t\t\t9223372036854775\t0.000"_s;
-        QTest::newRow("length as a double") << playingWith(u"mpris:length"_s, 2.5e8)
-                                            << u"playing\tDreams\t\t\t\t250000\t0.000"_s;
+        QTest::newRow("huge artist list")
+            << playingWith(u"xesam:artist"_s, crowd)
+            << u"playing\tDreams\t"_s + crowd.join(u", "_s).left(4096) + u"\t\t\t0\t0.000"_s;
+        QTest::newRow("length unsigned, past qint64")
+            << playingWith(u"mpris:length"_s, qulonglong(-1)) << u"playing\tDreams\t\t\t\t9223372036854775\t0.000"_s;
+        QTest::newRow("length as a double")
+            << playingWith(u"mpris:length"_s, 2.5e8) << u"playing\tDreams\t\t\t\t250000\t0.000"_s;
         QTest::newRow("track id an object path")
             << playingWith(u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/org/mpv/track/1"_s)))
             << u"playing\tDreams\t\t\torg:mpv:track:1\t0\t0.000"_s;
@@ -271,12 +273,13 @@ private Q_SLOTS:
         MprisAutomationConsent consent(f.players, f.sim.workspace);
         f.sim.desktop.startProcess({0, u"/usr/share/spotify/spotify"_s, SpotifyLocalSource::bundleIdentifier(), {}});
         Platform platform = f.sim.platform();
-        const Platform overBus{platform.clock, platform.defaults, platform.log,   platform.accessibility,
-                               platform.keys,  platform.workspace, platform.processes, f.host, consent,
-                               platform.secureItems, platform.loginItems};
+        const Platform overBus{platform.clock, platform.defaults,    platform.log,       platform.accessibility,
+                               platform.keys,  platform.workspace,   platform.processes, f.host,
+                               consent,        platform.secureItems, platform.loginItems};
         SpotifyLocalSource source(overBus);
         const auto presence = QCoro::waitFor(source.fetch({}));
-        QCOMPARE(presence, (TrackPresence{u"Dreams"_s, {u"Fleetwood Mac, Stevie Nicks"_s}, u"Rumours"_s, true, u"abc"_s}));
+        QCOMPARE(presence,
+                 (TrackPresence{u"Dreams"_s, {u"Fleetwood Mac, Stevie Nicks"_s}, u"Rumours"_s, true, u"abc"_s}));
     }
 
     // The preferred player while it is there, else the one that plays (a paused one before a stopped one).

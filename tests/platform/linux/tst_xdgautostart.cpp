@@ -72,7 +72,8 @@ private Q_SLOTS:
         const QByteArray entry = read(XdgAutostartLoginItem::entryPath());
         QVERIFY(entry.startsWith("[Desktop Entry]\n"));
         QCOMPARE(DesktopEntry::load(XdgAutostartLoginItem::entryPath())->command(), QStringList{installed.program});
-        QCOMPARE(QDir(m_config.path() + u"/autostart"_s).entryList(QDir::Files), QStringList{u"io.brevito.Brevito.desktop"_s});
+        QCOMPARE(QDir(m_config.path() + u"/autostart"_s).entryList(QDir::Files),
+                 QStringList{u"io.brevito.Brevito.desktop"_s});
 
         QCOMPARE(item.unregisterItem(), std::nullopt);
         QVERIFY(!QFile::exists(XdgAutostartLoginItem::entryPath()));

@@ -72,16 +72,18 @@ private Q_SLOTS:
         XdgFixture f;
         XdgWorkspace workspace(f.processes, std::nullopt);
         const QString marker = f.home.path() + u"/opened 100%"_s;
-        const QString entry = f.write(f.system, u"spotify.desktop"_s,
-                                      u"[Desktop Entry]\nExec=touch \"%1\" %U\n"_s.arg(QString(marker).replace(u"%"_s, u"%%"_s)));
+        const QString entry =
+            f.write(f.system, u"spotify.desktop"_s,
+                    u"[Desktop Entry]\nExec=touch \"%1\" %U\n"_s.arg(QString(marker).replace(u"%"_s, u"%%"_s)));
         std::optional<std::optional<QString>> outcome;
-        workspace.openApplication(QUrl::fromLocalFile(entry), {}, [&](std::optional<QString> error) { outcome = error; });
+        workspace.openApplication(QUrl::fromLocalFile(entry), {},
+                                  [&](std::optional<QString> error) { outcome = error; });
         QVERIFY2(outcome && !*outcome, qPrintable(outcome && *outcome ? **outcome : QString()));
         QVERIFY(QTest::qWaitFor([&] { return QFile::exists(marker); }));
 
-        const QString broken = f.write(f.system, u"teams.desktop"_s,
-                                       u"[Desktop Entry]\nExec=/nonexistent/teams\n"_s);
-        workspace.openApplication(QUrl::fromLocalFile(broken), {}, [&](std::optional<QString> error) { outcome = error; });
+        const QString broken = f.write(f.system, u"teams.desktop"_s, u"[Desktop Entry]\nExec=/nonexistent/teams\n"_s);
+        workspace.openApplication(QUrl::fromLocalFile(broken), {},
+                                  [&](std::optional<QString> error) { outcome = error; });
         QCOMPARE(outcome, std::optional<std::optional<QString>>(u"could not start /nonexistent/teams"_s));
         workspace.openApplication(QUrl::fromLocalFile(f.home.path() + u"/none.desktop"_s), {},
                                   [&](std::optional<QString> error) { outcome = error; });

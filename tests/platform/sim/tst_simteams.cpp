@@ -28,12 +28,14 @@ struct Driver {
     AXElement app() { return AXElement::application(sim.accessibility, pid); }
     AXKeyboard keyboard() { return AXKeyboard(sim.keys, pid); }
     std::optional<AXElement> find(const AXSelector &selector) { return selector.find(app(), 45); }
-    std::optional<AXElement> dialog() { return TeamsSelectors::profileDialog().find(app(), AXActivator::flyoutSearchDepth); }
+    std::optional<AXElement> dialog()
+    {
+        return TeamsSelectors::profileDialog().find(app(), AXActivator::flyoutSearchDepth);
+    }
 
     bool activate(const std::optional<AXElement> &control, const std::function<bool()> &expecting)
     {
-        return control
-            && AXActivator::activate(*control, keyboard(), sim.clock, 5, u"test"_s, expecting).didSucceed();
+        return control && AXActivator::activate(*control, keyboard(), sim.clock, 5, u"test"_s, expecting).didSucceed();
     }
 
     bool openMenu()
