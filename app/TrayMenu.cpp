@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "app/TrayMenu.h"
 
 #include "core/coordinator/PresenceCoordinator.h"

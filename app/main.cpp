@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // brevito: shows what you are listening to as your Microsoft Teams status.
 //   brevito                        on this Linux desktop (an MPRIS player; Teams out of reach)
 //   brevito --demo                 the whole flow on the built-in simulated desktop

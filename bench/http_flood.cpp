@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // How much memory one HTTP exchange can be made to hold by a server whose
 // chunked body never ends, served from a thread of its own as fast as the
 // loopback carries it. Prints the process's peak resident memory before and

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A media player that sits paused on the session bus, for measuring how
 // quietly Brevito idles against it: bench/measure-idle starts it.
 //   idle_player BUS-NAME

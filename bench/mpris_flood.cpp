@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // What a flood of MPRIS PropertiesChanged from a client that is not the
 // followed player costs the program: a child process sends 10,000 signals a
 // second on a private bus while the change watch follows another player, and

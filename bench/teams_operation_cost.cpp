@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Prints what one status write, read and clear cost on simulated Teams pages
 // of three sizes, the first write finding everything afresh: round trips into Teams (and the elements that searches
 // visited among them), key events, and the simulated time they take, since

@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Brevito developers
+# SPDX-License-Identifier: MIT
 # Writes the menu entry at install time, when the prefix is known (also one
 # given to `cmake --install --prefix`). A program in a bin that is not on every
 # session's PATH (~/.local/bin, /opt/...) is named by its full path.

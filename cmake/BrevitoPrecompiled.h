@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The heavy headers nearly every source file of a target includes, compiled once per target.
 #pragma once
 

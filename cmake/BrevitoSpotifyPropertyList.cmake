@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Brevito developers
+# SPDX-License-Identifier: MIT
 # brevito_embed_spotify_plist(<target> <file>)
 # Builds a property list with the Spotify client id (key ClientID) into the
 # target's resources as :/Spotify.plist, where the configuration looks for it.

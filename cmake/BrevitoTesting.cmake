@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Brevito developers
+# SPDX-License-Identifier: MIT
 # brevito_add_test(<name> SOURCES <files...> [LIBRARIES <targets...>] [LABELS <labels...>])
 # One QtTest executable per test class, registered with CTest.
 function(brevito_add_test name)

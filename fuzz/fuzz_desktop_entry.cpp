@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Desktop entries of other programs, and the Exec line written for any path:
 // that one must read back as exactly the path.
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A presence answer of Microsoft Graph.
 #include "core/common/Error.h"
 #include "core/graph/GraphPresenceTarget.h"

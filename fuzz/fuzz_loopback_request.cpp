@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The first chunk any local program sends to the sign-in's loopback port.
 #include "core/oauth/LoopbackCallbackServer.h"
 #include "fuzz/FuzzSupport.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Whatever a program that took a player's bus name answers to GetAll, over a
 // real private bus: the input is a recipe for the values of the reply.
 #include "core/common/Error.h"

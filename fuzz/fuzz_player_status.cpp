@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The player status script's answer, as any player or script host may give
 // it, through to the status text that would be typed into Teams.
 #include "core/common/Error.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A preferences file as a user, another program or a disk error may leave it.
 #include "core/settings/AppSettings.h"
 #include "fuzz/FuzzSupport.h"

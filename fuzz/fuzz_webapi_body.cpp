@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A currently-playing answer of the Web API, and a Retry-After header.
 #include "core/common/Error.h"
 #include "core/oauth/HttpClient.h"

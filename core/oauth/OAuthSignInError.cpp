@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/oauth/OAuthSignInError.h"
 
 using namespace Qt::Literals::StringLiterals;

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The installed program as a user runs it on Linux: its own process on a
 // session bus of the test's, with a media player and a keyring there, and a
 // Microsoft 365 account whose tokens were kept from an earlier sign-in, set

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Every text of every window reads at 4.5:1 or better against its window, in
 // a light and a dark palette; symbols draw in the colour asked for, and the
 // tray's icons show on light and dark panels.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Texts that state a fact of the desktop: on Linux, no window claims a macOS
 // fact, and the macOS wording stays where it is true.
 #include "app/BrevitoApplication.h"

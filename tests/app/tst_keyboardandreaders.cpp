@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Every window can be used from the keyboard and heard through a screen
 // reader: each control that takes focus says what it is.
 #include "app/BrevitoApplication.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The program's composition for this Linux desktop, on a private session bus
 // with a fake media player and a temporary configuration folder.
 #include "app/LinuxDesktop.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "app/MenuBarWindow.h"
 #include "app/WidgetParts.h"
 #include "core/app/AppEnvironment.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The tray icon's menu: its four entries, and the sync switch kept with the coordinator both ways.
 #include "app/TrayMenu.h"
 #include "core/app/AppEnvironment.h"

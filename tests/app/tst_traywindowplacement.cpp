@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Where the window opens from the tray icon, on each kind of desktop.
 #include "app/TrayWindowPlacement.h"
 

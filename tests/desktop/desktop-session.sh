@@ -1,3 +1,5 @@
+# SPDX-FileCopyrightText: 2026 The Brevito developers
+# SPDX-License-Identifier: MIT
 # Shared by the desktop tests and bench/measure-idle: a real X display with
 # openbox (and, when asked, a trayer tray) on a private session bus, torn down
 # when the caller ends. Source it with the caller's name in `test_name`.

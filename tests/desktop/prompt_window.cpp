@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A password prompt of another program, as a keyring shows one: a window with
 // one line of input that takes the focus when it opens and prints what was
 // typed when Return is pressed.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Runs the coordinator for thousands of ticks over random playback and random
 // Teams faults on the simulated desktop, some of them in mid-operation (hand
 // edits, lost read-backs, Teams quitting, the switch flipped), with sources

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Runs the coordinator for thousands of ticks against the Microsoft 365
 // account target: random playback, messages the user sets by hand between
 // ticks, and Graph's faults (expired tokens, 429 and 503 with a Retry-After,

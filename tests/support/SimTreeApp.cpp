@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "tests/support/SimTreeApp.h"
 
 using namespace Qt::Literals::StringLiterals;

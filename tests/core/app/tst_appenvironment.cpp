@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/app/AppConfiguration.h"
 #include "core/app/AppEnvironment.h"
 #include "core/coordinator/PresenceCoordinator.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A program built with a Spotify.plist finds its client id there, after the
 // environment.
 #include "core/app/AppConfiguration.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The setup's Spotify check and polling against the simulated Spotify and Teams.
 #include "core/app/AppEnvironment.h"
 #include "core/app/OnboardingModel.h"

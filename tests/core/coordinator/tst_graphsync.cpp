@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The whole flow on Linux without the Teams app: a media player on a private
 // session bus, read over MPRIS, and the status set through a fake Microsoft
 // Graph on 127.0.0.1, on the virtual clock.

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The whole flow on the simulated desktop: the simulated Spotify read through
 // the local source, the status written into the simulated Teams.
 #include "core/spotify/SpotifyLocalSource.h"

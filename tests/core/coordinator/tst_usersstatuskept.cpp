@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The user's own status comes back, and their hand edits stand, through the
 // timings that interrupt a write or a give-back: a quit, a relaunch, a lost
 // read-back, a busy Teams.

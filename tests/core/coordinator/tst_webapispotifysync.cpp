@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The whole flow from the Spotify Web API: a fake Spotify on 127.0.0.1 read
 // through the Web API source, the status written into the simulated Teams.
 #include "core/spotify/SpotifyWebAPISource.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Graph's dateTimeTimeZone in the shapes its documentation and its answers show.
 #include "core/common/DecodingError.h"
 #include "core/graph/GraphDateTime.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The Graph target against a fake Microsoft on 127.0.0.1: the whole sign-in,
 // the message set, read and cleared, and every way Graph refuses.
 #include "core/common/OffThread.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/log/Log.h"
 #include "core/log/QtLogBackend.h"
 #include "core/log/Redact.h"

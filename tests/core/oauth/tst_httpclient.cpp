@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Limits that hold whatever a server does: a body past the cap is dropped and
 // the exchange aborted, and an exchange ends at its time limit however the
 // bytes trickle in. TLS is verified, connections are kept, compressed answers

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // A company desktop reaches HTTPS services only through its proxy, named in
 // https_proxy (or HTTPS_PROXY): the token refresh, the Web API and Graph all go through it,
 // unless no_proxy names the host, and with the password in the proxy's URL

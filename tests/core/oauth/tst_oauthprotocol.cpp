@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/common/DecodingError.h"
 #include "core/oauth/OAuthProtocol.h"
 

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/presence/PresenceSourceError.h"
 #include "core/presence/PresenceSourceKind.h"
 #include "core/presence/PresenceTargetError.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/common/Observe.h"
 #include "core/settings/AppSettings.h"
 #include "platform/sim/InMemoryDefaults.h"

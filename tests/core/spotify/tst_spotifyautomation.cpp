@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/spotify/SpotifyAutomation.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/sim/SimPlatform.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The first-read flag lives as long as the process, so this test has a
 // process of its own: its first read is the process's first.
 #include "tests/support/SpotifyFixture.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/log/Log.h"
 #include "core/teams/AXActivator.h"
 #include "platform/sim/SimPlatform.h"

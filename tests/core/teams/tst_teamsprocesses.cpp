@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "core/teams/TeamsProcesses.h"
 #include "platform/sim/SimPlatform.h"
 #include "platform/sim/SimTeams.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Desktop entries as this program writes them must read back, by our reader
 // and by GLib's (the way desktops start them), as exactly the same command.
 #include "platform/linux/DesktopEntry.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // Links open through the desktop portal on a bus of the test's own, else
 // through an xdg-open of the test's own on PATH.
 #include "platform/linux/DesktopUrlOpener.h"

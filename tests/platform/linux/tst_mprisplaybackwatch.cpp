@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The players' change signals, on a real D-Bus daemon of the test's own.
 #include "platform/linux/MprisPlaybackWatch.h"
 #include "platform/sim/VirtualClock.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The MPRIS adapters against a real D-Bus daemon of the test's own, with a
 // fake player on it.
 #include "core/spotify/SpotifyLocalSource.h"

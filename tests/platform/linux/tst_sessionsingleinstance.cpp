@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // One copy per session, on a bus of the test's own: each copy has its own
 // connection, as separate processes would.
 #include "platform/linux/SessionSingleInstance.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 #include "platform/linux/DesktopEntry.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/sim/SimPlatform.h"

@@ -1,3 +1,5 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
 // The Linux workspace over real processes and desktop entries in a temporary
 // XDG data folder.
 #include "core/spotify/SpotifyLocalSource.h"
