@@ -149,7 +149,8 @@ QString missingMicrosoftClientIDMessage()
 {
     return u"No Microsoft client ID is configured. Register an application in Microsoft Entra ID with the "
            u"delegated permission Presence.ReadWrite and the redirect URI http://localhost (mobile and desktop), "
-           u"then set BREVITO_MICROSOFT_CLIENT_ID before launching. See README.md."_s;
+           u"then enter its client ID in Settings under App registrations (or set BREVITO_MICROSOFT_CLIENT_ID before "
+           u"launching). See README.md."_s;
 }
 
 } // namespace brevito::AppConfiguration
