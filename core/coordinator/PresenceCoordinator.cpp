@@ -6,7 +6,6 @@
 #include "core/common/OffThread.h"
 #include "core/coordinator/PollInterval.h"
 #include "core/coordinator/SourceFailure.h"
-#include "core/graph/GraphError.h"
 #include "core/log/Log.h"
 #include "core/log/Redact.h"
 #include "core/platform/Clock.h"
@@ -16,7 +15,6 @@
 #include "core/presence/PresenceTargetError.h"
 #include "core/presence/StatusMessage.h"
 #include "core/settings/AppSettings.h"
-#include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsVersionTracker.h"
 
@@ -745,39 +743,34 @@ void PresenceCoordinator::handleSourceFailure(const PresenceSourceError &error)
 void PresenceCoordinator::handleTargetFailure(const std::exception &error)
 {
     setLastWarnings(m_target->lastWarnings());
-    if (const auto *teams = dynamic_cast<const TeamsAccessibilityError *>(&error)) {
-        using Kind = TeamsAccessibilityError::Kind;
-        switch (teams->kind()) {
-        case Kind::treeUnavailable: return setState(AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable));
-        case Kind::permissionMissing:
-            return setState(AppState::of(AppState::Kind::teamsAccessibilityPermissionMissing));
-        case Kind::notRunning: return setState(AppState::of(AppState::Kind::teamsNotRunning));
-        case Kind::signedOut: return setState(AppState::of(AppState::Kind::teamsSignedOut));
-        case Kind::couldNotReopenWindow:
-        case Kind::couldNotUnminimize: break;
-        }
-    }
-    const auto *graph = dynamic_cast<const GraphError *>(&error);
-    if (graph && (graph->needsSignIn() || graph->kind() == GraphError::Kind::forbidden)) {
+    const TargetFailure failure = m_target->classify(error);
+    using Kind = TargetFailure::Kind;
+    switch (failure.kind) {
+    case Kind::accessibilityTreeUnavailable:
+        return setState(AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable));
+    case Kind::accessibilityPermissionMissing:
+        return setState(AppState::of(AppState::Kind::teamsAccessibilityPermissionMissing));
+    case Kind::teamsNotRunning: return setState(AppState::of(AppState::Kind::teamsNotRunning));
+    case Kind::teamsSignedOut: return setState(AppState::of(AppState::Kind::teamsSignedOut));
+    case Kind::accountNeedsAttention:
         Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
-        return setState(AppState::microsoftAccountNeedsAttention(graph->errorDescription()));
-    }
-    if (const auto *target = dynamic_cast<const PresenceTargetError *>(&error);
-        target && target->kind() == PresenceTargetError::Kind::elementNotFound) {
+        return setState(AppState::microsoftAccountNeedsAttention(failure.detail));
+    case Kind::elementNotFound: {
         const int count = ++m_consecutiveSelectorFailures;
         if (count < 4) {
-            Log::coordinator().error(
-                u"selector '%1' not found (%2 in a row); retrying"_s.arg(target->selector()).arg(count));
+            Log::coordinator().error(u"selector '%1' not found (%2 in a row); retrying"_s.arg(failure.detail).arg(count));
             return setState(AppState::of(AppState::Kind::recovering));
         }
         Log::coordinator().error(
-            u"selector '%1' missing %2 times in a row; pausing automatic updates"_s.arg(target->selector()).arg(count));
-        return pauseSyncing(AppState::teamsSelectorsChanged(u"Could not find '"_s % target->selector() % u"'."_s));
+            u"selector '%1' missing %2 times in a row; pausing automatic updates"_s.arg(failure.detail).arg(count));
+        return pauseSyncing(AppState::teamsSelectorsChanged(u"Could not find '"_s % failure.detail % u"'."_s));
+    }
+    case Kind::transient: break;
     }
     // Counted apart from source failures, so that reading the source does not end the back-off.
     ++m_consecutiveTeamsFailures;
-    const AppState givenUp = graph ? AppState::microsoftGraphUnreachable(graph->errorDescription())
-                                   : AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable);
+    const AppState givenUp = failure.ofTheAccount ? AppState::microsoftGraphUnreachable(failure.detail)
+                                                  : AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable);
     setState(m_consecutiveTeamsFailures < 3 ? AppState::of(AppState::Kind::recovering) : givenUp);
     Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
 }

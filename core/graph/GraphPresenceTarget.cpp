@@ -78,6 +78,16 @@ TargetAvailability GraphPresenceTarget::availability()
     return TargetAvailability::ready();
 }
 
+TargetFailure GraphPresenceTarget::classify(const std::exception &error) const
+{
+    const auto *graph = dynamic_cast<const GraphError *>(&error);
+    if (!graph)
+        return TargetFailure::of(error);
+    if (graph->needsSignIn() || graph->kind() == GraphError::Kind::forbidden)
+        return {TargetFailure::Kind::accountNeedsAttention, graph->errorDescription()};
+    return {TargetFailure::Kind::transient, graph->errorDescription(), true};
+}
+
 void GraphPresenceTarget::setClearAfter(const QString &label)
 {
     std::lock_guard guard(m_lock);

@@ -39,6 +39,7 @@ public:
     QString restoredForm(const QString &status) const override;
     void clearStatus() override;
     void prepare() override { }
+    TargetFailure classify(const std::exception &error) const override;
 
     // A clear-after choice ("Never", "Today", "1 hour", "4 hours", "This
     // week"); the message set next expires by it. Any other sets no expiry.

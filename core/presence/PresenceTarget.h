@@ -3,6 +3,7 @@
 #pragma once
 
 #include "core/presence/TargetAvailability.h"
+#include "core/presence/TargetFailure.h"
 
 #include <QString>
 #include <QStringList>
@@ -39,6 +40,8 @@ public:
     virtual std::optional<QString> lastAppliedStatus() const { return std::nullopt; }
     // Non-fatal problems of the last write, in order.
     virtual QStringList lastWarnings() const { return {}; }
+    // What a failure of one of its operations means; a target adds its own errors.
+    virtual TargetFailure classify(const std::exception &error) const { return TargetFailure::of(error); }
 };
 
 } // namespace brevito

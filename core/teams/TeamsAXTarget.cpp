@@ -124,6 +124,24 @@ void TeamsAXTarget::setShowWhenMessaged(bool shown)
     m_showWhenMessaged = shown;
 }
 
+TargetFailure TeamsAXTarget::classify(const std::exception &error) const
+{
+    const auto *teams = dynamic_cast<const TeamsAccessibilityError *>(&error);
+    if (!teams)
+        return TargetFailure::of(error);
+    using Kind = TeamsAccessibilityError::Kind;
+    switch (teams->kind()) {
+    case Kind::treeUnavailable: return {TargetFailure::Kind::accessibilityTreeUnavailable, teams->errorDescription()};
+    case Kind::permissionMissing:
+        return {TargetFailure::Kind::accessibilityPermissionMissing, teams->errorDescription()};
+    case Kind::notRunning: return {TargetFailure::Kind::teamsNotRunning, teams->errorDescription()};
+    case Kind::signedOut: return {TargetFailure::Kind::teamsSignedOut, teams->errorDescription()};
+    case Kind::couldNotReopenWindow:
+    case Kind::couldNotUnminimize: break;
+    }
+    return {TargetFailure::Kind::transient, teams->errorDescription()};
+}
+
 QStringList TeamsAXTarget::lastWarnings() const
 {
     std::lock_guard guard(m_lock);

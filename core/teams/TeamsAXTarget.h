@@ -34,6 +34,7 @@ public:
     bool showWhenMessaged() const;
     void setShowWhenMessaged(bool shown) override;
     QStringList lastWarnings() const override;
+    TargetFailure classify(const std::exception &error) const override;
     // Sanitised and fitted to the limit, as a write types it.
     QString deliveredForm(const QString &status) const override;
     // The same, but with the user's blanks kept.
