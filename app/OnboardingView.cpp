@@ -8,21 +8,18 @@
 #include "core/app/AppEnvironment.h"
 #include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
-#include "core/platform/Workspace.h"
 #include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyAutomation.h"
-#include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
 
-#include <QAccessibleWidget>
 #include <QCheckBox>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QScrollArea>
 #include <QVBoxLayout>
 
@@ -56,76 +53,6 @@ QLabel *symbolLabel(const QIcon &icon)
 }
 
 } // namespace
-
-namespace {
-
-constexpr int badgeSize = 24;
-constexpr int badgeGap = 14;
-
-// A step is one named group to a screen reader.
-QAccessibleInterface *stepAccessible(const QString &className, QObject *object)
-{
-    if (className == QLatin1StringView(OnboardingStep::staticMetaObject.className()) && object->isWidgetType())
-        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Grouping);
-    return nullptr;
-}
-
-} // namespace
-
-OnboardingStep::OnboardingStep(int number, const QString &title, QWidget *parent)
-    : QWidget(parent), m_number(number), m_title(title)
-{
-    static const bool factoryInstalled = [] {
-        QAccessible::installFactory(stepAccessible);
-        return true;
-    }();
-    Q_UNUSED(factoryInstalled);
-    auto *column = new QVBoxLayout(this);
-    // The badge is painted in the margin: it only repeats what the step's name says.
-    column->setContentsMargins(badgeSize + badgeGap, 0, 0, 0);
-    column->setSpacing(8);
-    m_heading = WidgetParts::plainLabel(title);
-    QFont headline = m_heading->font();
-    headline.setBold(true);
-    m_heading->setFont(headline);
-    m_heading->setMinimumHeight(badgeSize);
-    column->addWidget(m_heading);
-    m_content = new QVBoxLayout;
-    m_content->setSpacing(10);
-    column->addLayout(m_content);
-    setComplete(false);
-}
-
-void OnboardingStep::setTitle(const QString &title)
-{
-    m_title = title;
-    m_heading->setText(title);
-    setComplete(m_complete);
-}
-
-void OnboardingStep::setComplete(bool complete)
-{
-    m_complete = complete;
-    setAccessibleName(u"Step "_s + QString::number(m_number) + u", "_s + m_title + u", "_s
-                      + (complete ? u"complete"_s : u"not complete"_s));
-    update();
-}
-
-void OnboardingStep::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF badge(0, 0, badgeSize, badgeSize);
-    painter.setPen(Qt::NoPen);
-    // The tick is white on green; the number is the window's text on a faint disc.
-    painter.setBrush(m_complete ? QColor(0x1a, 0x7f, 0x37) : QColor(142, 142, 147, 51));
-    painter.drawEllipse(badge);
-    QFont font = this->font();
-    font.setBold(true);
-    painter.setFont(font);
-    painter.setPen(m_complete ? QColor(Qt::white) : palette().color(QPalette::WindowText));
-    painter.drawText(badge, Qt::AlignCenter, m_complete ? u"\u2713"_s : QString::number(m_number));
-}
 
 OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()> onFinish, QWidget *parent)
     : QWidget(parent), m_environment(environment), m_model(environment), m_onFinish(std::move(onFinish))
@@ -365,10 +292,7 @@ QWidget *OnboardingView::buildFooter()
     m_launchAtLogin = new QCheckBox(u"Start Brevito when I log in"_s);
     m_launchAtLogin->setObjectName(u"launchAtLogin"_s);
     m_launchAtLogin->setAccessibleName(u"Start Brevito when I log in"_s);
-    connect(m_launchAtLogin, &QCheckBox::toggled, this, [this](bool on) {
-        if (!m_rendering)
-            m_environment.loginItem().setEnabled(on);
-    });
+    connect(m_launchAtLogin, &QCheckBox::toggled, this, [this](bool on) { m_environment.loginItem().setEnabled(on); });
     layout->addWidget(m_launchAtLogin);
     auto *buttons = new QHBoxLayout;
     auto *later = new QPushButton(u"Set up later"_s);
@@ -391,7 +315,6 @@ QWidget *OnboardingView::buildFooter()
 
 void OnboardingView::render()
 {
-    m_rendering = true;
     const bool account = m_model.usesAccount();
     const bool granted = m_model.hasAccessibility();
     m_accessibilityStep->setTitle(account ? u"Connect your Microsoft 365 account"_s : u"Allow Accessibility access"_s);
@@ -410,22 +333,12 @@ void OnboardingView::render()
     const auto &check = m_model.sourceCheck();
     const bool ready = check.kind() == Kind::ready;
     m_spotifyStep->setComplete(ready);
-    Workspace &workspace = m_environment.platform().workspace;
-    const QString spotify = SpotifyLocalSource::bundleIdentifier();
-    if (!workspace.urlForApplication(spotify)) {
-        m_spotifyHintIcon->setPixmap(
-            StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning))
-                .pixmap(16, 16));
-        m_spotifyHint->setText(DesktopTexts::current().setupSourceMissingHint);
-    } else if (workspace.runningApplications(spotify).isEmpty()) {
-        m_spotifyHintIcon->setPixmap(
-            StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
-        m_spotifyHint->setText(DesktopTexts::current().setupSourceClosedHint);
-    } else {
-        m_spotifyHintIcon->setPixmap(
-            StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette())).pixmap(16, 16));
-        m_spotifyHint->setText(DesktopTexts::current().setupSourceConsent);
-    }
+    const auto hint = m_model.sourceHint();
+    const QIcon hintIcon = hint == OnboardingModel::SourceHint::notInstalled
+        ? StateIcons::symbol(StateIcons::Symbol::warning, StateIcons::colour(AppState::Severity::warning))
+        : StateIcons::symbol(StateIcons::Symbol::info, WidgetParts::secondaryText(palette()));
+    m_spotifyHintIcon->setPixmap(hintIcon.pixmap(16, 16));
+    m_spotifyHint->setText(OnboardingModel::hintText(hint));
     const bool webAPI = m_environment.settings().sourceKind() == PresenceSourceKind::spotifyWebAPI;
     const QString checkLabel = ready ? u"Check again"_s : webAPI ? u"Check Connection"_s : u"Check Spotify"_s;
     m_check->setText(checkLabel);
@@ -450,16 +363,16 @@ void OnboardingView::render()
     m_finish->setText(canFinish ? u"Start Syncing"_s : u"Finish"_s);
     m_finish->setAccessibleName(canFinish ? u"Start syncing"_s : u"Finish setup"_s);
     m_finish->setEnabled(m_model.finishEnabled());
-    m_rendering = false;
 }
 
 void OnboardingView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     m_model.startPolling();
-    m_rendering = true;
-    m_launchAtLogin->setChecked(m_environment.loginItem().isEnabled());
-    m_rendering = false;
+    {
+        const QSignalBlocker quiet(m_launchAtLogin);
+        m_launchAtLogin->setChecked(m_environment.loginItem().isEnabled());
+    }
     render();
 }
 

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "app/OnboardingStep.h"
 #include "core/app/OnboardingModel.h"
 
 #include <QWidget>
@@ -17,28 +18,6 @@ namespace brevito {
 
 class AccountConnectionRow;
 class AppEnvironment;
-
-// One numbered step of the setup: a badge, a title and its content.
-class OnboardingStep : public QWidget {
-    Q_OBJECT
-
-public:
-    OnboardingStep(int number, const QString &title, QWidget *parent = nullptr);
-    QVBoxLayout *content() const { return m_content; }
-    void setTitle(const QString &title);
-    void setComplete(bool complete);
-    bool isComplete() const { return m_complete; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-
-private:
-    int m_number;
-    QString m_title;
-    bool m_complete = false;
-    QLabel *m_heading = nullptr;
-    QVBoxLayout *m_content = nullptr;
-};
 
 // The content of the setup window: three steps (Accessibility, Spotify,
 // Teams) that complete as the user goes, and the footer that ends setup. With
@@ -71,7 +50,6 @@ private:
     AppEnvironment &m_environment;
     OnboardingModel m_model;
     std::function<void()> m_onFinish;
-    bool m_rendering = false;
 
     OnboardingStep *m_accessibilityStep = nullptr;
     QLabel *m_accessibilityGranted = nullptr;

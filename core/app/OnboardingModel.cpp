@@ -51,6 +51,28 @@ bool OnboardingModel::canReachTeams() const
 
 bool OnboardingModel::canFinish() const { return canReachTeams() && m_sourceCheck.kind() == SourceCheck::Kind::ready; }
 
+OnboardingModel::SourceHint OnboardingModel::sourceHint() const
+{
+    Workspace &workspace = m_environment.platform().workspace;
+    const QString spotify = SpotifyLocalSource::bundleIdentifier();
+    if (!workspace.urlForApplication(spotify))
+        return SourceHint::notInstalled;
+    if (workspace.runningApplications(spotify).isEmpty())
+        return SourceHint::notRunning;
+    return SourceHint::consent;
+}
+
+QString OnboardingModel::hintText(SourceHint hint)
+{
+    switch (hint) {
+    case SourceHint::notInstalled: return DesktopTexts::current().setupSourceMissingHint;
+    case SourceHint::notRunning: return DesktopTexts::current().setupSourceClosedHint;
+    case SourceHint::consent: return DesktopTexts::current().setupSourceConsent;
+    }
+    Q_UNREACHABLE();
+    return {};
+}
+
 bool OnboardingModel::finishEnabled() const { return canFinish() || m_environment.settings().hasCompletedOnboarding(); }
 
 void OnboardingModel::refresh()

@@ -63,6 +63,11 @@ public:
     bool usesAccount() const;
     // Brevito may write the status: the account is signed in, or the Teams app may be driven.
     bool canReachTeams() const;
+    // What the source step tells before a check: the player is not installed,
+    // not running, or there and about to be asked.
+    enum class SourceHint { notInstalled, notRunning, consent };
+    SourceHint sourceHint() const;
+    static QString hintText(SourceHint hint);
     // Teams can be reached and Spotify could be read; the Teams app may still be closed.
     bool canFinish() const;
     // A setup finished before may be closed with Finish whatever the checks say now.

@@ -7,6 +7,7 @@
 #include "core/settings/AppSettings.h"
 #include "core/spotify/SpotifyLocalSource.h"
 #include "platform/sim/SimPlatform.h"
+#include "core/common/DesktopTexts.h"
 #include "platform/sim/SimSpotify.h"
 #include "platform/sim/SimTeams.h"
 #include "tests/support/CoordinatorFixture.h"
@@ -69,6 +70,20 @@ private Q_SLOTS:
                                u"https://www.spotify.com/download, then check again."_s));
         OnboardingFixture installed;
         QCOMPARE(installed.check(), Check::failed(u"Open Spotify, then try again."_s));
+    }
+
+    // Before any check, the step says what stands in the way.
+    void theHintFollowsThePlayer()
+    {
+        using Hint = OnboardingModel::SourceHint;
+        OnboardingFixture f;
+        QCOMPARE(f.model->sourceHint(), Hint::notRunning);
+        f.spotify.launch();
+        QCOMPARE(f.model->sourceHint(), Hint::consent);
+        f.spotify.quit();
+        f.sim.desktop.uninstall(SpotifyLocalSource::bundleIdentifier());
+        QCOMPARE(f.model->sourceHint(), Hint::notInstalled);
+        QCOMPARE(OnboardingModel::hintText(Hint::notInstalled), DesktopTexts::current().setupSourceMissingHint);
     }
 
     void aReadablePlayerMakesTheStepReady()
