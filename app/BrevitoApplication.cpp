@@ -13,6 +13,7 @@
 #include "core/app/AppEnvironment.h"
 #include "core/app/OnboardingPolicy.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/log/AppIdentity.h"
 #include "core/log/Log.h"
 #include "core/platform/Clock.h"
 #include "core/settings/AppSettings.h"
@@ -37,6 +38,14 @@ BrevitoApplication::BrevitoApplication(const Platform &platform, std::optional<Q
 }
 
 BrevitoApplication::~BrevitoApplication() { m_stop.request_stop(); }
+
+void BrevitoApplication::nameTheProcess(const QString &version)
+{
+    QApplication::setApplicationName(u"Brevito"_s);
+    QApplication::setApplicationVersion(version);
+    // Desktops find the installed entry, and with it the icon, by this name.
+    QGuiApplication::setDesktopFileName(AppIdentity::bundleIdentifier());
+}
 
 void BrevitoApplication::launch()
 {

@@ -42,6 +42,8 @@ public:
     AppEnvironment &environment() const { return *m_environment; }
     // Made on first use: an idle session in the tray never draws it.
     MenuBarWindow &window();
+    // The name, version and desktop entry the desktop knows the process by.
+    static void nameTheProcess(const QString &version);
     // Logs the start, shows the tray icon (or the window where there is no
     // tray), and checks a little later whether setup is needed.
     void launch();

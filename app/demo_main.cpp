@@ -12,7 +12,6 @@
 #include "app/DemoDesktop.h"
 #include "app/Screenshots.h"
 #include "app/SimulatedTeamsWindow.h"
-#include "core/log/AppIdentity.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -57,19 +56,16 @@ void whenTrackShows(DemoDesktop &demo, double seconds, std::function<void(const 
 int main(int argc, char *argv[])
 {
     QApplication application(argc, argv);
-    QApplication::setApplicationName(u"Brevito"_s);
-    QApplication::setApplicationVersion(QStringLiteral(BREVITO_VERSION));
-    // Desktops find the installed entry, and with it the icon, by this name.
-    QGuiApplication::setDesktopFileName(AppIdentity::bundleIdentifier());
+    BrevitoApplication::nameTheProcess(QStringLiteral(BREVITO_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Brevito on its built-in simulated desktop."_s);
     parser.addHelpOption();
     parser.addVersionOption();
-    const QCommandLineOption checkOption(
-        u"check"_s, u"Wait until the simulated Teams shows a track, then exit."_s, u"seconds"_s);
-    const QCommandLineOption screenshotsOption(
-        u"screenshots"_s, u"Save the windows as PNG files once the track shows."_s, u"folder"_s);
+    const QCommandLineOption checkOption(u"check"_s, u"Wait until the simulated Teams shows a track, then exit."_s,
+                                         u"seconds"_s);
+    const QCommandLineOption screenshotsOption(u"screenshots"_s,
+                                               u"Save the windows as PNG files once the track shows."_s, u"folder"_s);
     const QCommandLineOption darkOption(u"dark"_s, u"Draw the windows in a dark palette."_s);
     parser.addOption(checkOption);
     parser.addOption(screenshotsOption);

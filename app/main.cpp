@@ -26,10 +26,7 @@ int main(int argc, char *argv[])
     if (!CoreDumps::forbid())
         QTextStream(stderr) << "brevito: could not switch off core dumps" << Qt::endl;
     QApplication application(argc, argv);
-    QApplication::setApplicationName(u"Brevito"_s);
-    QApplication::setApplicationVersion(QStringLiteral(BREVITO_VERSION));
-    // Desktops find the installed entry, and with it the icon, by this name.
-    QGuiApplication::setDesktopFileName(AppIdentity::bundleIdentifier());
+    BrevitoApplication::nameTheProcess(QStringLiteral(BREVITO_VERSION));
 
     QCommandLineParser parser;
     parser.setApplicationDescription(u"Shows what you are listening to as your Microsoft Teams status."_s);
@@ -42,8 +39,7 @@ int main(int argc, char *argv[])
     switch (instance.claim()) {
     case SessionSingleInstance::Claim::alreadyRunning:
         if (instance.activateRunning()) {
-            QTextStream(stdout) << "Brevito is already running; it was asked to bring its window forward."
-                                << Qt::endl;
+            QTextStream(stdout) << "Brevito is already running; it was asked to bring its window forward." << Qt::endl;
             return 0;
         }
         QTextStream(stderr) << "brevito: another copy holds this session's name but does not answer." << Qt::endl;

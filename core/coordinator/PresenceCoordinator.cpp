@@ -445,17 +445,11 @@ QCoro::Task<bool> PresenceCoordinator::checkOwnedStatus()
         co_return true;
     // Counted from the attempt, so that a failing target is not asked again at every tick.
     m_lastTargetContact = m_platform.clock.now();
-    std::optional<QString> current;
-    try {
-        auto read = readTeamsStatus();
-        current = co_await read;
-    } catch (const std::exception &error) {
-        if (self)
-            handleTargetFailure(error);
+    auto reading = readTeamsStatusHandlingFailure();
+    const auto read = co_await reading;
+    if (!self || !read)
         co_return false;
-    }
-    if (!self)
-        co_return false;
+    const std::optional<QString> &current = *read;
     settleWith(current);
     if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
         noteManualEdit(current);
@@ -467,20 +461,26 @@ QCoro::Task<bool> PresenceCoordinator::checkOwnedStatus()
 QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
 {
     QPointer<PresenceCoordinator> self(this);
-    std::optional<QString> current;
+    auto reading = readTeamsStatusHandlingFailure();
+    const auto read = co_await reading;
+    if (!self || !read)
+        co_return false;
+    // Ownership after a Teams launch is left to the write or give-back that reads next.
+    settleUnconfirmedWith(*read);
+    co_return true;
+}
+
+QCoro::Task<std::optional<std::optional<QString>>> PresenceCoordinator::readTeamsStatusHandlingFailure()
+{
+    QPointer<PresenceCoordinator> self(this);
     try {
         auto read = readTeamsStatus();
-        current = co_await read;
+        co_return co_await read;
     } catch (const std::exception &error) {
         if (self)
             handleTargetFailure(error);
-        co_return false;
     }
-    if (!self)
-        co_return false;
-    // Ownership after a Teams launch is left to the write or give-back that reads next.
-    settleUnconfirmedWith(current);
-    co_return true;
+    co_return std::nullopt;
 }
 
 // What a fresh reading of Teams tells about a write or give-back of unknown
@@ -758,7 +758,8 @@ void PresenceCoordinator::handleTargetFailure(const std::exception &error)
     case Kind::elementNotFound: {
         const int count = ++m_consecutiveSelectorFailures;
         if (count < 4) {
-            Log::coordinator().error(u"selector '%1' not found (%2 in a row); retrying"_s.arg(failure.detail).arg(count));
+            Log::coordinator().error(
+                u"selector '%1' not found (%2 in a row); retrying"_s.arg(failure.detail).arg(count));
             return setState(AppState::of(AppState::Kind::recovering));
         }
         Log::coordinator().error(

@@ -121,6 +121,8 @@ private:
     QCoro::Task<bool> settleUnconfirmed();
     // The status Teams shows now, read on the pool.
     QCoro::Task<std::optional<QString>> readTeamsStatus();
+    // The same, with a failure handled: nothing then (the outer optional).
+    QCoro::Task<std::optional<std::optional<QString>>> readTeamsStatusHandlingFailure();
     // True when Teams turned out to have taken a give-back of unknown effect.
     bool settleUnconfirmedWith(const std::optional<QString> &shown);
     // Also settles ownership after a Teams launch: for a read that a write or give-back follows.

@@ -35,8 +35,8 @@ using namespace Qt::Literals::StringLiterals;
 namespace {
 
 // Starts the program on the test's bus, with its preferences in `config`.
-void start(QProcess &brevito, const PrivateSessionBus &bus, const QTemporaryDir &config,
-           const QList<std::pair<QString, QString>> &settings = {})
+void launch(QProcess &brevito, const PrivateSessionBus &bus, const QTemporaryDir &config,
+            const QList<std::pair<QString, QString>> &settings = {})
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, bus.address());
@@ -48,6 +48,19 @@ void start(QProcess &brevito, const PrivateSessionBus &bus, const QTemporaryDir 
     brevito.setProcessChannelMode(QProcess::MergedChannels);
     brevito.start(QStringLiteral(BREVITO_BINARY), {});
 }
+
+// The program on an X display of its own (Qt's tray needs one), through xcb.
+struct OnADisplay : QProcess {
+    PrivateDisplay display;
+    QTemporaryDir config;
+
+    explicit OnADisplay(const PrivateSessionBus &bus)
+    {
+        if (display.isUp())
+            launch(*this, bus, config, {{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, display.name()}});
+    }
+    bool isUp() { return display.isUp() && waitForStarted(); }
+};
 
 } // namespace
 
@@ -130,7 +143,7 @@ private Q_SLOTS:
         defaults.close();
 
         QProcess brevito;
-        start(brevito, *m_bus, config, settings);
+        launch(brevito, *m_bus, config, settings);
         QVERIFY(brevito.waitForStarted());
 
         const bool shown =
@@ -160,12 +173,8 @@ private Q_SLOTS:
         FakeStatusNotifierHost host(m_bus->address());
         QVERIFY(host.isOnBus());
         // Qt offers its StatusNotifierItem on a real display only.
-        PrivateDisplay display;
-        QVERIFY2(display.isUp(), "Xvfb did not start");
-        QTemporaryDir config;
-        QProcess brevito;
-        start(brevito, *m_bus, config, {{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, display.name()}});
-        QVERIFY(brevito.waitForStarted());
+        OnADisplay brevito(*m_bus);
+        QVERIFY2(brevito.isUp(), "Xvfb or the program did not start");
         const bool registered = CoordinatorFixture::runUntil([&] { return !host.items().isEmpty(); }, 30000);
         QVERIFY2(registered, brevito.readAll().constData());
         const QString item = host.items().constFirst();
@@ -179,12 +188,8 @@ private Q_SLOTS:
     // A panel that comes after Brevito (slower than autostart at login) still gets the icon.
     void aTrayThatComesLaterIsUsed()
     {
-        PrivateDisplay display;
-        QVERIFY2(display.isUp(), "Xvfb did not start");
-        QTemporaryDir config;
-        QProcess brevito;
-        start(brevito, *m_bus, config, {{u"QT_QPA_PLATFORM"_s, u"xcb"_s}, {u"DISPLAY"_s, display.name()}});
-        QVERIFY(brevito.waitForStarted());
+        OnADisplay brevito(*m_bus);
+        QVERIFY2(brevito.isUp(), "Xvfb or the program did not start");
         QByteArray output;
         QVERIFY(CoordinatorFixture::runUntil(
             [&] {
@@ -212,13 +217,13 @@ private Q_SLOTS:
         QDBusConnection watcher = bus.connect(u"watcher"_s);
         QTemporaryDir config;
         QProcess first;
-        start(first, bus, config);
+        launch(first, bus, config);
         QVERIFY(first.waitForStarted());
         QVERIFY(CoordinatorFixture::runUntil(
             [&] { return watcher.interface()->isServiceRegistered(u"io.brevito.Brevito"_s).value(); }, 30000));
 
         QProcess second;
-        start(second, bus, config);
+        launch(second, bus, config);
         QVERIFY(second.waitForFinished(30000));
         const QByteArray said = second.readAll();
         QCOMPARE(second.exitCode(), 0);

@@ -73,6 +73,15 @@ struct GraphSyncFixture {
         QDBusConnection::disconnectFromBus(u"client"_s);
     }
 
+    // Dreams plays, sync is on, and the app has recorded its text in the account.
+    bool ownsDreams()
+    {
+        player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
+        coordinator->setEnabled(true);
+        return shows(u"\u266A Dreams by Fleetwood Mac"_s)
+            && CoordinatorFixture::runUntil([&] { return coordinator->engineState().lastWrittenByApp.has_value(); });
+    }
+
     bool shows(const QString &message)
     {
         return CoordinatorFixture::runUntil([&] { return graph.graph.message() == message; });
@@ -132,11 +141,7 @@ private Q_SLOTS:
     void aHandEditDuringOneTrackIsSeenWithinAMinute()
     {
         GraphSyncFixture f;
-        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
-        f.coordinator->setEnabled(true);
-        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(
-            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(f.ownsDreams());
         QCOMPARE(f.coordinator->lastSeenStatus()->text, std::optional(u"\u266A Dreams by Fleetwood Mac"_s));
 
         // Nothing else happens for five minutes: about one read a minute, and no write.
@@ -165,11 +170,7 @@ private Q_SLOTS:
         QList<std::optional<PresenceCoordinator::SeenStatus>> seen;
         QObject::connect(f.coordinator.get(), &PresenceCoordinator::lastSeenStatusChanged,
                          [&](const auto &status) { seen.append(status); });
-        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
-        f.coordinator->setEnabled(true);
-        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(
-            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(f.ownsDreams());
         QCOMPARE(seen.first()->text, std::optional(ownStatus));
         const auto shown = f.coordinator->lastSeenStatus();
 
@@ -204,11 +205,7 @@ private Q_SLOTS:
         const QJsonObject expiry{{u"dateTime"_s, u"2026-01-01T17:00:00.0000000"_s},
                                  {u"timeZone"_s, u"W. Europe Standard Time"_s}};
         f.graph.graph.setExpiry(expiry);
-        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
-        f.coordinator->setEnabled(true);
-        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(
-            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(f.ownsDreams());
 
         bool left = false;
         const auto failure = QCoro::waitFor(f.coordinator->giveBackThen([&] {
@@ -233,11 +230,7 @@ private Q_SLOTS:
     void aFailedGiveBackKeepsTheAccount()
     {
         GraphSyncFixture f;
-        f.player.set(u"Playing"_s, track(u"Dreams"_s, u"Fleetwood Mac"_s), 1000000);
-        f.coordinator->setEnabled(true);
-        QVERIFY(f.shows(u"\u266A Dreams by Fleetwood Mac"_s));
-        QVERIFY(
-            CoordinatorFixture::runUntil([&] { return f.coordinator->engineState().lastWrittenByApp.has_value(); }));
+        QVERIFY(f.ownsDreams());
 
         f.graph.graph.enqueue(
             FakeGraph::presencePath,
