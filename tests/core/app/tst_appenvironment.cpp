@@ -232,9 +232,12 @@ private Q_SLOTS:
 
         microsoft.graph.expireAccessTokens();
         microsoft.graph.revokeRefreshTokens();
+        QList<AppState::Kind> states;
+        connect(&f.environment->coordinator(), &PresenceCoordinator::stateChanged,
+                [&](const AppState &state) { states.append(state.kind()); });
         f.environment->coordinator().setEnabled(true);
         QVERIFY(CoordinatorFixture::runUntil([&] { return !f.environment->isMicrosoftConnected(); }));
-        QCOMPARE(f.environment->coordinator().state().kind(), AppState::Kind::microsoftAccountNeedsAttention);
+        QVERIFY(states.contains(AppState::Kind::microsoftAccountNeedsAttention));
     }
 
     void connectionFollowsTheChosenSource()

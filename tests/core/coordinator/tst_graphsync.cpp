@@ -155,10 +155,11 @@ private Q_SLOTS:
 
         const QString byHand = u"Back at 2"_s;
         f.graph.graph.setMessage(byHand);
-        const TimePoint edited = f.sim.clock.now();
+        const int readsBeforeTheEdit = f.graph.requestsTo(FakeGraph::presencePath);
         QVERIFY(
             CoordinatorFixture::runUntil([&] { return f.states.contains(AppState::manualOverrideDetected(byHand)); }));
-        QVERIFY(secondsBetween(edited, f.sim.clock.now()) <= 60);
+        // The next read, at most a minute after the last, saw it.
+        QCOMPARE(f.graph.requestsTo(FakeGraph::presencePath), readsBeforeTheEdit + 1);
         QCOMPARE(f.coordinator->lastSeenStatus()->text, std::optional(byHand));
         QCOMPARE(f.graph.graph.message(), byHand);
     }
