@@ -233,7 +233,9 @@ private Q_SLOTS:
         microsoft.graph.expireAccessTokens();
         microsoft.graph.revokeRefreshTokens();
         QList<AppState::Kind> states;
-        connect(&f.environment->coordinator(), &PresenceCoordinator::stateChanged,
+        // Ends before `states`, and before the environment, which still signals as it ends.
+        QObject listening;
+        connect(&f.environment->coordinator(), &PresenceCoordinator::stateChanged, &listening,
                 [&](const AppState &state) { states.append(state.kind()); });
         f.environment->coordinator().setEnabled(true);
         QVERIFY(CoordinatorFixture::runUntil([&] { return !f.environment->isMicrosoftConnected(); }));

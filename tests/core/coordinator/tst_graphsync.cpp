@@ -169,7 +169,9 @@ private Q_SLOTS:
     {
         GraphSyncFixture f;
         QList<std::optional<PresenceCoordinator::SeenStatus>> seen;
-        QObject::connect(f.coordinator.get(), &PresenceCoordinator::lastSeenStatusChanged,
+        // Ends before `seen`, and before the coordinator signals again as it is switched off.
+        QObject listening;
+        QObject::connect(f.coordinator.get(), &PresenceCoordinator::lastSeenStatusChanged, &listening,
                          [&](const auto &status) { seen.append(status); });
         QVERIFY(f.ownsDreams());
         QCOMPARE(seen.first()->text, std::optional(ownStatus));

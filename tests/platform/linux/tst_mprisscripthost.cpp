@@ -314,6 +314,7 @@ private Q_SLOTS:
         }
         QCOMPARE(f.players.current(), vlcName);
         QCOMPARE(told, (QList<std::optional<QString>>{mpvName, vlcName, playerName, vlcName}));
+        f.players.setObserver({});
     }
 
     void playerNameComesFromTheEnvironmentThenTheSetting()
