@@ -177,13 +177,18 @@ private Q_SLOTS:
         QCOMPARE(seen.first()->text, std::optional(ownStatus));
         const auto shown = f.coordinator->lastSeenStatus();
 
-        for (int i = 0; i < 4; ++i)
+        // Graph stays down for the rest of the test.
+        for (int i = 0; i < 100; ++i)
             f.graph.graph.enqueue(FakeGraph::presencePath,
                                   FakeGraph::Answer::json(503, R"({"error":{"code":"x","message":"down"}})"));
+        const qsizetype before = f.states.size();
         f.player.set(u"Playing"_s, track(u"Landslide"_s, u"Fleetwood Mac"_s), 1000000);
-        QVERIFY(CoordinatorFixture::runUntil([&] { return f.states.last().kind() == AppState::Kind::recovering; }));
+        QVERIFY(CoordinatorFixture::runUntil([&] {
+            return f.states.mid(before).contains(AppState::of(AppState::Kind::recovering))
+                && f.coordinator->renderedStatus() == u"\u266A Landslide by Fleetwood Mac"_s;
+        }));
         QCOMPARE(f.coordinator->lastSeenStatus(), shown);
-        QCOMPARE(f.coordinator->renderedStatus(), std::optional(u"\u266A Landslide by Fleetwood Mac"_s));
+        QCOMPARE(f.graph.graph.message(), u"\u266A Dreams by Fleetwood Mac"_s);
     }
 
     void aRefusedAccountIsShownAndNothingIsWritten()
