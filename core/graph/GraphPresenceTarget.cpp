@@ -97,11 +97,10 @@ void GraphPresenceTarget::setClearAfter(const QString &label)
 std::optional<QString> GraphPresenceTarget::readCurrentStatus()
 {
     const auto message = messageOf(perform("GET", presencePath, {}).body);
-    if (!message)
-        return std::nullopt;
     std::lock_guard guard(m_lock);
-    m_expiryRead.insert(message->content, message->expiry);
-    return message->content;
+    if (!m_mayShowOurText)
+        m_usersMessage = message;
+    return message ? std::optional(message->content) : std::nullopt;
 }
 
 void GraphPresenceTarget::apply(const QString &status)
@@ -110,6 +109,8 @@ void GraphPresenceTarget::apply(const QString &status)
     {
         std::lock_guard guard(m_lock);
         clearAfter = m_clearAfter;
+        // From the attempt on: a write of unknown effect may have taken.
+        m_mayShowOurText = true;
     }
     setMessage(status, expiryFor(clearAfter, m_clock.now()));
 }
@@ -122,12 +123,9 @@ void GraphPresenceTarget::restore(const QString &status)
         clearStatus();
         return;
     }
-    std::optional<QDateTime> expiry;
-    {
-        std::lock_guard guard(m_lock);
-        expiry = m_expiryRead.value(status);
-    }
-    setMessage(status, expiry);
+    setMessage(status, expiryReadFor(status));
+    std::lock_guard guard(m_lock);
+    m_mayShowOurText = false;
 }
 
 QString GraphPresenceTarget::restoredForm(const QString &status) const
@@ -135,16 +133,26 @@ QString GraphPresenceTarget::restoredForm(const QString &status) const
     return passedExpiry(status) ? QString() : status;
 }
 
-std::optional<QDateTime> GraphPresenceTarget::passedExpiry(const QString &status) const
+std::optional<QDateTime> GraphPresenceTarget::expiryReadFor(const QString &status) const
 {
     std::lock_guard guard(m_lock);
-    const auto expiry = m_expiryRead.value(status);
+    return m_usersMessage && m_usersMessage->content == status ? m_usersMessage->expiry : std::nullopt;
+}
+
+std::optional<QDateTime> GraphPresenceTarget::passedExpiry(const QString &status) const
+{
+    const auto expiry = expiryReadFor(status);
     if (expiry && *expiry <= dateTimeOf(m_clock.now()))
         return expiry;
     return std::nullopt;
 }
 
-void GraphPresenceTarget::clearStatus() { setMessage(QString(), std::nullopt); }
+void GraphPresenceTarget::clearStatus()
+{
+    setMessage(QString(), std::nullopt);
+    std::lock_guard guard(m_lock);
+    m_mayShowOurText = false;
+}
 
 void GraphPresenceTarget::setMessage(const QString &message, const std::optional<QDateTime> &expiry)
 {

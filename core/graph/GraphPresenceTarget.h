@@ -7,7 +7,6 @@
 #include "core/presence/PresenceTarget.h"
 
 #include <QDateTime>
-#include <QHash>
 #include <QUrl>
 #include <mutex>
 #include <optional>
@@ -61,7 +60,9 @@ private:
     QCoro::Task<HttpResponse> exchange(QByteArray verb, QString path, QByteArray body);
     QCoro::Task<HttpResponse> send(QString accessToken, QByteArray verb, QString path, QByteArray body);
     void setMessage(const QString &message, const std::optional<QDateTime> &expiry);
-    // The expiry read for a message, when that expiry has passed.
+    // The expiry read with the user's message, when `status` is that message.
+    std::optional<QDateTime> expiryReadFor(const QString &status) const;
+    // The same, when that expiry has passed.
     std::optional<QDateTime> passedExpiry(const QString &status) const;
     void judge(const HttpResponse &response);
 
@@ -71,8 +72,10 @@ private:
     mutable std::mutex m_lock;
     QString m_clearAfter = QStringLiteral("Never");
     std::optional<TimePoint> m_quietUntil;
-    // The expiry of each message read, for giving it back as it was.
-    QHash<QString, std::optional<QDateTime>> m_expiryRead;
+    // The user's own message as last read while none of ours could be shown,
+    // for giving it back with its expiry; one message, however long the session.
+    std::optional<StatusMessage> m_usersMessage;
+    bool m_mayShowOurText = false;
 };
 
 } // namespace brevito
