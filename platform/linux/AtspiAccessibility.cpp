@@ -1,0 +1,334 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
+#include "platform/linux/AtspiAccessibility.h"
+
+#include "platform/linux/AtspiFacts.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusReply>
+#include <QDBusVariant>
+
+using namespace Qt::Literals::StringLiterals;
+
+namespace brevito {
+
+namespace {
+
+constexpr int callTimeoutMs = 2000;
+const QString nullPath = u"/org/a11y/atspi/null"_s;
+
+struct AtspiElement final : AXElementHandle {
+    explicit AtspiElement(AtspiObjectRef ref) : ref(std::move(ref)) { }
+    AtspiObjectRef ref;
+};
+
+const AtspiObjectRef *refOf(const AXRef &element)
+{
+    const auto *handle = dynamic_cast<const AtspiElement *>(element.get());
+    return handle && !handle->ref.service.isEmpty() ? &handle->ref : nullptr;
+}
+
+QDBusMessage callOn(const AtspiObjectRef &ref, const QString &interface, const QString &method,
+                    const QVariantList &arguments = {})
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(ref.service, ref.path.path(), interface, method);
+    message.setArguments(arguments);
+    return message;
+}
+
+QDBusMessage propertyOf(const AtspiObjectRef &ref, const QString &property)
+{
+    return callOn(ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {AtspiBus::accessibleInterface(), property});
+}
+
+int errorCodeOf(const QDBusError &error)
+{
+    switch (error.type()) {
+    case QDBusError::NoError: return AXErrorCode::success;
+    case QDBusError::UnknownObject:
+    case QDBusError::ServiceUnknown:
+    case QDBusError::UnknownInterface: return AXErrorCode::invalidUIElement;
+    case QDBusError::NoReply:
+    case QDBusError::Timeout:
+    case QDBusError::TimedOut:
+    case QDBusError::LimitsExceeded: return AXErrorCode::cannotComplete;
+    case QDBusError::Disconnected: return AXErrorCode::apiDisabled;
+    case QDBusError::UnknownMethod: return AXErrorCode::attributeUnsupported;
+    default: return AXErrorCode::failure;
+    }
+}
+
+bool lacksInterface(const QDBusError &error)
+{
+    return error.type() == QDBusError::UnknownMethod || error.type() == QDBusError::UnknownInterface;
+}
+
+QList<AXRef> elementsOf(const QList<AtspiObjectRef> &refs)
+{
+    QList<AXRef> elements;
+    elements.reserve(refs.size());
+    for (const AtspiObjectRef &ref : refs) {
+        if (ref.path.path() != nullPath && !ref.service.isEmpty())
+            elements.append(AtspiAccessibility::element(ref));
+    }
+    return elements;
+}
+
+// Which AT-SPI events carry each notification the automation asks for.
+QStringList eventsFor(const QString &notification)
+{
+    static const QHash<QString, QStringList> table{
+        {u"AXCreated"_s, {u"object:children-changed"_s}},
+        {u"AXLayoutChanged"_s, {u"object:children-changed"_s}},
+        {u"AXValueChanged"_s, {u"object:text-changed"_s, u"object:state-changed:checked"_s}},
+        {u"AXFocusedUIElementChanged"_s, {u"object:state-changed:focused"_s}},
+        {u"AXWindowCreated"_s, {u"window:create"_s}},
+        {u"AXApplicationActivated"_s, {u"window:activate"_s}},
+        {u"AXMainWindowChanged"_s, {u"window:activate"_s}},
+        {u"AXExpandedChanged"_s, {u"object:state-changed:expanded"_s}},
+    };
+    return table.value(notification);
+}
+
+// Registering for events is what makes applications send them; the
+// registrations last as long as the observer. The registry's filter by
+// application does not take, so they are the session's, as a screen reader's are.
+class AtspiObserver final : public AXObserver {
+public:
+    explicit AtspiObserver(QDBusConnection bus) : m_bus(std::move(bus)) { }
+
+    ~AtspiObserver() override
+    {
+        for (const QString &event : std::as_const(m_events))
+            m_bus.call(registryCall(u"DeregisterEvent"_s, {event}), QDBus::Block, callTimeoutMs);
+    }
+
+    int addNotification(const AXRef &, const QString &notification) override
+    {
+        const QStringList events = eventsFor(notification);
+        if (events.isEmpty())
+            return AXErrorCode::notificationUnsupported;
+        for (const QString &event : events) {
+            if (m_events.contains(event))
+                continue;
+            const QDBusMessage reply = m_bus.call(
+                registryCall(u"RegisterEvent"_s, {event, QStringList(), QString()}), QDBus::Block, callTimeoutMs);
+            if (reply.type() == QDBusMessage::ErrorMessage)
+                return errorCodeOf(QDBusError(reply));
+            m_events.append(event);
+        }
+        return AXErrorCode::success;
+    }
+
+    // The events need no thread of ours: nothing here handles them.
+    void attachToCurrentThread() override { }
+
+private:
+    static QDBusMessage registryCall(const QString &method, const QVariantList &arguments)
+    {
+        QDBusMessage message = QDBusMessage::createMethodCall(AtspiBus::registryService(), u"/org/a11y/atspi/registry"_s,
+                                                              u"org.a11y.atspi.Registry"_s, method);
+        message.setArguments(arguments);
+        return message;
+    }
+
+    QDBusConnection m_bus;
+    QStringList m_events;
+};
+
+} // namespace
+
+AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus) : m_bus(std::move(sessionBus)) { }
+
+AXRef AtspiAccessibility::element(const AtspiObjectRef &ref) { return std::make_shared<const AtspiElement>(ref); }
+
+bool AtspiAccessibility::isProcessTrusted() { return m_bus.isEnabled().value_or(false); }
+
+bool AtspiAccessibility::requestTrust() { return m_bus.setEnabled(true) && isProcessTrusted(); }
+
+AXRef AtspiAccessibility::applicationElement(qint32 pid)
+{
+    for (const auto &[application, owner] : m_bus.applications()) {
+        if (owner == pid)
+            return element(application);
+    }
+    return element({});
+}
+
+int AtspiAccessibility::read(const AXRef &element, unsigned reads, AtspiFacts &facts)
+{
+    const AtspiObjectRef *ref = refOf(element);
+    if (!ref)
+        return AXErrorCode::invalidUIElement;
+    QDBusConnection bus = m_bus.connection();
+    if (!bus.isConnected())
+        return AXErrorCode::apiDisabled;
+
+    const QString accessible = AtspiBus::accessibleInterface();
+    std::vector<std::pair<unsigned, QDBusPendingCall>> pending;
+    const auto send = [&](unsigned what, const QDBusMessage &message) {
+        if (reads & what)
+            pending.emplace_back(what, bus.asyncCall(message, callTimeoutMs));
+    };
+    send(AtspiFacts::roleRead, callOn(*ref, accessible, u"GetRoleName"_s));
+    send(AtspiFacts::statesRead, callOn(*ref, accessible, u"GetState"_s));
+    send(AtspiFacts::objectAttributesRead, callOn(*ref, accessible, u"GetAttributes"_s));
+    send(AtspiFacts::namesRead, propertyOf(*ref, u"Name"_s));
+    send(AtspiFacts::textRead, callOn(*ref, u"org.a11y.atspi.Text"_s, u"GetText"_s, {0, -1}));
+    send(AtspiFacts::childrenRead, callOn(*ref, accessible, u"GetChildren"_s));
+    send(AtspiFacts::parentRead, propertyOf(*ref, u"Parent"_s));
+    m_calls += pending.size();
+
+    int error = AXErrorCode::success;
+    for (auto &[what, call] : pending) {
+        call.waitForFinished();
+        const QDBusMessage reply = call.reply();
+        if (reply.type() != QDBusMessage::ReplyMessage) {
+            // Only the text is optional: an element without one has no text interface.
+            if (!(what == AtspiFacts::textRead && lacksInterface(call.error())) && error == AXErrorCode::success)
+                error = errorCodeOf(call.error());
+            continue;
+        }
+        const QVariant first = reply.arguments().value(0);
+        switch (what) {
+        case AtspiFacts::roleRead: facts.roleName = first.toString(); break;
+        case AtspiFacts::statesRead: facts.states = AtspiFacts::statesFromBits(qdbus_cast<QList<uint>>(first)); break;
+        case AtspiFacts::objectAttributesRead: {
+            const auto map = qdbus_cast<QMap<QString, QString>>(first);
+            facts.objectAttributes = QHash<QString, QString>(map.cbegin(), map.cend());
+            break;
+        }
+        case AtspiFacts::namesRead: facts.name = qdbus_cast<QDBusVariant>(first).variant().toString(); break;
+        case AtspiFacts::textRead: facts.text = first.toString(); break;
+        case AtspiFacts::childrenRead: facts.children = elementsOf(qdbus_cast<QList<AtspiObjectRef>>(first)); break;
+        case AtspiFacts::parentRead: {
+            const auto parent = qdbus_cast<AtspiObjectRef>(qdbus_cast<QDBusVariant>(first).variant());
+            const auto elements = elementsOf({parent});
+            facts.parent = elements.isEmpty() ? AXRef() : elements.first();
+            break;
+        }
+        default: break;
+        }
+    }
+    // A reference to something gone reads as an unknown method on some toolkits.
+    if (error == AXErrorCode::attributeUnsupported || (error == AXErrorCode::success && facts.isGone()))
+        return AXErrorCode::invalidUIElement;
+    return error;
+}
+
+AXAttributeResult AtspiAccessibility::copyAttribute(const AXRef &element, const QString &attribute)
+{
+    const AXAttributesResult result = copyMultipleAttributes(element, {attribute});
+    if (result.error != AXErrorCode::success)
+        return {result.error, {}};
+    return result.values.first();
+}
+
+AXAttributesResult AtspiAccessibility::copyMultipleAttributes(const AXRef &element, const QStringList &attributes)
+{
+    unsigned reads = 0;
+    for (const QString &attribute : attributes)
+        reads |= AtspiFacts::readsFor(attribute);
+    AtspiFacts facts;
+    if (const int error = read(element, reads, facts); error != AXErrorCode::success)
+        return {error, {}};
+    AXAttributesResult result;
+    for (const QString &attribute : attributes)
+        result.values.append(facts.attribute(attribute));
+    return result;
+}
+
+AXNamesResult AtspiAccessibility::copyAttributeNames(const AXRef &element)
+{
+    AtspiFacts facts;
+    if (const int error = read(element, AtspiFacts::roleRead, facts); error != AXErrorCode::success)
+        return {error, {}};
+    return {AXErrorCode::success, AtspiFacts::attributeNames()};
+}
+
+int AtspiAccessibility::setAttribute(const AXRef &element, const QString &, const AXAttributeValue &)
+{
+    // Focusing, raising and restoring windows would take the user's focus;
+    // Chromium's pages offer no editable text. Nothing is settable.
+    AtspiFacts facts;
+    const int error = read(element, AtspiFacts::roleRead, facts);
+    return error == AXErrorCode::success ? AXErrorCode::attributeUnsupported : error;
+}
+
+AtspiAccessibility::Actions AtspiAccessibility::actions(const AXRef &element)
+{
+    const AtspiObjectRef *ref = refOf(element);
+    if (!ref)
+        return {AXErrorCode::invalidUIElement, {}};
+    QDBusConnection bus = m_bus.connection();
+    if (!bus.isConnected())
+        return {AXErrorCode::apiDisabled, {}};
+    ++m_calls;
+    const QDBusMessage reply =
+        bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"GetActions"_s), QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        const QDBusError error(reply);
+        return {lacksInterface(error) ? AXErrorCode::success : errorCodeOf(error), {}};
+    }
+    QStringList names;
+    const QDBusArgument list = reply.arguments().value(0).value<QDBusArgument>();
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString name, description, keyBinding;
+        list.beginStructure();
+        list >> name >> description >> keyBinding;
+        list.endStructure();
+        names.append(name);
+    }
+    list.endArray();
+    return {AXErrorCode::success, names};
+}
+
+AXNamesResult AtspiAccessibility::copyActionNames(const AXRef &element)
+{
+    const Actions found = actions(element);
+    if (found.error != AXErrorCode::success)
+        return {found.error, {}};
+    QStringList names;
+    // Whatever the first action is called (press, check, open, activate…), it is the element's click.
+    if (!found.names.isEmpty())
+        names.append(u"AXPress"_s);
+    if (found.names.contains(u"showContextMenu"))
+        names.append(u"AXShowMenu"_s);
+    return {AXErrorCode::success, names};
+}
+
+int AtspiAccessibility::performAction(const AXRef &element, const QString &action)
+{
+    const Actions found = actions(element);
+    if (found.error != AXErrorCode::success)
+        return found.error;
+    int index = -1;
+    if (action == u"AXPress" && !found.names.isEmpty())
+        index = 0;
+    else if (action == u"AXShowMenu")
+        index = static_cast<int>(found.names.indexOf(u"showContextMenu"_s));
+    if (index < 0) {
+        // Something gone offers no actions at all.
+        AtspiFacts facts;
+        const int error = read(element, AtspiFacts::roleRead | AtspiFacts::statesRead, facts);
+        return error == AXErrorCode::success ? AXErrorCode::actionUnsupported : error;
+    }
+    ++m_calls;
+    const QDBusReply<bool> done = m_bus.connection().call(
+        callOn(*refOf(element), u"org.a11y.atspi.Action"_s, u"DoAction"_s, {index}), QDBus::Block, callTimeoutMs);
+    if (!done.isValid())
+        return errorCodeOf(done.error());
+    return done.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
+}
+
+AXObserverResult AtspiAccessibility::createObserver(qint32 pid)
+{
+    if (!refOf(applicationElement(pid)))
+        return {AXErrorCode::invalidUIElement, nullptr};
+    return {AXErrorCode::success, std::make_unique<AtspiObserver>(m_bus.connection())};
+}
+
+} // namespace brevito

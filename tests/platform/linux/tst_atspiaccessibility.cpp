@@ -1,0 +1,233 @@
+// SPDX-FileCopyrightText: 2026 The Brevito developers
+// SPDX-License-Identifier: MIT
+// The accessibility API over AT-SPI against a real Chromium showing our page
+// shaped like Teams' status controls: the Teams selectors find its controls,
+// presses reach the page, and a control the page removed says so.
+#include "core/teams/AXElement.h"
+#include "core/teams/TeamsSelectors.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "tests/support/PrivateBrowser.h"
+
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDeadlineTimer>
+#include <QTest>
+
+using namespace brevito;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+constexpr int depth = 45;
+// A browser takes seconds to start and show its page; a loaded machine more.
+constexpr int pageWaitMs = 60000;
+constexpr int changeWaitMs = 10000;
+
+std::optional<AXElement> find(AtspiAccessibility &api, qint32 pid, const AXSelector &selector)
+{
+    return selector.find(AXElement::application(api, pid), depth);
+}
+
+std::optional<AXElement> waitFor(AtspiAccessibility &api, qint32 pid, const AXSelector &selector,
+                                 int milliseconds = changeWaitMs)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    do {
+        if (auto found = find(api, pid, selector))
+            return found;
+        QTest::qWait(50);
+    } while (!deadline.hasExpired());
+    return std::nullopt;
+}
+
+bool waitUntil(const std::function<bool()> &condition)
+{
+    const QDeadlineTimer deadline(changeWaitMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QTest::qWait(50);
+    }
+    return true;
+}
+
+} // namespace
+
+class TestAtspiAccessibility : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<PrivateBrowser> m_browser;
+    std::unique_ptr<AtspiAccessibility> m_api;
+
+    qint32 pid() const { return m_browser->pid(); }
+
+    AXElement profileButton()
+    {
+        const auto button = waitFor(*m_api, pid(), TeamsSelectors::profileButton(), pageWaitMs);
+        if (!button)
+            qFatal("the fixture page never showed its profile button");
+        return *button;
+    }
+
+    // The profile menu open, whatever it was before.
+    void openProfileMenu()
+    {
+        if (!find(*m_api, pid(), TeamsSelectors::profileDialog()))
+            QCOMPARE(profileButton().performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitFor(*m_api, pid(), TeamsSelectors::profileDialog()));
+    }
+
+    void openEditor()
+    {
+        openProfileMenu();
+        if (find(*m_api, pid(), TeamsSelectors::composeBox()))
+            return;
+        const auto edit = waitFor(*m_api, pid(), TeamsSelectors::editStatusButton());
+        QVERIFY(edit);
+        QCOMPARE(edit->performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitFor(*m_api, pid(), TeamsSelectors::composeBox()));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_browser = std::make_unique<PrivateBrowser>(
+            PrivateBrowser::teamsFixtureUrl(u"status=In a meeting&elements=300"_s),
+            QStringList{u"--force-renderer-accessibility"_s});
+        QVERIFY2(m_browser->failure().isEmpty(), qPrintable(m_browser->failure()));
+        m_api = std::make_unique<AtspiAccessibility>(m_browser->sessionBus());
+        profileButton();
+    }
+
+    void cleanupTestCase()
+    {
+        m_api.reset();
+        m_browser.reset();
+    }
+
+    void trustIsTheSessionsAccessibility()
+    {
+        QVERIFY(m_api->isProcessTrusted());
+        QVERIFY(m_api->requestTrust());
+    }
+
+    void theBrowserWindowIsTheApplicationsWindow()
+    {
+        const AXElement application = AXElement::application(*m_api, pid());
+        const QList<AXElement> windows = application.elements(u"AXWindows"_s);
+        // Chromium keeps untitled frames of its own beside the browser window.
+        QStringList titles;
+        for (const AXElement &window : windows) {
+            QCOMPARE(window.role(), u"AXWindow"_s);
+            QCOMPARE(window.boolean(u"AXMinimized"_s), false);
+            if (const auto title = window.title())
+                titles.append(*title);
+        }
+        QCOMPARE(titles, QStringList{u"Microsoft Teams - Chromium"_s});
+    }
+
+    void theProfileMenuReadsAsTeams()
+    {
+        openProfileMenu();
+        const auto readout = waitFor(*m_api, pid(), TeamsSelectors::statusReadout());
+        QVERIFY(readout);
+        const AXElement read = readout->withAttributesRead({u"AXValue"_s, u"AXPlaceholderValue"_s});
+        QCOMPARE(read.value(), u"In a meeting"_s);
+        QCOMPARE(read.placeholder(), u"What's your status?"_s);
+        QCOMPARE(profileButton().boolean(u"AXExpanded"_s), true);
+        QVERIFY(find(*m_api, pid(), TeamsSelectors::deleteStatusButton()));
+    }
+
+    void theEditorsControlsAreFoundAndPressed()
+    {
+        openEditor();
+        for (const AXSelector &selector : TeamsSelectors::editorSelectors())
+            QVERIFY2(find(*m_api, pid(), selector), qPrintable(selector.name));
+        const auto counter = find(*m_api, pid(), TeamsSelectors::characterCounter());
+        QCOMPARE(counter->value(), u"12 / 280"_s);
+        QCOMPARE(find(*m_api, pid(), TeamsSelectors::composeBox())->value(), u"In a meeting"_s);
+
+        const auto checkbox = find(*m_api, pid(), TeamsSelectors::showWhenMessagedCheckbox());
+        QVERIFY(checkbox);
+        QCOMPARE(checkbox->value(), u"0"_s);
+        QCOMPARE(checkbox->performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitUntil([&] { return checkbox->value() == u"1"; }));
+
+        const auto popup = find(*m_api, pid(), TeamsSelectors::clearAfterPopup());
+        QVERIFY(popup);
+        QCOMPARE(popup->title(), u"Clear status message after Never"_s);
+        QCOMPARE(popup->performAction(u"AXPress"_s), AXErrorCode::success);
+        const auto today = waitFor(*m_api, pid(), TeamsSelectors::clearAfterOption(u"Today"_s));
+        QVERIFY(today);
+        QCOMPARE(today->performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitUntil([&] {
+            const auto current = find(*m_api, pid(), TeamsSelectors::clearAfterPopup());
+            return current && current->title() == u"Clear status message after Today";
+        }));
+    }
+
+    void aControlThePageRemovedIsGone()
+    {
+        openProfileMenu();
+        const auto dialog = find(*m_api, pid(), TeamsSelectors::profileDialog());
+        QVERIFY(dialog);
+        QVERIFY(dialog->exists());
+        QCOMPARE(profileButton().performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitUntil([&] { return !dialog->exists(); }));
+        QCOMPARE(m_api->copyAttribute(dialog->raw(), u"AXDescription"_s).error, AXErrorCode::invalidUIElement);
+        QCOMPARE(dialog->performAction(u"AXPress"_s), AXErrorCode::invalidUIElement);
+    }
+
+    void nothingTakesTheFocus()
+    {
+        // Focusing or raising would pull the browser over what the user works in.
+        const QList<AXElement> windows = AXElement::application(*m_api, pid()).elements(u"AXWindows"_s);
+        QVERIFY(!windows.isEmpty());
+        const AXElement &window = windows.first();
+        QCOMPARE(window.setAttribute(u"AXMinimized"_s, false), AXErrorCode::attributeUnsupported);
+        QCOMPARE(window.performAction(u"AXRaise"_s), AXErrorCode::actionUnsupported);
+        QCOMPARE(profileButton().setFocused(true), AXErrorCode::attributeUnsupported);
+        QVERIFY(profileButton().actionNames().contains(u"AXPress"_s));
+    }
+
+    void anObserverRegistersForThePagesEventsWhileItLives()
+    {
+        // What the registry holds: (listener, event) pairs.
+        const auto registered = [&] {
+            const QDBusMessage reply = m_api->bus().connection().call(
+                QDBusMessage::createMethodCall(AtspiBus::registryService(), u"/org/a11y/atspi/registry"_s,
+                                               u"org.a11y.atspi.Registry"_s, u"GetRegisteredEvents"_s));
+            QStringList events;
+            const auto list = reply.arguments().value(0).value<QDBusArgument>();
+            list.beginArray();
+            while (!list.atEnd()) {
+                QString listener, event;
+                list.beginStructure();
+                list >> listener >> event;
+                list.endStructure();
+                if (listener == m_api->bus().connection().baseService())
+                    events.append(event);
+            }
+            list.endArray();
+            return events;
+        };
+        {
+            AXObserverResult created = m_api->createObserver(pid());
+            QCOMPARE(created.error, AXErrorCode::success);
+            const AXRef application = m_api->applicationElement(pid());
+            QCOMPARE(created.observer->addNotification(application, u"AXCreated"_s), AXErrorCode::success);
+            QCOMPARE(created.observer->addNotification(application, u"AXValueChanged"_s), AXErrorCode::success);
+            QCOMPARE(created.observer->addNotification(application, u"AXSomethingElse"_s),
+                     AXErrorCode::notificationUnsupported);
+            // The registry keeps them in its own spelling.
+            const QStringList events = registered();
+            QVERIFY2(events.contains(u"Object:ChildrenChanged:"_s), qPrintable(events.join(u", ")));
+            QVERIFY(events.contains(u"Object:TextChanged:"_s));
+        }
+        QCOMPARE(registered(), QStringList());
+        QCOMPARE(m_api->createObserver(-1).error, AXErrorCode::invalidUIElement);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestAtspiAccessibility)
+#include "tst_atspiaccessibility.moc"
