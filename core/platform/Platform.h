@@ -14,6 +14,7 @@ class LoginItemRegistry;
 class ProcessTable;
 class ScriptHost;
 class SecureItemStore;
+class TextPaster;
 class Workspace;
 
 // One adapter of each port, built once by main (or a test) and handed down.
@@ -29,6 +30,8 @@ struct Platform {
     AutomationConsent &consent;
     SecureItemStore &secureItems;
     LoginItemRegistry &loginItems;
+    // Where the Teams window takes no keys in the background (a browser), text reaches it as a paste.
+    TextPaster *paster = nullptr;
 };
 
 } // namespace brevito

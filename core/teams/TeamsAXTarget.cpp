@@ -6,6 +6,7 @@
 #include "core/log/Log.h"
 #include "core/log/Redact.h"
 #include "core/platform/Clock.h"
+#include "core/platform/TextPaster.h"
 #include "core/presence/PresenceTargetError.h"
 #include "core/presence/UnicodeSanitizer.h"
 #include "core/teams/AXPoll.h"
@@ -347,7 +348,7 @@ void TeamsAXTarget::openEditor()
         throw PresenceTargetError::activationFailed(label);
 }
 
-void TeamsAXTarget::replaceText(const AXElement &composeBox, const QString &text)
+void TeamsAXTarget::typeText(const AXElement &composeBox, const QString &text)
 {
     const Platform &platform = m_accessibility.platform();
     const AXKeyboard keyboard(platform.keys, m_flyout.requirePid());
@@ -358,10 +359,6 @@ void TeamsAXTarget::replaceText(const AXElement &composeBox, const QString &text
     keyboard.send(AXKeyboard::Key::deleteKey);
 
     const auto hint = composeBox.axDescription() ? composeBox.axDescription() : composeBox.placeholder();
-    const auto currentValue = [&] {
-        const auto box = m_flyout.findElement(TeamsSelectors::composeBox());
-        return box ? box->value() : std::nullopt;
-    };
     AXPoll::wait(platform.clock, 0.5, pollInterval, [&] {
         const auto box = m_flyout.findElement(TeamsSelectors::composeBox());
         if (!box)
@@ -375,7 +372,22 @@ void TeamsAXTarget::replaceText(const AXElement &composeBox, const QString &text
         platform.clock.sleep(typingPause);
         return true;
     });
+}
 
+void TeamsAXTarget::replaceText(const AXElement &composeBox, const QString &text)
+{
+    const Platform &platform = m_accessibility.platform();
+    if (platform.paster) {
+        const TextPaster::Outcome outcome = platform.paster->replaceText(composeBox.raw(), text);
+        if (outcome != TextPaster::Outcome::pasted)
+            Log::teams().error(u"pasting the status failed: %1"_s.arg(TextPaster::describe(outcome)));
+    } else {
+        typeText(composeBox, text);
+    }
+    const auto currentValue = [&] {
+        const auto box = m_flyout.findElement(TeamsSelectors::composeBox());
+        return box ? box->value() : std::nullopt;
+    };
     const bool accepted = AXPoll::wait(platform.clock, 3, pollInterval, [&] {
         const auto value = currentValue();
         return value && UnicodeText::trimWhitespaceAndNewlines(*value) == text;

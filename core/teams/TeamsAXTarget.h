@@ -63,7 +63,9 @@ private:
     std::optional<QString> read();
     void clear();
     void openEditor();
+    // Puts the text in, typed or pasted as the platform can, and reads it back.
     void replaceText(const AXElement &composeBox, const QString &text);
+    void typeText(const AXElement &composeBox, const QString &text);
     void applyShowWhenMessaged();
     void applyClearAfter();
     QString commit(const QString &text); // returns what the readout shows under the status

@@ -24,12 +24,6 @@ struct AtspiElement final : AXElementHandle {
     AtspiObjectRef ref;
 };
 
-const AtspiObjectRef *refOf(const AXRef &element)
-{
-    const auto *handle = dynamic_cast<const AtspiElement *>(element.get());
-    return handle && !handle->ref.service.isEmpty() ? &handle->ref : nullptr;
-}
-
 QDBusMessage callOn(const AtspiObjectRef &ref, const QString &interface, const QString &method,
                     const QVariantList &arguments = {})
 {
@@ -143,6 +137,19 @@ private:
 AtspiAccessibility::AtspiAccessibility(QDBusConnection sessionBus) : m_bus(std::move(sessionBus)) { }
 
 AXRef AtspiAccessibility::element(const AtspiObjectRef &ref) { return std::make_shared<const AtspiElement>(ref); }
+
+const AtspiObjectRef *AtspiAccessibility::refOf(const AXRef &element)
+{
+    const auto *handle = dynamic_cast<const AtspiElement *>(element.get());
+    return handle && !handle->ref.service.isEmpty() ? &handle->ref : nullptr;
+}
+
+AXRef AtspiAccessibility::applicationOf(const AXRef &element)
+{
+    const AtspiObjectRef *ref = refOf(element);
+    return AtspiAccessibility::element(ref ? AtspiObjectRef{ref->service, QDBusObjectPath(AtspiBus::rootPath())}
+                                           : AtspiObjectRef{});
+}
 
 bool AtspiAccessibility::isProcessTrusted() { return m_bus.isEnabled().value_or(false); }
 
@@ -283,6 +290,15 @@ AtspiAccessibility::Actions AtspiAccessibility::actions(const AXRef &element)
         names.append(name);
     }
     list.endArray();
+    // Chromium lists its actions without their names, and tells each one's when asked for it.
+    for (int index = 0; index < names.size(); ++index) {
+        if (!names.at(index).isEmpty())
+            continue;
+        ++m_calls;
+        const QDBusReply<QString> name = bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"GetName"_s, {index}),
+                                                  QDBus::Block, callTimeoutMs);
+        names[index] = name.isValid() ? name.value() : QString();
+    }
     return {AXErrorCode::success, names};
 }
 
@@ -302,26 +318,67 @@ AXNamesResult AtspiAccessibility::copyActionNames(const AXRef &element)
 
 int AtspiAccessibility::performAction(const AXRef &element, const QString &action)
 {
-    const Actions found = actions(element);
-    if (found.error != AXErrorCode::success)
-        return found.error;
+    const AtspiObjectRef *ref = refOf(element);
+    if (!ref)
+        return AXErrorCode::invalidUIElement;
     int index = -1;
-    if (action == u"AXPress" && !found.names.isEmpty())
+    if (action == u"AXPress") {
         index = 0;
-    else if (action == u"AXShowMenu")
+    } else if (action == u"AXShowMenu") {
+        const Actions found = actions(element);
+        if (found.error != AXErrorCode::success)
+            return found.error;
         index = static_cast<int>(found.names.indexOf(u"showContextMenu"_s));
-    if (index < 0) {
-        // Something gone offers no actions at all.
-        AtspiFacts facts;
-        const int error = read(element, AtspiFacts::roleRead | AtspiFacts::statesRead, facts);
-        return error == AXErrorCode::success ? AXErrorCode::actionUnsupported : error;
     }
+    if (index >= 0) {
+        // A page's element let go of still takes its click, and does nothing: its state tells.
+        QDBusConnection bus = m_bus.connection();
+        m_calls += 2;
+        QDBusPendingCall state = bus.asyncCall(callOn(*ref, AtspiBus::accessibleInterface(), u"GetState"_s), callTimeoutMs);
+        const QDBusReply<bool> done =
+            bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {index}), QDBus::Block, callTimeoutMs);
+        state.waitForFinished();
+        const QDBusMessage states = state.reply();
+        if (states.type() == QDBusMessage::ReplyMessage
+            && AtspiFacts::statesFromBits(qdbus_cast<QList<uint>>(states.arguments().value(0)))
+                   .contains(AtspiFacts::State::defunct))
+            return AXErrorCode::invalidUIElement;
+        if (done.isValid() && done.value())
+            return AXErrorCode::success;
+        if (done.isValid() || !lacksInterface(done.error()))
+            return done.isValid() ? AXErrorCode::cannotComplete : errorCodeOf(done.error());
+    }
+    // Something gone offers no actions at all.
+    AtspiFacts facts;
+    const int error = read(element, AtspiFacts::roleRead | AtspiFacts::statesRead, facts);
+    return error == AXErrorCode::success ? AXErrorCode::actionUnsupported : error;
+}
+
+int AtspiAccessibility::selectAllText(const AXRef &element)
+{
+    const AtspiObjectRef *ref = refOf(element);
+    if (!ref)
+        return AXErrorCode::invalidUIElement;
+    QDBusConnection bus = m_bus.connection();
+    const QString text = u"org.a11y.atspi.Text"_s;
+    m_calls += 2;
+    QDBusMessage count = callOn(*ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {text, u"CharacterCount"_s});
+    const QDBusReply<QDBusVariant> characters = bus.call(count, QDBus::Block, callTimeoutMs);
+    if (!characters.isValid())
+        return errorCodeOf(characters.error());
+    const int end = characters.value().variant().toInt();
+    // An empty field has nothing to select; what is pasted fills it.
+    if (end == 0)
+        return AXErrorCode::success;
+    const QDBusReply<bool> selected =
+        bus.call(callOn(*ref, text, u"SetSelection"_s, {0, 0, end}), QDBus::Block, callTimeoutMs);
+    if (selected.isValid() && selected.value())
+        return AXErrorCode::success;
     ++m_calls;
-    const QDBusReply<bool> done = m_bus.connection().call(
-        callOn(*refOf(element), u"org.a11y.atspi.Action"_s, u"DoAction"_s, {index}), QDBus::Block, callTimeoutMs);
-    if (!done.isValid())
-        return errorCodeOf(done.error());
-    return done.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
+    const QDBusReply<bool> added = bus.call(callOn(*ref, text, u"AddSelection"_s, {0, end}), QDBus::Block, callTimeoutMs);
+    if (!added.isValid())
+        return errorCodeOf(added.error());
+    return added.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
 }
 
 AXObserverResult AtspiAccessibility::createObserver(qint32 pid)

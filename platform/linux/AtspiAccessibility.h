@@ -21,6 +21,10 @@ public:
 
     // An element of this adapter, for its owner and path on the accessibility bus.
     static AXRef element(const AtspiObjectRef &ref);
+    // Where an element of this adapter lives; nullptr for any other reference.
+    static const AtspiObjectRef *refOf(const AXRef &element);
+    // The application element an element belongs to.
+    static AXRef applicationOf(const AXRef &element);
     AtspiBus &bus() { return m_bus; }
     // D-Bus calls made so far, for measuring what an operation costs.
     quint64 callCount() const { return m_calls.load(); }
@@ -38,6 +42,9 @@ public:
     AXNamesResult copyActionNames(const AXRef &element) override;
     int performAction(const AXRef &element, const QString &action) override;
     AXObserverResult createObserver(qint32 pid) override;
+
+    // Selects the whole text of an editable element, without focusing its window.
+    int selectAllText(const AXRef &element);
 
 private:
     struct Actions {

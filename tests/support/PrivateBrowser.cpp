@@ -6,6 +6,7 @@
 
 #include <QDBusConnectionInterface>
 #include <QDeadlineTimer>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
 #include <QUrl>
@@ -32,15 +33,20 @@ void stop(QProcess &process)
 
 } // namespace
 
-PrivateBrowser::PrivateBrowser(const QString &url, const QStringList &extraArguments)
-    : m_sessionBus(m_bus.connect(u"browser-session-"_s + QUuid::createUuid().toString(QUuid::Id128)))
+PrivateBrowser::PrivateBrowser(const QString &url, const QStringList &extraArguments, const QString &display)
+    : m_displayName(display),
+      m_sessionBus(m_bus.connect(u"browser-session-"_s + QUuid::createUuid().toString(QUuid::Id128)))
 {
-    if (!m_display.isUp() || !m_bus.isUp() || !m_sessionBus.isConnected()) {
+    if (m_displayName.isEmpty()) {
+        m_display.emplace();
+        m_displayName = m_display->name();
+    }
+    if (m_displayName.isEmpty() || !m_bus.isUp() || !m_sessionBus.isConnected()) {
         m_failure = u"no private display or session bus"_s;
         return;
     }
     m_environment = QProcessEnvironment::systemEnvironment();
-    m_environment.insert(u"DISPLAY"_s, m_display.name());
+    m_environment.insert(u"DISPLAY"_s, m_displayName);
     m_environment.insert(u"DBUS_SESSION_BUS_ADDRESS"_s, m_bus.address());
     m_environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
     m_environment.remove(u"WAYLAND_DISPLAY"_s);
@@ -94,6 +100,11 @@ PrivateBrowser::~PrivateBrowser()
 {
     stop(m_browser);
     stop(m_launcher);
+    // The browser leaves read-only files in its profile, which the folder's removal would skip.
+    QDirIterator files(m_profile.path(), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                       QDirIterator::Subdirectories);
+    while (files.hasNext())
+        QFile::setPermissions(files.next(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     const QString name = m_sessionBus.name();
     m_sessionBus = QDBusConnection(QString());
     QDBusConnection::disconnectFromBus(name);

@@ -8,6 +8,7 @@
 #include <QDBusConnection>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <optional>
 
 namespace brevito {
 
@@ -16,15 +17,16 @@ namespace brevito {
 // started earlier keeps its tree to itself). Everything stops when the object goes.
 class PrivateBrowser {
 public:
-    // url: what the browser opens; extraArguments: more switches for it.
-    explicit PrivateBrowser(const QString &url, const QStringList &extraArguments = {});
+    // url: what the browser opens; extraArguments: more switches for it;
+    // display: an X display the test started already (else the browser gets one of its own).
+    explicit PrivateBrowser(const QString &url, const QStringList &extraArguments = {}, const QString &display = {});
     ~PrivateBrowser();
 
     // Empty when up; otherwise what did not start.
     const QString &failure() const { return m_failure; }
     qint32 pid() const { return static_cast<qint32>(m_browser.processId()); }
     QDBusConnection sessionBus() const { return m_sessionBus; }
-    const QString &display() const { return m_display.name(); }
+    const QString &display() const { return m_displayName; }
     // The environment a program of the same desktop session runs with.
     const QProcessEnvironment &environment() const { return m_environment; }
 
@@ -34,7 +36,8 @@ public:
 private:
     bool startAccessibilityBus();
 
-    PrivateDisplay m_display;
+    std::optional<PrivateDisplay> m_display;
+    QString m_displayName;
     PrivateSessionBus m_bus;
     QDBusConnection m_sessionBus;
     QTemporaryDir m_runtime;

@@ -2,12 +2,21 @@
 // SPDX-License-Identifier: MIT
 // The accessibility API over AT-SPI against a real Chromium showing our page
 // shaped like Teams' status controls: the Teams selectors find its controls,
-// presses reach the page, and a control the page removed says so.
+// presses reach the page, a control the page removed says so, and text is
+// pasted in through the field's context menu with the browser in the
+// background and the clipboard given back.
 #include "core/teams/AXElement.h"
 #include "core/teams/TeamsSelectors.h"
 #include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/ContextMenuPaster.h"
+#include "platform/linux/SystemClock.h"
 #include "tests/support/PrivateBrowser.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QProcess>
+#include <future>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -56,6 +65,11 @@ bool waitUntil(const std::function<bool()> &condition)
 class TestAtspiAccessibility : public QObject {
     Q_OBJECT
 
+public:
+    explicit TestAtspiAccessibility(QString display) : m_display(std::move(display)) { }
+
+private:
+    QString m_display;
     std::unique_ptr<PrivateBrowser> m_browser;
     std::unique_ptr<AtspiAccessibility> m_api;
 
@@ -92,8 +106,8 @@ private Q_SLOTS:
     void initTestCase()
     {
         m_browser = std::make_unique<PrivateBrowser>(
-            PrivateBrowser::teamsFixtureUrl(u"status=In a meeting&elements=300"_s),
-            QStringList{u"--force-renderer-accessibility"_s});
+            PrivateBrowser::teamsFixtureUrl(u"status=In a meeting&elements=300&model"_s),
+            QStringList{u"--force-renderer-accessibility"_s}, m_display);
         QVERIFY2(m_browser->failure().isEmpty(), qPrintable(m_browser->failure()));
         m_api = std::make_unique<AtspiAccessibility>(m_browser->sessionBus());
         profileButton();
@@ -227,7 +241,82 @@ private Q_SLOTS:
         QCOMPARE(registered(), QStringList());
         QCOMPARE(m_api->createObserver(-1).error, AXErrorCode::invalidUIElement);
     }
+
+    void aPasteReplacesTheTextInTheBackgroundAndTheClipboardComesBack()
+    {
+        openEditor();
+        // What the user had copied, in formats of their own.
+        auto *held = new QMimeData;
+        held->setText(u"the user's own"_s);
+        held->setHtml(u"<b>the user's own</b>"_s);
+        held->setData(u"application/x-brevito-probe"_s, QByteArray("\x01\x02probe"));
+        QGuiApplication::clipboard()->setMimeData(held);
+
+        const QString status = u"\u266A Dreams by Fleetwood Mac \u00E9t\u00E9"_s;
+        const auto compose = find(*m_api, pid(), TeamsSelectors::composeBox());
+        QVERIFY(compose);
+        SystemClock clock;
+        ContextMenuPaster paster(*m_api, clock);
+        // Off the main thread, as the Teams target works: the main thread's
+        // event loop hands the clipboard to the browser meanwhile.
+        std::future<TextPaster::Outcome> pasting =
+            std::async(std::launch::async, [&] { return paster.replaceText(compose->raw(), status); });
+        QVERIFY(waitUntil([&] { return pasting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
+        QCOMPARE(TextPaster::describe(pasting.get()), TextPaster::describe(TextPaster::Outcome::pasted));
+
+        // The page's own model took it from input events: Done saves it.
+        const auto done = find(*m_api, pid(), TeamsSelectors::doneButton());
+        QVERIFY(done);
+        QCOMPARE(done->performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitUntil([&] {
+            const auto readout = find(*m_api, pid(), TeamsSelectors::statusReadout());
+            return readout && readout->value() == status;
+        }));
+
+        // Another program reading the clipboard gets every format back.
+        QCOMPARE(clipboardAsAnotherProgramSeesIt(u"text/html"_s), QByteArray("<b>the user's own</b>"));
+        QCOMPARE(clipboardAsAnotherProgramSeesIt(u"application/x-brevito-probe"_s), QByteArray("\x01\x02probe"));
+    }
+
+    void aFieldThatIsGoneIsSaidToBe()
+    {
+        openProfileMenu();
+        const auto readout = find(*m_api, pid(), TeamsSelectors::statusReadout());
+        QVERIFY(readout);
+        QCOMPARE(profileButton().performAction(u"AXPress"_s), AXErrorCode::success);
+        QVERIFY(waitUntil([&] { return !readout->exists(); }));
+        SystemClock clock;
+        ContextMenuPaster paster(*m_api, clock);
+        QCOMPARE(paster.replaceText(readout->raw(), u"x"_s), TextPaster::Outcome::fieldGone);
+    }
+
+private:
+    // Read by xclip, a program of its own, while this one's event loop serves the clipboard.
+    QByteArray clipboardAsAnotherProgramSeesIt(const QString &format)
+    {
+        QProcess xclip;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(u"DISPLAY"_s, m_display);
+        xclip.setProcessEnvironment(environment);
+        xclip.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s, u"-t"_s, format});
+        if (!xclip.waitForStarted(5000))
+            return "(xclip did not start)";
+        waitUntil([&] { return xclip.state() == QProcess::NotRunning; });
+        return xclip.readAllStandardOutput();
+    }
 };
 
-QTEST_GUILESS_MAIN(TestAtspiAccessibility)
+// The test is a graphical application on the browser's display, as Brevito
+// is on the user's: the clipboard it lends is the one the browser pastes from.
+int main(int argc, char *argv[])
+{
+    const PrivateDisplay display;
+    if (!display.isUp())
+        qFatal("no private X display (Xvfb)");
+    qputenv("DISPLAY", display.name().toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    QGuiApplication application(argc, argv);
+    TestAtspiAccessibility test(display.name());
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_atspiaccessibility.moc"
