@@ -206,6 +206,10 @@ void TeamsFlyout::closeFlyout()
     }
     const Platform &platform = m_accessibility.platform();
     const AXKeyboard keyboard(platform.keys, *pid);
+    if (!keyboard.hasSource()) {
+        closeWithProfileButton();
+        return;
+    }
     for (int attempt = 1; attempt <= 3; ++attempt) {
         keyboard.send(AXKeyboard::Key::escape);
         if (AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !isAnySurfaceOpen(); })) {
@@ -218,6 +222,17 @@ void TeamsFlyout::closeFlyout()
         }
     }
     Log::teams().error(u"closeFlyout: the status flyout is still open after 3 Escape attempts"_s);
+    m_flyoutScope.reset();
+}
+
+void TeamsFlyout::closeWithProfileButton()
+{
+    // Where no key reaches Teams (a browser in the background), the button that opened the menu closes it.
+    const auto button = m_accessibility.profileButton();
+    const Platform &platform = m_accessibility.platform();
+    if (!button || button->element.performAction(u"AXPress"_s) != AXErrorCode::success
+        || !AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !isAnySurfaceOpen(); }))
+        Log::teams().error(u"closeFlyout: the status flyout is still open after pressing the profile button"_s);
     m_flyoutScope.reset();
 }
 

@@ -60,6 +60,7 @@ public:
                                const std::function<bool()> &expecting, const std::function<bool()> &reacting = {});
 
 private:
+    void closeWithProfileButton();
     // Activates any control; fails with TeamsAccessibilityError::notRunning when Teams quit meanwhile.
     ActivationOutcome press(const AXElement &control, const QString &label, double timeout,
                             const std::function<bool()> &expecting, const std::function<bool()> &reacting = {});

@@ -381,6 +381,32 @@ int AtspiAccessibility::selectAllText(const AXRef &element)
     return added.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
 }
 
+QHash<QString, QString> AtspiAccessibility::documentAttributes(const AXRef &document)
+{
+    const AtspiObjectRef *ref = refOf(document);
+    if (!ref)
+        return {};
+    ++m_calls;
+    const QDBusMessage reply = m_bus.connection().call(
+        callOn(*ref, u"org.a11y.atspi.Document"_s, u"GetAttributes"_s), QDBus::Block, callTimeoutMs);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {};
+    const auto map = qdbus_cast<QMap<QString, QString>>(reply.arguments().value(0));
+    return QHash<QString, QString>(map.cbegin(), map.cend());
+}
+
+QString AtspiAccessibility::toolkitName(const AXRef &application)
+{
+    const AtspiObjectRef *ref = refOf(application);
+    if (!ref)
+        return {};
+    ++m_calls;
+    const QDBusReply<QDBusVariant> name = m_bus.connection().call(
+        callOn(*ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {u"org.a11y.atspi.Application"_s, u"ToolkitName"_s}),
+        QDBus::Block, callTimeoutMs);
+    return name.isValid() ? name.value().variant().toString() : QString();
+}
+
 AXObserverResult AtspiAccessibility::createObserver(qint32 pid)
 {
     if (!refOf(applicationElement(pid)))

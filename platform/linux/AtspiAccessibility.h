@@ -5,6 +5,7 @@
 #include "core/platform/AccessibilityApi.h"
 #include "platform/linux/AtspiBus.h"
 
+#include <QHash>
 #include <atomic>
 
 namespace brevito {
@@ -45,6 +46,10 @@ public:
 
     // Selects the whole text of an editable element, without focusing its window.
     int selectAllText(const AXRef &element);
+    // A page's address ("URI") and title ("Title"); empty for anything else.
+    QHash<QString, QString> documentAttributes(const AXRef &document);
+    // The toolkit of an application element ("Chromium" for every browser built on it).
+    QString toolkitName(const AXRef &application);
 
 private:
     struct Actions {

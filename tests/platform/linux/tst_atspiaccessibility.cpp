@@ -9,7 +9,14 @@
 #include "core/teams/TeamsSelectors.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/ContextMenuPaster.h"
+#include "platform/linux/NoTeamsAutomation.h"
+#include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/TeamsInBrowserWorkspace.h"
+#include "platform/sim/SimPlatform.h"
+#include "core/teams/TeamsAXTarget.h"
+#include "core/teams/TeamsAccessibility.h"
+#include "core/teams/TeamsProcesses.h"
 #include "tests/support/PrivateBrowser.h"
 
 #include <QClipboard>
@@ -49,9 +56,9 @@ std::optional<AXElement> waitFor(AtspiAccessibility &api, qint32 pid, const AXSe
     return std::nullopt;
 }
 
-bool waitUntil(const std::function<bool()> &condition)
+bool waitUntil(const std::function<bool()> &condition, int milliseconds = changeWaitMs)
 {
-    const QDeadlineTimer deadline(changeWaitMs);
+    const QDeadlineTimer deadline(milliseconds);
     while (!condition()) {
         if (deadline.hasExpired())
             return false;
@@ -288,6 +295,43 @@ private Q_SLOTS:
         SystemClock clock;
         ContextMenuPaster paster(*m_api, clock);
         QCOMPARE(paster.replaceText(readout->raw(), u"x"_s), TextPaster::Outcome::fieldGone);
+    }
+
+    void theTeamsTargetWritesReadsAndClearsInTheBrowser()
+    {
+        // The Teams target as Brevito composes it for Teams in a browser;
+        // the ports the browser does not concern come from the simulated desktop.
+        BasicSimPlatform<SystemClock> rest;
+        BrowserTeams browserTeams(*m_api);
+        TeamsInBrowserWorkspace workspace(rest.workspace, browserTeams);
+        NoKeyEvents keys;
+        ProcProcessTable processes;
+        ContextMenuPaster paster(*m_api, rest.clock);
+        const Platform platform{rest.clock,     rest.defaults,      rest.log,        *m_api,
+                                keys,           workspace,          processes,       rest.scripts,
+                                rest.consent,   rest.secureItems,   rest.loginItems, &paster};
+        QCOMPARE(TeamsProcesses::pid(workspace), pid());
+
+        TeamsAccessibility accessibility(platform, TeamsSelectors::profileButton());
+        TeamsAXTarget target(accessibility);
+        const auto offTheMainThread = [&](const std::function<void()> &work) {
+            std::future<void> done = std::async(std::launch::async, work);
+            const bool finished = waitUntil(
+                [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
+            if (finished)
+                done.get();
+            return finished;
+        };
+        const QString status = u"\u266A Rhiannon by Fleetwood Mac"_s;
+        QVERIFY(offTheMainThread([&] { target.apply(status); }));
+        std::optional<QString> read;
+        QVERIFY(offTheMainThread([&] { read = target.readCurrentStatus(); }));
+        QCOMPARE(read, status);
+        QVERIFY(offTheMainThread([&] { target.clearStatus(); }));
+        QVERIFY(offTheMainThread([&] { read = target.readCurrentStatus(); }));
+        QVERIFY2(!read || read->isEmpty(), qPrintable(*read));
+        // Keys do not reach a browser in the background: the menu was closed with its own button.
+        QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
     }
 
 private:
