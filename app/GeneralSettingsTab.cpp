@@ -93,7 +93,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optiona
     QFormLayout *teams = WidgetParts::section(layout, u"Teams"_s);
     m_target = new QComboBox;
     m_target->setObjectName(u"statusTarget"_s);
-    for (const StatusTargetKind kind : StatusTargetKinds::allCases())
+    for (const StatusTargetKind kind : StatusTargetKinds::offeredCases())
         m_target->addItem(StatusTargetKinds::displayName(kind), int(kind));
     connect(m_target, &QComboBox::currentIndexChanged, this, [this, &settings](int index) {
         if (!m_rendering && index >= 0)

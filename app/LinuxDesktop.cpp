@@ -17,9 +17,11 @@ namespace brevito {
 
 LinuxDesktop::LinuxDesktop()
     : players(QDBusConnection::sessionBus(), [this] { return MprisPlayer::busName(defaults); }),
-      playbackWatch(QDBusConnection::sessionBus(), clock), workspace(applications, players),
-      scripts(players, workspace), consent(players, workspace),
-      loginItems(workspace, QCoreApplication::applicationFilePath())
+      playbackWatch(QDBusConnection::sessionBus(), clock), playerWorkspace(applications, players),
+      workspace(playerWorkspace, browserTeams,
+                [this] { return AppSettings::storedStatusTarget(defaults) == StatusTargetKind::teamsBrowser; }),
+      scripts(players, playerWorkspace), consent(players, playerWorkspace),
+      loginItems(playerWorkspace, QCoreApplication::applicationFilePath())
 {
     Log::setStandardDefaults(&defaults);
     // The player read last is the one whose signals are heard; the watch lives on the main thread.
@@ -34,7 +36,8 @@ LinuxDesktop::LinuxDesktop()
 
 Platform LinuxDesktop::platform()
 {
-    return {clock, defaults, log, accessibility, keys, workspace, processes, scripts, consent, secureItems, loginItems};
+    return {clock,   defaults, log,         accessibility, keys,      workspace, processes,
+            scripts, consent,  secureItems, loginItems,    &paster};
 }
 
 MediaPlayerPreference LinuxDesktop::playerPreference()
@@ -45,9 +48,9 @@ MediaPlayerPreference LinuxDesktop::playerPreference()
 
 QString LinuxDesktop::teamsNotice()
 {
-    return u"Brevito cannot drive the Teams app on Linux: it runs in a browser engine that no adapter here can "
-           u"reach. Connect your Microsoft 365 work or school account to set your Teams status instead. Playback "
-           u"is read from your media player."_s;
+    return u"Brevito cannot drive the Teams app on Linux. Connect your Microsoft 365 work or school account, or "
+           u"choose Teams in the browser, to set your Teams status instead. Playback is read from your media "
+           u"player."_s;
 }
 
 QList<XdgWorkspace::KnownApplication> LinuxDesktop::applicationsWithoutTeams()

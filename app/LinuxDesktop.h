@@ -12,9 +12,13 @@
 #include "platform/linux/MprisPlayerChoice.h"
 #include "platform/linux/MprisPlayerWorkspace.h"
 #include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/BrowserTeams.h"
+#include "platform/linux/ContextMenuPaster.h"
 #include "platform/linux/NoTeamsAutomation.h"
 #include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/SystemClock.h"
+#include "platform/linux/TeamsInBrowserWorkspace.h"
 #include "platform/linux/XdgAutostartLoginItem.h"
 #include "platform/linux/XdgWorkspace.h"
 
@@ -23,14 +27,17 @@ namespace brevito {
 // This Linux desktop for real: preferences in a JSON file, tokens in the
 // Secret Service, playback from an MPRIS player on the session bus (the
 // preferred one, else the one that plays), the process table and XDG desktop
-// entries, autostart. Teams cannot be driven here yet, so it is left out of
-// the workspace and counts as not running.
+// entries, autostart. The Teams app cannot be driven here and is left out of
+// the workspace; Teams open in a Chromium browser is reached through AT-SPI
+// when it is the chosen target.
 struct LinuxDesktop {
     SystemClock clock;
     JsonFileDefaults defaults{JsonFileDefaults::standardPath()};
     QtLogBackend log;
-    NoTeamsAccessibility accessibility;
+    AtspiAccessibility accessibility{QDBusConnection::sessionBus()};
     NoKeyEvents keys;
+    ContextMenuPaster paster{accessibility, clock};
+    BrowserTeams browserTeams{accessibility};
     ProcProcessTable processes;
     // Only Teams' launches and quits matter, and Teams is out of reach here:
     // no scan of the process table runs in the background.
@@ -38,7 +45,8 @@ struct LinuxDesktop {
     MprisPlayerChoice players;
     // Players' own change signals, so a new track shows without waiting for the poll.
     MprisPlaybackWatch playbackWatch;
-    MprisPlayerWorkspace workspace;
+    MprisPlayerWorkspace playerWorkspace;
+    TeamsInBrowserWorkspace workspace;
     MprisScriptHost scripts;
     MprisAutomationConsent consent;
     DesktopSecretItems secureItems{clock};

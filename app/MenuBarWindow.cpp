@@ -267,7 +267,7 @@ void MenuBarWindow::build()
     m_targetPicker->setObjectName(u"targetPicker"_s);
     m_targetPicker->setAccessibleName(u"Status in"_s);
     targetLabel->setBuddy(m_targetPicker);
-    for (const StatusTargetKind kind : StatusTargetKinds::allCases())
+    for (const StatusTargetKind kind : StatusTargetKinds::offeredCases())
         m_targetPicker->addItem(StatusTargetKinds::displayName(kind), QVariant::fromValue(int(kind)));
     connect(m_targetPicker, &QComboBox::currentIndexChanged, this, [this](int index) {
         if (!m_rendering && index >= 0)

@@ -69,7 +69,7 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     auto *stepsLayout = new QVBoxLayout(steps);
     stepsLayout->setContentsMargins(24, 24, 24, 24);
     stepsLayout->setSpacing(22);
-    m_accessibilityStep = new OnboardingStep(1, u"Allow Accessibility access"_s);
+    m_accessibilityStep = new OnboardingStep(1, DesktopTexts::current().accessibilityStepTitle);
     m_accessibilityStep->setObjectName(u"step1"_s);
     buildAccessibilityStep(m_accessibilityStep);
     buildAccountContent(m_accessibilityStep);
@@ -136,8 +136,7 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
     auto *request = new QVBoxLayout(m_accessibilityRequest);
     request->setContentsMargins(0, 0, 0, 0);
     request->setSpacing(10);
-    request->addWidget(text(u"Teams has no API for the custom status message, so this app updates it the way you "
-                            u"would: it opens your profile menu and types."_s));
+    request->addWidget(text(DesktopTexts::current().accessibilityStepIntro));
     auto *promise = new QHBoxLayout;
     promise->addWidget(
         symbolLabel(StateIcons::symbol(StateIcons::Symbol::shield, WidgetParts::secondaryText(palette()))));
@@ -146,19 +145,20 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
                             {}, true, 0.9),
                        1);
     request->addLayout(promise);
-    auto *allow = new QPushButton(u"Allow Accessibility Access\u2026"_s);
+    auto *allow = new QPushButton(DesktopTexts::current().drivesTeamsApp ? u"Allow Accessibility Access\u2026"_s
+                                                                         : DesktopTexts::current().accessibilityAction);
     allow->setObjectName(u"allowAccessibility"_s);
     allow->setAccessibleName(u"Allow Accessibility access"_s);
     allow->setDefault(true);
     allow->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(allow, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
-        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        // Where the desktop needs no settings pane, asking was enough.
+        if (DesktopTexts::current().drivesTeamsApp)
+            TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
     });
     request->addWidget(allow);
-    auto *switchOn =
-        text(u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s, {}, true,
-             0.9);
+    auto *switchOn = text(DesktopTexts::current().accessibilityStepFollowUp, {}, true, 0.9);
     switchOn->setTextFormat(Qt::RichText); // our own text, for the bold name
     request->addWidget(switchOn);
     step->content()->addWidget(m_accessibilityRequest);
@@ -317,7 +317,8 @@ void OnboardingView::render()
 {
     const bool account = m_model.usesAccount();
     const bool granted = m_model.hasAccessibility();
-    m_accessibilityStep->setTitle(account ? u"Connect your Microsoft 365 account"_s : u"Allow Accessibility access"_s);
+    m_accessibilityStep->setTitle(account ? u"Connect your Microsoft 365 account"_s
+                                          : DesktopTexts::current().accessibilityStepTitle);
     m_accessibilityStep->setComplete(m_model.canReachTeams());
     m_accessibilityGranted->setVisible(!account && granted);
     m_accessibilityRequest->setVisible(!account && !granted);

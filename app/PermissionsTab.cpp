@@ -33,11 +33,14 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     statusRow->addWidget(m_accessibilityStatus, 1);
     accessibility->addRow(u"Status"_s, statusRow);
     accessibility->addRow(WidgetParts::caption(DesktopTexts::current().accessibilityUse));
-    m_openAccessibility = new QPushButton(u"Open Accessibility settings\u2026"_s);
+    m_openAccessibility = new QPushButton(DesktopTexts::current().accessibilityAction);
     m_openAccessibility->setObjectName(u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
-        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        // Where the desktop needs no settings pane, asking was enough.
+        if (DesktopTexts::current().drivesTeamsApp)
+            TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        recheck();
     });
     accessibility->addRow(m_openAccessibility);
 
@@ -76,12 +79,13 @@ void PermissionsTab::render()
              ? StateIcons::symbol(StateIcons::Symbol::check, StateIcons::colour(AppState::Severity::active))
              : StateIcons::symbol(StateIcons::Symbol::cross, StateIcons::colour(AppState::Severity::error)))
             .pixmap(14, 14));
-    const bool drivesTeamsApp = DesktopTexts::current().drivesTeamsApp;
-    m_accessibilityIcon->setVisible(drivesTeamsApp);
-    m_accessibilityStatus->setText(!drivesTeamsApp          ? u"Not used on this desktop"_s
-                                       : m_hasAccessibility ? u"Granted"_s
-                                                            : u"Not granted"_s);
-    m_openAccessibility->setVisible(drivesTeamsApp && !m_hasAccessibility);
+    const DesktopTexts &texts = DesktopTexts::current();
+    const bool used = texts.drivesTeamsApp || texts.drivesTeamsInBrowser;
+    m_accessibilityIcon->setVisible(used);
+    m_accessibilityStatus->setText(!used                    ? u"Not used on this desktop"_s
+                                       : m_hasAccessibility ? texts.accessibilityGranted
+                                                            : texts.accessibilityMissing);
+    m_openAccessibility->setVisible(used && !m_hasAccessibility);
     m_automationRequired->setText(m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s
                                                                                                             : u"No"_s);
     const bool connected = m_environment.isSpotifyConnected();

@@ -17,8 +17,11 @@ StateShown StateShown::of(const AppState &state, const std::optional<QString> &d
 {
     if (teamsAppOutOfReach(target) && state.concernsTeamsApp())
         return {AppState::Severity::idle, u"Teams app out of reach"_s,
-                u"Brevito cannot drive the Teams app on this desktop. Choose your Microsoft 365 account under "
-                u"\u201CStatus in\u201D to set your Teams status."_s};
+                DesktopTexts::current().drivesTeamsInBrowser
+                    ? u"Brevito cannot drive the Teams app on this desktop. Choose your Microsoft 365 account or Teams "
+                      u"in the browser under \u201CStatus in\u201D to set your Teams status."_s
+                    : u"Brevito cannot drive the Teams app on this desktop. Choose your Microsoft 365 account under "
+                      u"\u201CStatus in\u201D to set your Teams status."_s};
     return {state.severity(), state.title(), detail};
 }
 

@@ -12,6 +12,7 @@ namespace {
 
 const DesktopTexts macOSTexts{
     .drivesTeamsApp = true,
+    .drivesTeamsInBrowser = false,
     .localSourceIsSpotify = true,
     .localSourceName = u"Local Spotify app"_s,
     .localSourceSummary =
@@ -31,6 +32,14 @@ const DesktopTexts macOSTexts{
     .whereBrevitoLives = u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s,
     .accessibilityUse = u"Required. Brevito uses the macOS Accessibility API to open your Teams profile menu and type "
                         u"your status, exactly as you would. It never reads your messages."_s,
+    .accessibilityGranted = u"Granted"_s,
+    .accessibilityMissing = u"Not granted"_s,
+    .accessibilityAction = u"Open Accessibility settings\u2026"_s,
+    .accessibilityStepTitle = u"Allow Accessibility access"_s,
+    .accessibilityStepIntro = u"Teams has no API for the custom status message, so this app updates it the way you "
+                              u"would: it opens your profile menu and types."_s,
+    .accessibilityStepFollowUp =
+        u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s,
     .automationUse = u"Only needed for the Local Spotify source, which reads the Spotify app on this Mac. macOS will "
                      u"ask the first time it is used. The Spotify Web API source does not need it."_s,
     .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS "
@@ -43,6 +52,7 @@ const DesktopTexts macOSTexts{
 
 const DesktopTexts linuxTexts{
     .drivesTeamsApp = false,
+    .drivesTeamsInBrowser = true,
     .localSourceIsSpotify = false,
     .localSourceName = u"Media player"_s,
     .localSourceSummary = u"Reads your media player on this computer (Spotify or any player with MPRIS support). No "
@@ -60,8 +70,18 @@ const DesktopTexts linuxTexts{
     .sourceIdle = u"Your media player is open but nothing is playing. Start a track, then check again."_s,
     .whereBrevitoLives = u"Brevito lives in the system tray \u2014 look for the \u266A icon. Where there is no tray, "
                          u"its window stays open instead."_s,
-    .accessibilityUse = u"Not used on Linux: the Teams app cannot be driven here, so Brevito sets your status through "
-                        u"your Microsoft 365 account instead."_s,
+    .accessibilityUse = u"Used for Teams in the browser: Brevito finds the Teams page on the desktop's accessibility "
+                        u"bus (AT-SPI) and pastes your status into it. A browser exposes its pages only if "
+                        u"accessibility was on when it started: after switching it on, restart the browser. It "
+                        u"never reads your messages."_s,
+    .accessibilityGranted = u"On"_s,
+    .accessibilityMissing = u"Off \u2014 browsers keep their pages to themselves"_s,
+    .accessibilityAction = u"Switch Accessibility On"_s,
+    .accessibilityStepTitle = u"Switch on accessibility"_s,
+    .accessibilityStepIntro = u"Teams has no API for the custom status message, so this app updates it the way you "
+                              u"would: it opens your profile menu in the browser and pastes."_s,
+    .accessibilityStepFollowUp = u"Then <b>restart your browser</b> and open Teams in it: a browser started before "
+                                 u"keeps its pages to itself. This window updates by itself."_s,
     .automationUse = u"Linux asks no permission before one program reads another's playback: the Local source reads "
                      u"your media player over the session bus."_s,
     .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the Secret "
@@ -70,7 +90,8 @@ const DesktopTexts linuxTexts{
     .showWhenMessagedNote = u"Only the Teams app can set this, and it cannot be driven on Linux. Tick it once in Teams "
                             u"by hand if you want it."_s,
     .selfTestUnavailable = u"The self-test checks the controls of the Teams app, which cannot be driven on Linux. "
-                           u"With the Microsoft 365 account as the target there is nothing to test."_s,
+                           u"With Teams in the browser, a status change shows at once whether the controls were found; "
+                           u"with the Microsoft 365 account there is nothing to test."_s,
 };
 
 std::atomic<const DesktopTexts *> chosen{&macOSTexts};

@@ -13,6 +13,8 @@ namespace brevito {
 struct DesktopTexts {
     // Whether the Teams app can be driven here at all.
     bool drivesTeamsApp;
+    // Whether Teams open in a browser can be driven here.
+    bool drivesTeamsInBrowser;
     // Whether the local source reads Spotify itself (else any media player), so
     // that Spotify's own settings concern it.
     bool localSourceIsSpotify;
@@ -30,6 +32,14 @@ struct DesktopTexts {
     QString sourceIdle;
     QString whereBrevitoLives;
     QString accessibilityUse;
+    // The accessibility permission's state, and what the button beside it does.
+    QString accessibilityGranted;
+    QString accessibilityMissing;
+    QString accessibilityAction;
+    // The setup's accessibility step: its title, why it is needed, and what follows the button.
+    QString accessibilityStepTitle;
+    QString accessibilityStepIntro;
+    QString accessibilityStepFollowUp;
     QString automationUse;
     QString tokenStorage;
     // Where sign-ins are kept, as a sentence names it.

@@ -8,12 +8,17 @@
 
 namespace brevito {
 
-// Where the status is set: in the Teams app, or through the user's Microsoft 365 account.
-enum class StatusTargetKind { teamsApp, microsoft365 };
+// Where the status is set: in the Teams app, through the user's Microsoft 365
+// account, or in Teams open in a browser.
+enum class StatusTargetKind { teamsApp, microsoft365, teamsBrowser };
 
 namespace StatusTargetKinds {
 
 QList<StatusTargetKind> allCases();
+// The choices this desktop offers.
+QList<StatusTargetKind> offeredCases();
+// Whether the status goes into a Teams window through the accessibility tree.
+bool drivesTeamsWindow(StatusTargetKind kind);
 QString rawValue(StatusTargetKind kind);
 // Exact, case-sensitive; any other text yields nothing.
 std::optional<StatusTargetKind> fromRawValue(const QString &raw);

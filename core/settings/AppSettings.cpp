@@ -86,8 +86,7 @@ AppSettings::AppSettings(DefaultsDomain &defaults, QObject *parent)
                            == PresenceSourceKinds::rawValue(PresenceSourceKind::spotifyWebAPI)
                        ? PresenceSourceKind::spotifyWebAPI
                        : PresenceSourceKind::spotifyLocal),
-      m_statusTarget(StatusTargetKinds::fromRawValue(m_defaults.string(Key::statusTarget).value_or(QString()))
-                         .value_or(StatusTargetKind::teamsApp)),
+      m_statusTarget(storedStatusTarget(m_defaults)),
       m_statusTemplate(m_defaults.string(Key::statusTemplate).value_or(StatusTemplate::defaultTemplate())),
       m_pauseGrace(number(m_defaults, Key::pauseGrace, 0, std::numeric_limits<double>::max())),
       m_debounce(number(m_defaults, Key::debounce, 0, longestDebounce)),
@@ -106,6 +105,12 @@ void AppSettings::assign(T &member, const T &value, Signal changed, Persist pers
     member = value;
     Q_EMIT(this->*changed)(member);
     persist(member);
+}
+
+StatusTargetKind AppSettings::storedStatusTarget(const DefaultsDomain &defaults)
+{
+    return StatusTargetKinds::fromRawValue(defaults.string(Key::statusTarget).value_or(QString()))
+        .value_or(StatusTargetKind::teamsApp);
 }
 
 void AppSettings::registerDefaultStatusTarget(DefaultsDomain &defaults, StatusTargetKind kind)

@@ -32,6 +32,8 @@ public:
     // The target a desktop offers first, unless the user chose: registered
     // before the settings are read.
     static void registerDefaultStatusTarget(DefaultsDomain &defaults, StatusTargetKind kind);
+    // The chosen target as stored, for adapters that read it from any thread.
+    static StatusTargetKind storedStatusTarget(const DefaultsDomain &defaults);
 
     // Reads every value; writes nothing.
     explicit AppSettings(DefaultsDomain &defaults, QObject *parent = nullptr);

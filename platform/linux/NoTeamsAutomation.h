@@ -2,38 +2,12 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/platform/AccessibilityApi.h"
 #include "core/platform/KeyEventPoster.h"
 
 namespace brevito {
 
-// This desktop cannot reach into Teams yet: Teams on Linux runs in a browser
-// engine whose accessibility tree no adapter reads. There is no permission to
-// grant, every element call cannot complete, and no keys are posted. The
-// workspace of such a desktop leaves Teams out, so Teams counts as not running.
-class NoTeamsAccessibility : public AccessibilityApi {
-public:
-    bool isProcessTrusted() override { return true; }
-    bool requestTrust() override { return true; }
-    AXRef applicationElement(qint32) override { return nullptr; }
-    AXAttributeResult copyAttribute(const AXRef &, const QString &) override
-    {
-        return {AXErrorCode::cannotComplete, {}};
-    }
-    AXAttributesResult copyMultipleAttributes(const AXRef &, const QStringList &) override
-    {
-        return {AXErrorCode::cannotComplete, {}};
-    }
-    AXNamesResult copyAttributeNames(const AXRef &) override { return {AXErrorCode::cannotComplete, {}}; }
-    int setAttribute(const AXRef &, const QString &, const AXAttributeValue &) override
-    {
-        return AXErrorCode::cannotComplete;
-    }
-    AXNamesResult copyActionNames(const AXRef &) override { return {AXErrorCode::cannotComplete, {}}; }
-    int performAction(const AXRef &, const QString &) override { return AXErrorCode::cannotComplete; }
-    AXObserverResult createObserver(qint32) override { return {AXErrorCode::cannotComplete, nullptr}; }
-};
-
+// No key reaches Teams on this desktop: it runs in a browser, which takes keys
+// only in front. Text reaches it as a paste instead.
 class NoKeyEvents : public KeyEventPoster {
 public:
     std::shared_ptr<KeyEventSource> createPrivateSource() override { return nullptr; }

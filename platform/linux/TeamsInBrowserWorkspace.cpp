@@ -8,22 +8,22 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
-namespace {
-
-bool isTeams(const QString &bundleIdentifier) { return bundleIdentifier == TeamsProcesses::bundleIdentifier(); }
-
-} // namespace
-
-TeamsInBrowserWorkspace::TeamsInBrowserWorkspace(Workspace &inner, BrowserTeams &teams, QObject *parent)
-    : Workspace(parent), m_inner(inner), m_teams(teams)
+TeamsInBrowserWorkspace::TeamsInBrowserWorkspace(Workspace &inner, BrowserTeams &teams, std::function<bool()> inUse,
+                                                 QObject *parent)
+    : Workspace(parent), m_inner(inner), m_teams(teams), m_inUse(std::move(inUse))
 {
     connect(&inner, &Workspace::applicationLaunched, this, &Workspace::applicationLaunched);
     connect(&inner, &Workspace::applicationTerminated, this, &Workspace::applicationTerminated);
 }
 
+bool TeamsInBrowserWorkspace::concernsTeams(const QString &bundleIdentifier) const
+{
+    return bundleIdentifier == TeamsProcesses::bundleIdentifier() && m_inUse();
+}
+
 QList<RunningApplication> TeamsInBrowserWorkspace::runningApplications(const QString &bundleIdentifier)
 {
-    if (!isTeams(bundleIdentifier))
+    if (!concernsTeams(bundleIdentifier))
         return m_inner.runningApplications(bundleIdentifier);
     const auto browser = m_teams.browserShowingTeams();
     if (!browser)
@@ -33,8 +33,8 @@ QList<RunningApplication> TeamsInBrowserWorkspace::runningApplications(const QSt
 
 std::optional<QUrl> TeamsInBrowserWorkspace::urlForApplication(const QString &bundleIdentifier)
 {
-    return isTeams(bundleIdentifier) ? std::optional(BrowserTeams::webAddress())
-                                     : m_inner.urlForApplication(bundleIdentifier);
+    return concernsTeams(bundleIdentifier) ? std::optional(BrowserTeams::webAddress())
+                                           : m_inner.urlForApplication(bundleIdentifier);
 }
 
 std::optional<QString> TeamsInBrowserWorkspace::bundleShortVersionString(const QUrl &bundleURL)

@@ -4,6 +4,7 @@
 // fact, and the macOS wording stays where it is true.
 #include "app/BrevitoApplication.h"
 #include "app/MenuBarWindow.h"
+#include "app/OnboardingView.h"
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindow.h"
 #include "app/StateShown.h"
@@ -113,6 +114,42 @@ private Q_SLOTS:
             QVERIFY(facts.contains(
                 u"Brevito lives in your menu bar \u2014 look for the \u266A icon. It has no Dock icon."_s));
         QVERIFY(CoordinatorFixture::runUntil([&] { return !application.environment().coordinator().isBusy(); }));
+    }
+
+    // Teams in the browser is a choice only where a desktop drives it, and its setup step says what it takes there.
+    void theTargetsOfferedAreThoseTheDesktopDrives_data()
+    {
+        QTest::addColumn<bool>("onLinux");
+        QTest::addColumn<QStringList>("targets");
+        QTest::newRow("macOS") << false << QStringList{u"Teams app"_s, u"Microsoft 365 account"_s};
+        QTest::newRow("Linux") << true
+                               << QStringList{u"Teams app"_s, u"Microsoft 365 account"_s, u"Teams in the browser"_s};
+    }
+
+    void theTargetsOfferedAreThoseTheDesktopDrives()
+    {
+        QFETCH(bool, onLinux);
+        QFETCH(QStringList, targets);
+        ChosenTexts chosen(onLinux ? DesktopTexts::linuxDesktop() : DesktopTexts::macOS());
+        SimPlatform sim;
+        sim.desktop.setTrusted(false);
+        if (onLinux)
+            sim.defaults.setString(u"statusTarget"_s, u"teamsBrowser"_s);
+        AppEnvironment environment(sim.platform());
+        MenuBarWindow window(environment);
+        auto *picker = window.findChild<QComboBox *>(u"targetPicker"_s);
+        QVERIFY(picker);
+        QStringList offered;
+        for (int index = 0; index < picker->count(); ++index)
+            offered.append(picker->itemText(index));
+        QCOMPARE(offered, targets);
+        if (!onLinux)
+            return;
+        QCOMPARE(picker->currentText(), u"Teams in the browser"_s);
+        OnboardingView setup(environment, [] {});
+        const QStringList shown = textsShownIn(&setup);
+        QVERIFY2(shown.contains(u"Switch on accessibility"_s), qPrintable(shown.join(u"\n"_s)));
+        QVERIFY(shown.contains(u"Switch Accessibility On"_s));
     }
 
     // Where the Teams app cannot be driven, only the account brings the track to Teams.
