@@ -322,7 +322,13 @@ bool TeamsAccessibility::dismissStaleFlyout()
         const auto pid = TeamsProcesses::pid(m_platform.workspace);
         if (!pid)
             return false;
-        AXKeyboard(m_platform.keys, *pid).send(AXKeyboard::Key::escape);
+        const AXKeyboard keyboard(m_platform.keys, *pid);
+        if (keyboard.hasSource()) {
+            keyboard.send(AXKeyboard::Key::escape);
+        } else if (const auto button = profileButton()) {
+            // Where no key reaches Teams, the button that opened the menu closes it.
+            button->element.performAction(u"AXPress"_s);
+        }
         if (isProfileFound() || waitForProfile(escapeWait))
             return true;
     }

@@ -72,6 +72,14 @@ template <typename Body> auto SimAccessibility::onElement(const AXRef &element, 
     return result;
 }
 
+int SimAccessibility::paste(const AXRef &element, const QString &text)
+{
+    return onElement(element, [&](Target &t) {
+        ++t.app->mutableCounters().actions;
+        return t.app->receivePaste(*t.node, text);
+    });
+}
+
 AXAttributeResult SimAccessibility::copyAttribute(const AXRef &element, const QString &attribute)
 {
     return onElement(element, [&](Target &t) {

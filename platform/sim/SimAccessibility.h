@@ -25,6 +25,8 @@ public:
     AXNamesResult copyActionNames(const AXRef &element) override;
     int performAction(const AXRef &element, const QString &action) override;
     AXObserverResult createObserver(qint32 pid) override;
+    // A paste into the element through its context menu, as a browser takes one.
+    int paste(const AXRef &element, const QString &text);
 
 private:
     struct Target {

@@ -77,4 +77,6 @@ void SimAccessibleApp::receiveKey(const KeyEvent &event) { m_receivedKeys.append
 
 void SimAccessibleApp::catchUp(TimePoint) { }
 
+int SimAccessibleApp::receivePaste(SimNode &, const QString &) { return AXErrorCode::actionUnsupported; }
+
 } // namespace brevito

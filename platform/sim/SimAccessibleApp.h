@@ -37,6 +37,9 @@ public:
     virtual int writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value);
     virtual int performAction(SimNode &node, const QString &action);
     virtual void receiveKey(const KeyEvent &event);
+    // The whole text of the element replaced by a paste from its context menu;
+    // an application with no such menu there answers "action unsupported".
+    virtual int receivePaste(SimNode &node, const QString &text);
     // Lets reactions that were due by `now` happen before the next call is answered.
     virtual void catchUp(TimePoint now);
 

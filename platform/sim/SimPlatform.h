@@ -13,6 +13,7 @@
 #include "platform/sim/SimLoginItems.h"
 #include "platform/sim/SimProcessTable.h"
 #include "platform/sim/SimScriptHost.h"
+#include "platform/sim/SimTextPaster.h"
 #include "platform/sim/SimWorkspace.h"
 #include "platform/sim/VirtualClock.h"
 
@@ -33,6 +34,8 @@ template <typename ClockType> struct BasicSimPlatform {
     SimAutomationConsent consent{desktop};
     InMemorySecureItems secureItems;
     SimLoginItems loginItems;
+    // Handed to the platform only where Teams runs in a browser.
+    SimTextPaster paster{accessibility};
 
     Platform platform()
     {

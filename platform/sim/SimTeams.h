@@ -133,6 +133,12 @@ public:
     void setWindowsStayMinimized(bool stay);
     // An empty compose box reports its placeholder as its value.
     void setComposeShowsPlaceholder(bool shows);
+    // Teams is a page in a browser: no key reaches it while it is in the
+    // background, and its compose box takes text pasted through its context menu.
+    void setInBrowser(bool inBrowser);
+    bool isInBrowser() const;
+    // The next `count` pastes are lost: the menu's Paste is pressed and nothing lands.
+    void loseNextPastes(int count);
     // The user clicks somewhere else in Teams: every open menu closes.
     void clickElsewhere();
     // Teams renders its page anew: the same content, every old reference stale.
@@ -143,6 +149,7 @@ public:
     int writeAttribute(SimNode &node, const QString &attribute, const AXAttributeValue &value) override;
     int performAction(SimNode &node, const QString &action) override;
     void receiveKey(const KeyEvent &event) override;
+    int receivePaste(SimNode &node, const QString &text) override;
     void catchUp(TimePoint now) override;
 
 protected:
@@ -230,6 +237,8 @@ private:
     bool m_dropsAstral = false;
     int m_keystrokesToDrop = 0;
     int m_doneFailures = 0;
+    bool m_inBrowser = false;
+    int m_pastesToLose = 0;
     bool m_workspaceReopenIgnored = false;
     std::optional<int> m_reopenScriptError;
     std::function<void(Control)> m_activationHook;

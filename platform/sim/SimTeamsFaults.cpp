@@ -166,6 +166,24 @@ void SimTeams::dropNextKeystrokes(int count)
     m_keystrokesToDrop = count;
 }
 
+void SimTeams::setInBrowser(bool inBrowser)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_inBrowser = inBrowser;
+}
+
+bool SimTeams::isInBrowser() const
+{
+    std::lock_guard guard(m_desktop.mutex());
+    return m_inBrowser;
+}
+
+void SimTeams::loseNextPastes(int count)
+{
+    std::lock_guard guard(m_desktop.mutex());
+    m_pastesToLose = count;
+}
+
 void SimTeams::setDoneFailures(int count)
 {
     std::lock_guard guard(m_desktop.mutex());

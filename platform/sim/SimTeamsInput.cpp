@@ -2,7 +2,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/sim/SimTeams.h"
 
+#include "core/common/UnicodeText.h"
 #include "core/teams/AXKeyboard.h"
+#include "core/teams/TeamsSelectors.h"
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -116,7 +118,8 @@ int SimTeams::performAction(SimNode &target, const QString &action)
 void SimTeams::receiveKey(const KeyEvent &event)
 {
     SimAccessibleApp::receiveKey(event);
-    if (!event.keyDown)
+    // A browser takes keys only in front.
+    if (!event.keyDown || (m_inBrowser && !isInForeground()))
         return;
     using Key = AXKeyboard::Key;
     const auto key = AXKeyboard::keyFromRawValue(event.keyCode);
@@ -159,6 +162,22 @@ void SimTeams::receiveKey(const KeyEvent &event)
         return;
     }
     }
+}
+
+int SimTeams::receivePaste(SimNode &node, const QString &text)
+{
+    if (!m_inBrowser)
+        return AXErrorCode::actionUnsupported;
+    if (!controlIs(node, Control::composeBox) || !m_open.contains(Surface::editor))
+        return AXErrorCode::success;
+    if (m_pastesToLose > 0) {
+        --m_pastesToLose;
+        return AXErrorCode::success;
+    }
+    m_compose = UnicodeText::firstCharacters(text, TeamsSelectors::statusCharacterLimit);
+    m_allSelected = false;
+    refresh();
+    return AXErrorCode::success;
 }
 
 } // namespace brevito

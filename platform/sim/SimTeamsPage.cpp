@@ -212,8 +212,9 @@ AXAttributeResult SimTeams::answer(const SimNode &target, const QString &attribu
     if (&target == m_webArea.get() && attribute == u"AXChildren") {
         if (!isWebTreeExposed())
             return {AXErrorCode::success, QList<AXRef>()};
-        // The profile menu is modal: while it is open, it is all the page exposes.
-        if (m_open.contains(Surface::profileMenu))
+        // The app's profile menu is modal: while it is open, it is all the page exposes. A
+        // browser shows the page beside it, the profile button included.
+        if (m_open.contains(Surface::profileMenu) && !m_inBrowser)
             return {AXErrorCode::success,
                     m_popupLayerHost ? QList<AXRef>{referenceTo(m_popupLayerHost)} : QList<AXRef>()};
     }

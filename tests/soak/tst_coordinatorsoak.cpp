@@ -533,10 +533,15 @@ private:
 
         if (!chance(0.06))
             return;
-        const int fault = int(rng.bounded(17));
+        // The last fault is a browser's only.
+        const int fault = int(rng.bounded(f.teams.isInBrowser() ? 18 : 17));
         note(u"Teams fault %1"_s.arg(fault));
         switch (fault) {
-        case 0: f.teams.setAllPressesIgnored(chance(0.5)); break;
+        case 0:
+            // A browser's click always reaches the page.
+            if (!f.teams.isInBrowser())
+                f.teams.setAllPressesIgnored(chance(0.5));
+            break;
         case 1:
             f.teams.setTreeHiddenUntilEnabled(true);
             m_treeHidden = true;
@@ -606,6 +611,10 @@ private:
         case 16:
             // The user runs the self-test from the diagnostics, perhaps while Teams is busy.
             c().runSelfTestIfNeeded(true);
+            break;
+        case 17:
+            // In a browser under load, the next pastes land nowhere.
+            f.teams.loseNextPastes(1 + int(rng.bounded(3)));
             break;
         default: {
             // The user sets a status of their own by hand, or adds a line under the app's. A freshly
@@ -686,7 +695,11 @@ private Q_SLOTS:
             const int pageSizes[] = {40, 40, 600, 3000, 40, 40, 600, 20000};
             const int elements = pageSizes[seed % 8];
             const int ticksToRun = elements >= 20000 ? wantedTicks / 4 : wantedTicks;
-            CoordinatorFixture f({.ordinaryElements = elements, .layoutSeed = seed});
+            // BRV_SOAK_BROWSER=1 drives Teams in a browser, where no key reaches it and text goes in as a
+            // paste. Not yet in the default run: menus left open under some faults (minimised or closed
+            // windows) are not yet closed without keys.
+            const bool inBrowser = qEnvironmentVariableIntValue("BRV_SOAK_BROWSER") == 1;
+            CoordinatorFixture f({.ordinaryElements = elements, .layoutSeed = seed}, inBrowser);
             f.settings.setPauseGrace(grace);
             f.teams.setEscapeFocusesMainWindow(true);
             f.teams.setStatusMessage(std::nullopt);

@@ -22,7 +22,9 @@ struct CoordinatorFixture : TeamsFixture {
     // Every state the coordinator passed through, in order.
     QList<AppState> states;
 
-    explicit CoordinatorFixture(SimTeamsOptions options = {.ordinaryElements = 60}) : TeamsFixture(options) { }
+    explicit CoordinatorFixture(SimTeamsOptions options = {.ordinaryElements = 60}, bool inBrowser = false)
+        : TeamsFixture(options, inBrowser)
+    { }
 
     PresenceCoordinator &create()
     {

@@ -13,7 +13,8 @@
 namespace brevito {
 
 // A running simulated Teams with the session and the status target over it,
-// on the virtual clock, with every log line captured.
+// on the virtual clock, with every log line captured. In a browser, Teams is
+// driven as the Linux desktop drives it: no key reaches it, text goes in as a paste.
 struct TeamsFixture {
     LogCapture log;
     SimPlatform sim;
@@ -21,16 +22,28 @@ struct TeamsFixture {
     TeamsAccessibility accessibility;
     TeamsAXTarget target;
 
-    explicit TeamsFixture(SimTeamsOptions options = {})
-        : teams(sim.desktop, options), accessibility(sim.platform(), TeamsSelectors::profileButton()),
+    explicit TeamsFixture(SimTeamsOptions options = {}, bool inBrowser = false)
+        : teams(sim.desktop, options), accessibility(platform(sim, inBrowser), TeamsSelectors::profileButton()),
           target(accessibility)
     {
+        teams.setInBrowser(inBrowser);
         teams.attachScripts(sim.scripts);
         teams.launch();
         AXActivator::resetNoOpCount();
     }
 
     double secondsSince(TimePoint start) const { return secondsBetween(start, sim.clock.now()); }
+
+private:
+    static Platform platform(SimPlatform &sim, bool inBrowser)
+    {
+        Platform platform = sim.platform();
+        if (inBrowser) {
+            sim.keys.setSourcesAvailable(false);
+            platform.paster = &sim.paster;
+        }
+        return platform;
+    }
 };
 
 } // namespace brevito

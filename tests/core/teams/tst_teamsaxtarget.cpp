@@ -483,6 +483,45 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    // A browser in the background takes no keys: the status goes in as a
+    // paste, the read-back judges it, and a lost paste is tried again.
+    void inABrowserTheStatusIsPasted_data()
+    {
+        QTest::addColumn<bool>("pastes");
+        // Keys posted as to the Teams app (a platform that cannot paste) go nowhere.
+        QTest::addColumn<int>("lostPastes");
+        QTest::addColumn<bool>("lands");
+        QTest::addColumn<int>("recoveries");
+        QTest::newRow("typed keys are refused") << false << 0 << false << 1;
+        QTest::newRow("pasted") << true << 0 << true << 0;
+        QTest::newRow("one paste lost") << true << 1 << true << 1;
+        QTest::newRow("every paste lost") << true << 100 << false << 1;
+    }
+
+    void inABrowserTheStatusIsPasted()
+    {
+        QFETCH(bool, pastes);
+        QFETCH(int, lostPastes);
+        QFETCH(bool, lands);
+        QFETCH(int, recoveries);
+        TeamsFixture f({}, pastes);
+        f.teams.setInBrowser(true);
+        f.teams.setStatusMessage(u"Old"_s);
+        f.teams.loseNextPastes(lostPastes);
+        const QString status = u"\u266A Dreams by Fleetwood Mac \U0001F3B8"_s;
+        if (lands) {
+            f.target.apply(status);
+        } else {
+            const auto error = targetError([&] { f.target.apply(status); });
+            QCOMPARE(error.kind(), PresenceTargetError::Kind::verificationFailed);
+        }
+        QCOMPARE(f.teams.statusMessage().value_or(u"(none)"_s), lands ? f.target.deliveredForm(status) : u"Old"_s);
+        QCOMPARE(recoveryLines(f.log).size(), recoveries);
+        // Without keys, the menu is closed with the button that opened it.
+        if (pastes)
+            QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
     void missingDoneFailsWithTheStage()
     {
         TeamsFixture f;
