@@ -157,6 +157,7 @@ bool AtspiAccessibility::requestTrust() { return m_bus.setEnabled(true) && isPro
 
 AXRef AtspiAccessibility::applicationElement(qint32 pid)
 {
+    ++m_calls;
     for (const auto &[application, owner] : m_bus.applications()) {
         if (owner == pid)
             return element(application);
@@ -186,7 +187,7 @@ int AtspiAccessibility::read(const AXRef &element, unsigned reads, AtspiFacts &f
     send(AtspiFacts::textRead, callOn(*ref, u"org.a11y.atspi.Text"_s, u"GetText"_s, {0, -1}));
     send(AtspiFacts::childrenRead, callOn(*ref, accessible, u"GetChildren"_s));
     send(AtspiFacts::parentRead, propertyOf(*ref, u"Parent"_s));
-    m_calls += pending.size();
+    m_messages += pending.size();
 
     int error = AXErrorCode::success;
     for (auto &[what, call] : pending) {
@@ -235,6 +236,7 @@ AXAttributeResult AtspiAccessibility::copyAttribute(const AXRef &element, const 
 
 AXAttributesResult AtspiAccessibility::copyMultipleAttributes(const AXRef &element, const QStringList &attributes)
 {
+    ++m_calls;
     unsigned reads = 0;
     for (const QString &attribute : attributes)
         reads |= AtspiFacts::readsFor(attribute);
@@ -249,6 +251,7 @@ AXAttributesResult AtspiAccessibility::copyMultipleAttributes(const AXRef &eleme
 
 AXNamesResult AtspiAccessibility::copyAttributeNames(const AXRef &element)
 {
+    ++m_calls;
     AtspiFacts facts;
     if (const int error = read(element, AtspiFacts::roleRead, facts); error != AXErrorCode::success)
         return {error, {}};
@@ -257,6 +260,7 @@ AXNamesResult AtspiAccessibility::copyAttributeNames(const AXRef &element)
 
 int AtspiAccessibility::setAttribute(const AXRef &element, const QString &, const AXAttributeValue &)
 {
+    ++m_calls;
     // Focusing, raising and restoring windows would take the user's focus;
     // Chromium's pages offer no editable text. Nothing is settable.
     AtspiFacts facts;
@@ -272,7 +276,7 @@ AtspiAccessibility::Actions AtspiAccessibility::actions(const AXRef &element)
     QDBusConnection bus = m_bus.connection();
     if (!bus.isConnected())
         return {AXErrorCode::apiDisabled, {}};
-    ++m_calls;
+    ++m_messages;
     const QDBusMessage reply =
         bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"GetActions"_s), QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage) {
@@ -294,7 +298,7 @@ AtspiAccessibility::Actions AtspiAccessibility::actions(const AXRef &element)
     for (int index = 0; index < names.size(); ++index) {
         if (!names.at(index).isEmpty())
             continue;
-        ++m_calls;
+        ++m_messages;
         const QDBusReply<QString> name = bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"GetName"_s, {index}),
                                                   QDBus::Block, callTimeoutMs);
         names[index] = name.isValid() ? name.value() : QString();
@@ -304,6 +308,7 @@ AtspiAccessibility::Actions AtspiAccessibility::actions(const AXRef &element)
 
 AXNamesResult AtspiAccessibility::copyActionNames(const AXRef &element)
 {
+    ++m_calls;
     const Actions found = actions(element);
     if (found.error != AXErrorCode::success)
         return {found.error, {}};
@@ -318,6 +323,7 @@ AXNamesResult AtspiAccessibility::copyActionNames(const AXRef &element)
 
 int AtspiAccessibility::performAction(const AXRef &element, const QString &action)
 {
+    ++m_calls;
     const AtspiObjectRef *ref = refOf(element);
     if (!ref)
         return AXErrorCode::invalidUIElement;
@@ -333,7 +339,7 @@ int AtspiAccessibility::performAction(const AXRef &element, const QString &actio
     if (index >= 0) {
         // A page's element let go of still takes its click, and does nothing: its state tells.
         QDBusConnection bus = m_bus.connection();
-        m_calls += 2;
+        m_messages += 2;
         QDBusPendingCall state = bus.asyncCall(callOn(*ref, AtspiBus::accessibleInterface(), u"GetState"_s), callTimeoutMs);
         const QDBusReply<bool> done =
             bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {index}), QDBus::Block, callTimeoutMs);
@@ -361,7 +367,7 @@ int AtspiAccessibility::selectAllText(const AXRef &element)
         return AXErrorCode::invalidUIElement;
     QDBusConnection bus = m_bus.connection();
     const QString text = u"org.a11y.atspi.Text"_s;
-    m_calls += 2;
+    m_messages += 2;
     QDBusMessage count = callOn(*ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {text, u"CharacterCount"_s});
     const QDBusReply<QDBusVariant> characters = bus.call(count, QDBus::Block, callTimeoutMs);
     if (!characters.isValid())
@@ -374,7 +380,7 @@ int AtspiAccessibility::selectAllText(const AXRef &element)
         bus.call(callOn(*ref, text, u"SetSelection"_s, {0, 0, end}), QDBus::Block, callTimeoutMs);
     if (selected.isValid() && selected.value())
         return AXErrorCode::success;
-    ++m_calls;
+    ++m_messages;
     const QDBusReply<bool> added = bus.call(callOn(*ref, text, u"AddSelection"_s, {0, end}), QDBus::Block, callTimeoutMs);
     if (!added.isValid())
         return errorCodeOf(added.error());
@@ -386,7 +392,7 @@ QHash<QString, QString> AtspiAccessibility::documentAttributes(const AXRef &docu
     const AtspiObjectRef *ref = refOf(document);
     if (!ref)
         return {};
-    ++m_calls;
+    ++m_messages;
     const QDBusMessage reply = m_bus.connection().call(
         callOn(*ref, u"org.a11y.atspi.Document"_s, u"GetAttributes"_s), QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
@@ -400,7 +406,7 @@ QString AtspiAccessibility::toolkitName(const AXRef &application)
     const AtspiObjectRef *ref = refOf(application);
     if (!ref)
         return {};
-    ++m_calls;
+    ++m_messages;
     const QDBusReply<QDBusVariant> name = m_bus.connection().call(
         callOn(*ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {u"org.a11y.atspi.Application"_s, u"ToolkitName"_s}),
         QDBus::Block, callTimeoutMs);

@@ -27,8 +27,11 @@ public:
     // The application element an element belongs to.
     static AXRef applicationOf(const AXRef &element);
     AtspiBus &bus() { return m_bus; }
-    // D-Bus calls made so far, for measuring what an operation costs.
+    // For measuring what an operation costs: calls of the accessibility API
+    // made so far, and the D-Bus messages they took (an element read sends
+    // several at once).
     quint64 callCount() const { return m_calls.load(); }
+    quint64 messageCount() const { return m_messages.load(); }
 
     // Trusted while applications expose their trees (the session's IsEnabled).
     bool isProcessTrusted() override;
@@ -63,6 +66,7 @@ private:
 
     AtspiBus m_bus;
     std::atomic<quint64> m_calls = 0;
+    std::atomic<quint64> m_messages = 0;
 };
 
 } // namespace brevito

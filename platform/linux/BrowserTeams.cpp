@@ -27,8 +27,18 @@ bool BrowserTeams::isTeamsPage(const QUrl &address, const QString &title)
 
 QUrl BrowserTeams::webAddress() { return QUrl(u"https://teams.microsoft.com/v2/"_s); }
 
+bool BrowserTeams::showsTeams(const AXRef &page)
+{
+    const auto document = m_accessibility.documentAttributes(page);
+    return isTeamsPage(QUrl(document.value(u"URI"_s)), document.value(u"Title"_s));
+}
+
 std::optional<qint32> BrowserTeams::browserShowingTeams()
 {
+    std::lock_guard guard(m_lock);
+    if (m_found && showsTeams(m_found->page))
+        return m_found->pid;
+    m_found.reset();
     for (const auto &[application, pid] : m_accessibility.bus().applications()) {
         const AXRef applicationRef = AtspiAccessibility::element(application);
         if (m_accessibility.toolkitName(applicationRef) != u"Chromium")
@@ -40,9 +50,10 @@ std::optional<qint32> BrowserTeams::browserShowingTeams()
                 pageDepth, {u"AXRole"_s}, [](const AXElement &e) { return e.role() == u"AXWebArea"; });
             if (!page)
                 continue;
-            const auto document = m_accessibility.documentAttributes(page->element.raw());
-            if (isTeamsPage(QUrl(document.value(u"URI"_s)), document.value(u"Title"_s)))
+            if (showsTeams(page->element.raw())) {
+                m_found = Found{page->element.raw(), pid};
                 return pid;
+            }
         }
     }
     return std::nullopt;

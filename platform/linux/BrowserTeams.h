@@ -2,7 +2,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include "core/platform/AccessibilityApi.h"
+
 #include <QUrl>
+#include <mutex>
 #include <optional>
 
 namespace brevito {
@@ -16,6 +19,7 @@ public:
     explicit BrowserTeams(AtspiAccessibility &accessibility) : m_accessibility(accessibility) { }
 
     // The browser process showing Teams in one of its windows' active tab.
+    // The page found is remembered: while it still shows Teams, one call tells.
     std::optional<qint32> browserShowingTeams();
 
     // Whether a page is Teams: by its address, or by the title Teams gives its pages.
@@ -24,7 +28,15 @@ public:
     static QUrl webAddress();
 
 private:
+    struct Found {
+        AXRef page;
+        qint32 pid;
+    };
+    bool showsTeams(const AXRef &page);
+
     AtspiAccessibility &m_accessibility;
+    std::mutex m_lock;
+    std::optional<Found> m_found;
 };
 
 } // namespace brevito

@@ -9,11 +9,8 @@
 #include "core/teams/TeamsSelectors.h"
 #include "platform/linux/AtspiAccessibility.h"
 #include "platform/linux/ContextMenuPaster.h"
-#include "platform/linux/NoTeamsAutomation.h"
-#include "platform/linux/ProcProcessTable.h"
 #include "platform/linux/SystemClock.h"
-#include "platform/linux/TeamsInBrowserWorkspace.h"
-#include "platform/sim/SimPlatform.h"
+#include "tests/support/BrowserTeamsPlatform.h"
 #include "core/teams/TeamsAXTarget.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
@@ -23,7 +20,6 @@
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
-#include <future>
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDeadlineTimer>
@@ -266,10 +262,9 @@ private Q_SLOTS:
         ContextMenuPaster paster(*m_api, clock);
         // Off the main thread, as the Teams target works: the main thread's
         // event loop hands the clipboard to the browser meanwhile.
-        std::future<TextPaster::Outcome> pasting =
-            std::async(std::launch::async, [&] { return paster.replaceText(compose->raw(), status); });
-        QVERIFY(waitUntil([&] { return pasting.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }));
-        QCOMPARE(TextPaster::describe(pasting.get()), TextPaster::describe(TextPaster::Outcome::pasted));
+        TextPaster::Outcome outcome = TextPaster::Outcome::notAccepted;
+        QVERIFY(BrowserTeamsPlatform::offTheMainThread([&] { outcome = paster.replaceText(compose->raw(), status); }));
+        QCOMPARE(TextPaster::describe(outcome), TextPaster::describe(TextPaster::Outcome::pasted));
 
         // The page's own model took it from input events: Done saves it.
         const auto done = find(*m_api, pid(), TeamsSelectors::doneButton());
@@ -299,28 +294,14 @@ private Q_SLOTS:
 
     void theTeamsTargetWritesReadsAndClearsInTheBrowser()
     {
-        // The Teams target as Brevito composes it for Teams in a browser;
-        // the ports the browser does not concern come from the simulated desktop.
-        BasicSimPlatform<SystemClock> rest;
-        BrowserTeams browserTeams(*m_api);
-        TeamsInBrowserWorkspace workspace(rest.workspace, browserTeams);
-        NoKeyEvents keys;
-        ProcProcessTable processes;
-        ContextMenuPaster paster(*m_api, rest.clock);
-        const Platform platform{rest.clock,     rest.defaults,      rest.log,        *m_api,
-                                keys,           workspace,          processes,       rest.scripts,
-                                rest.consent,   rest.secureItems,   rest.loginItems, &paster};
-        QCOMPARE(TeamsProcesses::pid(workspace), pid());
+        BrowserTeamsPlatform ports(*m_api);
+        const Platform platform = ports.platform();
+        QCOMPARE(TeamsProcesses::pid(ports.workspace), pid());
 
         TeamsAccessibility accessibility(platform, TeamsSelectors::profileButton());
         TeamsAXTarget target(accessibility);
-        const auto offTheMainThread = [&](const std::function<void()> &work) {
-            std::future<void> done = std::async(std::launch::async, work);
-            const bool finished = waitUntil(
-                [&] { return done.wait_for(std::chrono::seconds(0)) == std::future_status::ready; }, 60000);
-            if (finished)
-                done.get();
-            return finished;
+        const auto offTheMainThread = [](const std::function<void()> &work) {
+            return BrowserTeamsPlatform::offTheMainThread(work);
         };
         const QString status = u"\u266A Rhiannon by Fleetwood Mac"_s;
         QVERIFY(offTheMainThread([&] { target.apply(status); }));
