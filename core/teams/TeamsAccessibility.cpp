@@ -323,13 +323,30 @@ bool TeamsAccessibility::dismissStaleFlyout()
         if (!pid)
             return false;
         const AXKeyboard keyboard(m_platform.keys, *pid);
-        if (keyboard.hasSource()) {
-            keyboard.send(AXKeyboard::Key::escape);
-        } else if (const auto button = profileButton()) {
-            // Where no key reaches Teams, the button that opened the menu closes it.
-            button->element.performAction(u"AXPress"_s);
-        }
+        if (!keyboard.hasSource())
+            return closeMenuWithProfileButton(
+                [&] { return TeamsFlyout::showsStatusSurface(*application, searchDepth); });
+        keyboard.send(AXKeyboard::Key::escape);
         if (isProfileFound() || waitForProfile(escapeWait))
+            return true;
+    }
+    return false;
+}
+
+bool TeamsAccessibility::closeMenuWithProfileButton(const std::function<bool()> &menuShown)
+{
+    // A button that says its menu is open has one on its way, even before it shows.
+    const auto open = [&] {
+        const auto button = profileButton();
+        return menuShown() || (button && button->menuExpanded == true);
+    };
+    for (int attempt = 1; attempt <= escapeAttempts; ++attempt) {
+        if (!open())
+            return true;
+        const auto button = profileButton();
+        if (!button || button->element.performAction(u"AXPress"_s) != AXErrorCode::success)
+            return false;
+        if (AXPoll::wait(m_platform.clock, escapeWait, pollInterval, [&] { return !open(); }))
             return true;
     }
     return false;

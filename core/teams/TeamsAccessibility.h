@@ -64,6 +64,12 @@ public:
     // Whether the profile selector is found in Teams as it is now.
     bool isProfileFound() const;
 
+    // Where no key reaches Teams (a browser in the background), the button
+    // that opened the menu closes it: pressed while `menuShown` says the menu
+    // is there, a few times, as a press can meet a menu that just closed by
+    // itself and open it again. True once it is gone.
+    bool closeMenuWithProfileButton(const std::function<bool()> &menuShown);
+
 private:
     QList<AXElement> windows(const AXElement &application) const;
     // Teams' windows; none without permission or without Teams.

@@ -227,11 +227,7 @@ void TeamsFlyout::closeFlyout()
 
 void TeamsFlyout::closeWithProfileButton()
 {
-    // Where no key reaches Teams (a browser in the background), the button that opened the menu closes it.
-    const auto button = m_accessibility.profileButton();
-    const Platform &platform = m_accessibility.platform();
-    if (!button || button->element.performAction(u"AXPress"_s) != AXErrorCode::success
-        || !AXPoll::wait(platform.clock, closeWait, pollInterval, [&] { return !isAnySurfaceOpen(); }))
+    if (!m_accessibility.closeMenuWithProfileButton([this] { return isAnySurfaceOpen(); }))
         Log::teams().error(u"closeFlyout: the status flyout is still open after pressing the profile button"_s);
     m_flyoutScope.reset();
 }

@@ -84,14 +84,10 @@ SelectorSelfTestReport TeamsSelfTest::test()
                 AXPoll::wait(platform.clock, 1.5, pollInterval, [&] { return !find(TeamsSelectors::composeBox()); });
             keyboard.send(AXKeyboard::Key::escape);
         } else {
-            // Where no key reaches Teams, the button that opened the menu closes it.
-            const auto menuShown = [&] {
+            m_accessibility.closeMenuWithProfileButton([&] {
                 return find(TeamsSelectors::statusReadout()) || find(TeamsSelectors::setStatusItem())
                     || find(TeamsSelectors::composeBox());
-            };
-            const auto button = m_accessibility.profileButton();
-            if (button && menuShown() && button->element.performAction(u"AXPress"_s) == AXErrorCode::success)
-                AXPoll::wait(platform.clock, 1.5, pollInterval, [&] { return !menuShown(); });
+            });
         }
         if (inconclusive) {
             Log::selfTest().info(u"Teams was too busy to answer; the self-test proves nothing"_s);

@@ -696,8 +696,8 @@ private Q_SLOTS:
             const int elements = pageSizes[seed % 8];
             const int ticksToRun = elements >= 20000 ? wantedTicks / 4 : wantedTicks;
             // BRV_SOAK_BROWSER=1 drives Teams in a browser, where no key reaches it and text goes in as a
-            // paste. Not yet in the default run: menus left open under some faults (minimised or closed
-            // windows) are not yet closed without keys.
+            // paste. Not yet in the default run: about one seed in six still ends with a menu left open
+            // or a give-back missed after a switch-off.
             const bool inBrowser = qEnvironmentVariableIntValue("BRV_SOAK_BROWSER") == 1;
             CoordinatorFixture f({.ordinaryElements = elements, .layoutSeed = seed}, inBrowser);
             f.settings.setPauseGrace(grace);
