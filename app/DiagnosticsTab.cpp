@@ -6,6 +6,7 @@
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/settings/AppSettings.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
 #include "core/teams/TeamsVersionTracker.h"
@@ -65,8 +66,10 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     selfTest->addRow(runRow);
     selfTest->addRow(WidgetParts::caption(u"Opens and closes your Teams profile menu to check that every control the "
                                           u"automation needs is still where it expects. Nothing is saved."_s));
-    if (const QString &unavailable = DesktopTexts::current().selfTestUnavailable; !unavailable.isEmpty())
-        selfTest->addRow(WidgetParts::caption(unavailable, u"selfTestUnavailable"_s));
+    if (const QString &unavailable = DesktopTexts::current().selfTestUnavailable; !unavailable.isEmpty()) {
+        m_unavailable = WidgetParts::caption(unavailable, u"selfTestUnavailable"_s);
+        selfTest->addRow(m_unavailable);
+    }
     m_report = WidgetParts::plainLabel();
     m_report->setObjectName(u"selfTestReport"_s);
     QFont monospace(u"monospace"_s);
@@ -83,6 +86,7 @@ DiagnosticsTab::DiagnosticsTab(AppEnvironment &environment, QWidget *parent)
     layout->addStretch();
 
     connect(&environment.coordinator(), &PresenceCoordinator::lastSelfTestChanged, this, &DiagnosticsTab::render);
+    connect(&environment.settings(), &AppSettings::statusTargetChanged, this, &DiagnosticsTab::render);
     render();
 }
 
@@ -94,7 +98,12 @@ void DiagnosticsTab::render()
         TeamsVersionTracker(m_environment.platform().defaults).lastVerifiedVersion().value_or(u"never"_s));
     m_health->setText(healthName(m_environment.accessibility().health()));
     m_run->setText(m_isRunning ? u"Running\u2026"_s : u"Run self-test"_s);
-    m_run->setEnabled(!m_isRunning && DesktopTexts::current().drivesTeamsApp);
+    const DesktopTexts &texts = DesktopTexts::current();
+    const StatusTargetKind target = m_environment.settings().statusTarget();
+    const bool testable = texts.drivesTeamsApp || (texts.drivesTeamsInBrowser && target == StatusTargetKind::teamsBrowser);
+    m_run->setEnabled(!m_isRunning && testable);
+    if (m_unavailable)
+        m_unavailable->setVisible(!testable);
     m_running->setVisible(m_isRunning);
     const auto &report = m_environment.coordinator().lastSelfTest();
     m_reportArea->setVisible(report.has_value());

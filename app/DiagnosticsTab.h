@@ -36,6 +36,8 @@ private:
     QProgressBar *m_running = nullptr;
     QScrollArea *m_reportArea = nullptr;
     QLabel *m_report = nullptr;
+    // Why the self-test cannot run here, shown while it cannot.
+    QLabel *m_unavailable = nullptr;
 };
 
 } // namespace brevito

@@ -89,9 +89,8 @@ const DesktopTexts linuxTexts{
     .secretStore = u"the Secret Service"_s,
     .showWhenMessagedNote = u"Only the Teams app can set this, and it cannot be driven on Linux. Tick it once in Teams "
                             u"by hand if you want it."_s,
-    .selfTestUnavailable = u"The self-test checks the controls of the Teams app, which cannot be driven on Linux. "
-                           u"With Teams in the browser, a status change shows at once whether the controls were found; "
-                           u"with the Microsoft 365 account there is nothing to test."_s,
+    .selfTestUnavailable = u"The self-test checks the controls of Teams in the browser; the Teams app cannot be "
+                           u"driven on Linux, and with the Microsoft 365 account there is nothing to test."_s,
 };
 
 std::atomic<const DesktopTexts *> chosen{&macOSTexts};

@@ -14,6 +14,7 @@
 #include "core/teams/TeamsAXTarget.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
+#include "core/teams/TeamsSelfTest.h"
 #include "tests/support/PrivateBrowser.h"
 
 #include <QClipboard>
@@ -311,6 +312,17 @@ private Q_SLOTS:
         QVERIFY(offTheMainThread([&] { target.clearStatus(); }));
         QVERIFY(offTheMainThread([&] { read = target.readCurrentStatus(); }));
         QVERIFY2(!read || read->isEmpty(), qPrintable(*read));
+
+        // The self-test finds every control of the catalog on the page, and leaves no menu open.
+        SelectorSelfTestReport report;
+        QVERIFY(offTheMainThread([&] { report = TeamsSelfTest(accessibility).run(); }));
+        QStringList missing;
+        for (const auto &entry : report.entries) {
+            if (!entry.found)
+                missing.append(entry.selector);
+        }
+        QVERIFY2(report.passed(), qPrintable(missing.join(u", "_s)));
+        QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
         // Keys do not reach a browser in the background: the menu was closed with its own button.
         QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
     }
