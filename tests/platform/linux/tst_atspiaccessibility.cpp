@@ -64,6 +64,60 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds = change
     return true;
 }
 
+// Another program's window with the keyboard focus, as the user's work would
+// have it, and a record of which window held the focus while Brevito worked.
+class FocusedElsewhere {
+public:
+    explicit FocusedElsewhere(const QString &display)
+    {
+        m_environment = QProcessEnvironment::systemEnvironment();
+        m_environment.insert(u"DISPLAY"_s, display);
+        m_environment.insert(u"QT_QPA_PLATFORM"_s, u"xcb"_s);
+        m_prompt.setProcessEnvironment(m_environment);
+        m_prompt.start(QStringLiteral(BREVITO_PROMPT_WINDOW), {});
+        m_window = xdotool({u"search"_s, u"--sync"_s, u"--name"_s, u"Unlock Keyring"_s}).split(u'\n').value(0);
+        xdotool({u"windowfocus"_s, u"--sync"_s, m_window});
+        // Polled all along: a window that took the focus only for a moment is caught too.
+        m_watch.setProcessEnvironment(m_environment);
+        m_watch.start(u"sh"_s, {u"-c"_s, u"while true; do xdotool getwindowfocus; sleep 0.01; done"_s});
+    }
+
+    ~FocusedElsewhere()
+    {
+        m_watch.kill();
+        m_watch.waitForFinished(2000);
+        m_prompt.kill();
+        m_prompt.waitForFinished(2000);
+    }
+
+    const QString &window() const { return m_window; }
+    // Every window that held the focus since the start, once each.
+    QStringList holders()
+    {
+        QStringList seen;
+        for (const QString &line : QString::fromUtf8(m_watch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+            if (!seen.contains(line))
+                seen.append(line);
+        }
+        return seen;
+    }
+
+private:
+    QString xdotool(const QStringList &arguments)
+    {
+        QProcess run;
+        run.setProcessEnvironment(m_environment);
+        run.start(u"xdotool"_s, arguments);
+        run.waitForFinished(10000);
+        return QString::fromUtf8(run.readAllStandardOutput()).trimmed();
+    }
+
+    QProcessEnvironment m_environment;
+    QProcess m_prompt;
+    QProcess m_watch;
+    QString m_window;
+};
+
 } // namespace
 
 class TestAtspiAccessibility : public QObject {
@@ -304,6 +358,8 @@ private Q_SLOTS:
         const auto offTheMainThread = [](const std::function<void()> &work) {
             return BrowserTeamsPlatform::offTheMainThread(work);
         };
+        FocusedElsewhere focus(m_display);
+        QVERIFY2(!focus.window().isEmpty(), "the other program's window did not show");
         const QString status = u"\u266A Rhiannon by Fleetwood Mac"_s;
         QVERIFY(offTheMainThread([&] { target.apply(status); }));
         std::optional<QString> read;
@@ -323,6 +379,9 @@ private Q_SLOTS:
         }
         QVERIFY2(report.passed(), qPrintable(missing.join(u", "_s)));
         QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
+
+        // All along, the keyboard stayed with the other program's window.
+        QCOMPARE(focus.holders(), QStringList{focus.window()});
         // Keys do not reach a browser in the background: the menu was closed with its own button.
         QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
     }
