@@ -19,10 +19,7 @@ using namespace Qt::Literals::StringLiterals;
 int main(int argc, char *argv[])
 {
     const PrivateDisplay display;
-    if (!display.isUp())
-        qFatal("no private X display (Xvfb)");
-    qputenv("DISPLAY", display.name().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    display.becomeTheProcessDisplay();
     QGuiApplication application(argc, argv);
     const int elements = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 3000;
     const int rounds = 5;

@@ -86,12 +86,13 @@ QStringList eventsFor(const QString &notification)
     return table.value(notification);
 }
 
-// Registering for events is what makes applications send them; the
-// registrations last as long as the observer. The registry's filter by
-// application does not take, so they are the session's, as a screen reader's are.
+// Registering for an application's events is what makes it send them (an
+// application nobody listens to sends none); the registrations last as long
+// as the observer.
 class AtspiObserver final : public AXObserver {
 public:
-    explicit AtspiObserver(QDBusConnection bus) : m_bus(std::move(bus)) { }
+    AtspiObserver(QDBusConnection bus, QString application) : m_bus(std::move(bus)), m_application(std::move(application))
+    { }
 
     ~AtspiObserver() override
     {
@@ -108,7 +109,7 @@ public:
             if (m_events.contains(event))
                 continue;
             const QDBusMessage reply = m_bus.call(
-                registryCall(u"RegisterEvent"_s, {event, QStringList(), QString()}), QDBus::Block, callTimeoutMs);
+                registryCall(u"RegisterEvent"_s, {event, QStringList(), m_application}), QDBus::Block, callTimeoutMs);
             if (reply.type() == QDBusMessage::ErrorMessage)
                 return errorCodeOf(QDBusError(reply));
             m_events.append(event);
@@ -129,6 +130,7 @@ private:
     }
 
     QDBusConnection m_bus;
+    QString m_application;
     QStringList m_events;
 };
 
@@ -415,9 +417,11 @@ QString AtspiAccessibility::toolkitName(const AXRef &application)
 
 AXObserverResult AtspiAccessibility::createObserver(qint32 pid)
 {
-    if (!refOf(applicationElement(pid)))
+    const AXRef application = applicationElement(pid);
+    const AtspiObjectRef *ref = refOf(application);
+    if (!ref)
         return {AXErrorCode::invalidUIElement, nullptr};
-    return {AXErrorCode::success, std::make_unique<AtspiObserver>(m_bus.connection())};
+    return {AXErrorCode::success, std::make_unique<AtspiObserver>(m_bus.connection(), ref->service)};
 }
 
 } // namespace brevito

@@ -20,6 +20,14 @@ PrivateDisplay::PrivateDisplay()
         m_name = u":"_s + number;
 }
 
+void PrivateDisplay::becomeTheProcessDisplay() const
+{
+    if (!isUp())
+        qFatal("no private X display (Xvfb)");
+    qputenv("DISPLAY", m_name.toUtf8());
+    qputenv("QT_QPA_PLATFORM", "xcb");
+}
+
 PrivateDisplay::~PrivateDisplay()
 {
     m_server.terminate();

@@ -15,6 +15,9 @@ public:
     ~PrivateDisplay();
 
     bool isUp() const { return !m_name.isEmpty(); }
+    // Makes this display the one the process's graphical application will
+    // open (through xcb), before it is created; ends the process if it is not up.
+    void becomeTheProcessDisplay() const;
     // ":N".
     const QString &name() const { return m_name; }
 

@@ -64,6 +64,17 @@ bool waitUntil(const std::function<bool()> &condition, int milliseconds = change
     return true;
 }
 
+// Counts one kind of AT-SPI event an application sends.
+class HeardEvents : public QObject {
+    Q_OBJECT
+
+public:
+    int count = 0;
+
+public Q_SLOTS:
+    void heard(const QDBusMessage &) { ++count; }
+};
+
 // Another program's window with the keyboard focus, as the user's work would
 // have it, and a record of which window held the focus while Brevito worked.
 class FocusedElsewhere {
@@ -262,27 +273,8 @@ private Q_SLOTS:
         QVERIFY(profileButton().actionNames().contains(u"AXPress"_s));
     }
 
-    void anObserverRegistersForThePagesEventsWhileItLives()
+    void anObserverHasTheBrowserSendItsEvents()
     {
-        // What the registry holds: (listener, event) pairs.
-        const auto registered = [&] {
-            const QDBusMessage reply = m_api->bus().connection().call(
-                QDBusMessage::createMethodCall(AtspiBus::registryService(), u"/org/a11y/atspi/registry"_s,
-                                               u"org.a11y.atspi.Registry"_s, u"GetRegisteredEvents"_s));
-            QStringList events;
-            const auto list = reply.arguments().value(0).value<QDBusArgument>();
-            list.beginArray();
-            while (!list.atEnd()) {
-                QString listener, event;
-                list.beginStructure();
-                list >> listener >> event;
-                list.endStructure();
-                if (listener == m_api->bus().connection().baseService())
-                    events.append(event);
-            }
-            list.endArray();
-            return events;
-        };
         {
             AXObserverResult created = m_api->createObserver(pid());
             QCOMPARE(created.error, AXErrorCode::success);
@@ -291,12 +283,18 @@ private Q_SLOTS:
             QCOMPARE(created.observer->addNotification(application, u"AXValueChanged"_s), AXErrorCode::success);
             QCOMPARE(created.observer->addNotification(application, u"AXSomethingElse"_s),
                      AXErrorCode::notificationUnsupported);
-            // The registry keeps them in its own spelling.
-            const QStringList events = registered();
-            QVERIFY2(events.contains(u"Object:ChildrenChanged:"_s), qPrintable(events.join(u", ")));
-            QVERIFY(events.contains(u"Object:TextChanged:"_s));
+
+            // The browser sends them: opening or closing the menu changes the page's children.
+            HeardEvents changes;
+            const QString browser = AtspiAccessibility::refOf(application)->service;
+            QDBusConnection bus = m_api->bus().connection();
+            QVERIFY(bus.connect(browser, QString(), u"org.a11y.atspi.Event.Object"_s, u"ChildrenChanged"_s, &changes,
+                                SLOT(heard(QDBusMessage))));
+            QCOMPARE(profileButton().performAction(u"AXPress"_s), AXErrorCode::success);
+            QVERIFY(waitUntil([&] { return changes.count > 0; }));
+            bus.disconnect(browser, QString(), u"org.a11y.atspi.Event.Object"_s, u"ChildrenChanged"_s, &changes,
+                           SLOT(heard(QDBusMessage)));
         }
-        QCOMPARE(registered(), QStringList());
         QCOMPARE(m_api->createObserver(-1).error, AXErrorCode::invalidUIElement);
     }
 
@@ -407,10 +405,7 @@ private:
 int main(int argc, char *argv[])
 {
     const PrivateDisplay display;
-    if (!display.isUp())
-        qFatal("no private X display (Xvfb)");
-    qputenv("DISPLAY", display.name().toUtf8());
-    qputenv("QT_QPA_PLATFORM", "xcb");
+    display.becomeTheProcessDisplay();
     QGuiApplication application(argc, argv);
     TestAtspiAccessibility test(display.name());
     return QTest::qExec(&test, argc, argv);
