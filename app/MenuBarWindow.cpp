@@ -1,11 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Brevito developers
 // SPDX-License-Identifier: MIT
 #include "app/MenuBarWindow.h"
-#include "core/common/DesktopTexts.h"
 
 #include "app/AccountConnectionRow.h"
 #include "app/ElidedText.h"
-
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
 #include "app/WidgetParts.h"
@@ -198,11 +196,15 @@ void MenuBarWindow::build()
     m_lastSeenLine->setWordWrap(true);
     m_lastSeenLine->setContentsMargins(0, 4, 0, 0);
     sections->addWidget(m_lastSeenLine);
-    m_openAccessibility = WidgetParts::smallButton(u"Open Accessibility settings\u2026"_s,
-                                                   u"Open Accessibility settings"_s, u"openAccessibility"_s);
+    const QString accessibilityAction = DesktopTexts::current().accessibilityAction;
+    m_openAccessibility = WidgetParts::smallButton(accessibilityAction, QString(accessibilityAction).remove(u'\u2026'),
+                                                   u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
-        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        // Where the desktop needs no settings pane, asking was enough.
+        if (DesktopTexts::current().drivesTeamsApp)
+            TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        refresh();
     });
     sections->addSpacing(6);
     sections->addWidget(m_openAccessibility);
@@ -430,9 +432,10 @@ void MenuBarWindow::render(const MenuBarSnapshot &snapshot)
     m_launchAtLogin->setChecked(snapshot.loginItemEnabled);
 
     QStringList notices;
-    const bool accountSetsStatus =
-        snapshot.statusTarget == StatusTargetKind::microsoft365 && snapshot.microsoftConnected;
-    if (m_teamsAppNotice && !accountSetsStatus)
+    // The advice to choose another way is none once another way is chosen and ready.
+    const bool anotherWaySetsStatus = snapshot.statusTarget == StatusTargetKind::teamsBrowser
+        || (snapshot.statusTarget == StatusTargetKind::microsoft365 && snapshot.microsoftConnected);
+    if (m_teamsAppNotice && !anotherWaySetsStatus)
         notices.append(*m_teamsAppNotice);
     if (m_desktopNotice)
         notices.append(*m_desktopNotice);

@@ -130,7 +130,7 @@ QWidget *OnboardingView::buildHeader()
 
 void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
 {
-    m_accessibilityGranted = text(u"Granted. Brevito can update your status."_s, u"accessibilityGranted"_s);
+    m_accessibilityGranted = text(DesktopTexts::current().accessibilityStepDone, u"accessibilityGranted"_s);
     step->content()->addWidget(m_accessibilityGranted);
     m_accessibilityRequest = new QWidget;
     auto *request = new QVBoxLayout(m_accessibilityRequest);

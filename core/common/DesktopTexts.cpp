@@ -40,6 +40,7 @@ const DesktopTexts macOSTexts{
                               u"would: it opens your profile menu and types."_s,
     .accessibilityStepFollowUp =
         u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s,
+    .accessibilityStepDone = u"Granted. Brevito can update your status."_s,
     .automationUse = u"Only needed for the Local Spotify source, which reads the Spotify app on this Mac. macOS will "
                      u"ask the first time it is used. The Spotify Web API source does not need it."_s,
     .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the macOS "
@@ -82,6 +83,8 @@ const DesktopTexts linuxTexts{
                               u"would: it opens your profile menu in the browser and pastes."_s,
     .accessibilityStepFollowUp = u"Then <b>restart your browser</b> and open Teams in it: a browser started before "
                                  u"keeps its pages to itself. This window updates by itself."_s,
+    .accessibilityStepDone = u"On. A browser that was already open must be restarted before Brevito can reach Teams "
+                             u"in it."_s,
     .automationUse = u"Linux asks no permission before one program reads another's playback: the Local source reads "
                      u"your media player over the session bus."_s,
     .tokenStorage = u"Sign-in uses OAuth with PKCE. No client secret is used, and your tokens are stored in the Secret "

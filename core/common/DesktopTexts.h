@@ -40,6 +40,7 @@ struct DesktopTexts {
     QString accessibilityStepTitle;
     QString accessibilityStepIntro;
     QString accessibilityStepFollowUp;
+    QString accessibilityStepDone;
     QString automationUse;
     QString tokenStorage;
     // Where sign-ins are kept, as a sentence names it.

@@ -399,7 +399,7 @@ private Q_SLOTS:
         QVERIFY(f.find<QCheckBox>(u"launchAtLogin"_s)->isChecked());
     }
 
-    // "Connect your account instead" is no advice once the connected account sets the status.
+    // "Connect your account instead" is no advice once the connected account, or Teams in the browser, sets the status.
     void theTeamsAppNoticeGoesOnceTheAccountIsConnected()
     {
         WindowFixture f;
@@ -420,6 +420,10 @@ private Q_SLOTS:
         snapshot.statusTarget = StatusTargetKind::teamsApp;
         f.window->render(snapshot);
         QCOMPARE(f.text(u"notice"_s), teamsApp);
+
+        snapshot.statusTarget = StatusTargetKind::teamsBrowser;
+        f.window->render(snapshot);
+        QVERIFY(!f.shown(u"notice"_s));
     }
 };
 

@@ -51,6 +51,8 @@ PrivateBrowser::PrivateBrowser(const QString &url, const QStringList &extraArgum
     m_environment.insert(u"XDG_RUNTIME_DIR"_s, m_runtime.path());
     m_environment.remove(u"WAYLAND_DISPLAY"_s);
     m_environment.remove(u"AT_SPI_BUS_ADDRESS"_s);
+    // The accessibility switch is kept in GSettings: the test's stays in memory, not in the user's.
+    m_environment.insert(u"GSETTINGS_BACKEND"_s, u"memory"_s);
     if (!startAccessibilityBus())
         return;
 
