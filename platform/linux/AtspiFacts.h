@@ -38,7 +38,6 @@ struct AtspiFacts {
         iconified = 15,
         multiLine = 17,
         sensitive = 24,
-        hasPopup = 42,
     };
     // The state set as GetState hands it over: bit n of word n / 32.
     static QSet<State> statesFromBits(const QList<uint> &words);

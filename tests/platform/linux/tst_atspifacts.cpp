@@ -115,7 +115,7 @@ private Q_SLOTS:
     {
         // checked (4) in the first word, has-popup (42) in the second.
         const QSet<State> states = AtspiFacts::statesFromBits({1u << 4, 1u << (42 - 32)});
-        QCOMPARE(states, (QSet<State>{State::checked, State::hasPopup}));
+        QCOMPARE(states, (QSet<State>{State::checked, static_cast<State>(42)}));
     }
 
     void anElementLetGoOfIsGone()
