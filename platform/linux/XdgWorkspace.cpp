@@ -8,7 +8,7 @@
 #include "core/teams/TeamsProcesses.h"
 #include "platform/linux/DesktopEntry.h"
 
-#include <QDir>
+#include <QStandardPaths>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -65,16 +65,7 @@ QList<RunningApplication> XdgWorkspace::runningApplications(const QString &bundl
 
 QStringList XdgWorkspace::applicationDirectories()
 {
-    QString home = qEnvironmentVariable("XDG_DATA_HOME");
-    if (home.isEmpty())
-        home = QDir::homePath() + u"/.local/share"_s;
-    QStringList system = qEnvironmentVariable("XDG_DATA_DIRS").split(u':', Qt::SkipEmptyParts);
-    if (system.isEmpty())
-        system = {u"/usr/local/share"_s, u"/usr/share"_s};
-    QStringList directories;
-    for (const QString &base : QStringList{home} + system)
-        directories.append(base + u"/applications"_s);
-    return directories;
+    return QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation);
 }
 
 std::optional<QUrl> XdgWorkspace::urlForApplication(const QString &bundleIdentifier)
