@@ -201,9 +201,7 @@ void MenuBarWindow::build()
                                                    u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
-        // Where the desktop needs no settings pane, asking was enough.
-        if (DesktopTexts::current().drivesTeamsApp)
-            TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
         refresh();
     });
     sections->addSpacing(6);

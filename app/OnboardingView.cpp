@@ -145,17 +145,14 @@ void OnboardingView::buildAccessibilityStep(OnboardingStep *step)
                             {}, true, 0.9),
                        1);
     request->addLayout(promise);
-    auto *allow = new QPushButton(DesktopTexts::current().drivesTeamsApp ? u"Allow Accessibility Access\u2026"_s
-                                                                         : DesktopTexts::current().accessibilityAction);
+    auto *allow = new QPushButton(DesktopTexts::current().accessibilityStepAction);
     allow->setObjectName(u"allowAccessibility"_s);
     allow->setAccessibleName(u"Allow Accessibility access"_s);
     allow->setDefault(true);
     allow->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
     connect(allow, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
-        // Where the desktop needs no settings pane, asking was enough.
-        if (DesktopTexts::current().drivesTeamsApp)
-            TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
     });
     request->addWidget(allow);
     auto *switchOn = text(DesktopTexts::current().accessibilityStepFollowUp, {}, true, 0.9);

@@ -37,9 +37,7 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     m_openAccessibility->setObjectName(u"openAccessibility"_s);
     connect(m_openAccessibility, &QPushButton::clicked, this, [this] {
         TeamsAccessibility::requestAccessibilityPermission(m_environment.platform().accessibility);
-        // Where the desktop needs no settings pane, asking was enough.
-        if (DesktopTexts::current().drivesTeamsApp)
-            TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
+        TeamsAccessibility::openAccessibilitySettings(m_environment.platform().workspace);
         recheck();
     });
     accessibility->addRow(m_openAccessibility);

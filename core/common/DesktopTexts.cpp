@@ -35,9 +35,11 @@ const DesktopTexts macOSTexts{
     .accessibilityGranted = u"Granted"_s,
     .accessibilityMissing = u"Not granted"_s,
     .accessibilityAction = u"Open Accessibility settings\u2026"_s,
+    .accessibilitySettings = u"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"_s,
     .accessibilityStepTitle = u"Allow Accessibility access"_s,
     .accessibilityStepIntro = u"Teams has no API for the custom status message, so this app updates it the way you "
                               u"would: it opens your profile menu and types."_s,
+    .accessibilityStepAction = u"Allow Accessibility Access\u2026"_s,
     .accessibilityStepFollowUp =
         u"Switch on <b>Brevito</b> in the list that opens. This window updates by itself once you do."_s,
     .accessibilityStepDone = u"Granted. Brevito can update your status."_s,
@@ -78,9 +80,11 @@ const DesktopTexts linuxTexts{
     .accessibilityGranted = u"On"_s,
     .accessibilityMissing = u"Off \u2014 browsers keep their pages to themselves"_s,
     .accessibilityAction = u"Switch Accessibility On"_s,
+    .accessibilitySettings = {},
     .accessibilityStepTitle = u"Switch on accessibility"_s,
     .accessibilityStepIntro = u"Teams has no API for the custom status message, so this app updates it the way you "
                               u"would: it opens your profile menu in the browser and pastes."_s,
+    .accessibilityStepAction = u"Switch Accessibility On"_s,
     .accessibilityStepFollowUp = u"Then <b>restart your browser</b> and open Teams in it: a browser started before "
                                  u"keeps its pages to itself. This window updates by itself."_s,
     .accessibilityStepDone = u"On. A browser that was already open must be restarted before Brevito can reach Teams "

@@ -36,9 +36,12 @@ struct DesktopTexts {
     QString accessibilityGranted;
     QString accessibilityMissing;
     QString accessibilityAction;
+    // The settings pane where the permission is granted; empty where asking is enough.
+    QString accessibilitySettings;
     // The setup's accessibility step: its title, why it is needed, and what follows the button.
     QString accessibilityStepTitle;
     QString accessibilityStepIntro;
+    QString accessibilityStepAction;
     QString accessibilityStepFollowUp;
     QString accessibilityStepDone;
     QString automationUse;

@@ -21,8 +21,6 @@ QList<StatusTargetKind> offeredCases()
     return offered;
 }
 
-bool drivesTeamsWindow(StatusTargetKind kind) { return kind != StatusTargetKind::microsoft365; }
-
 QString rawValue(StatusTargetKind kind)
 {
     switch (kind) {

@@ -17,8 +17,6 @@ namespace StatusTargetKinds {
 QList<StatusTargetKind> allCases();
 // The choices this desktop offers.
 QList<StatusTargetKind> offeredCases();
-// Whether the status goes into a Teams window through the accessibility tree.
-bool drivesTeamsWindow(StatusTargetKind kind);
 QString rawValue(StatusTargetKind kind);
 // Exact, case-sensitive; any other text yields nothing.
 std::optional<StatusTargetKind> fromRawValue(const QString &raw);

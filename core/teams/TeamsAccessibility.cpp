@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/teams/TeamsAccessibility.h"
 
+#include "core/common/DesktopTexts.h"
 #include "core/log/Log.h"
 #include "core/platform/Clock.h"
 #include "core/platform/KeyEventPoster.h"
@@ -453,7 +454,8 @@ bool TeamsAccessibility::requestAccessibilityPermission(AccessibilityApi &api) {
 
 void TeamsAccessibility::openAccessibilitySettings(Workspace &workspace)
 {
-    workspace.openURL(QUrl(u"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"_s));
+    if (const QString &pane = DesktopTexts::current().accessibilitySettings; !pane.isEmpty())
+        workspace.openURL(QUrl(pane));
 }
 
 } // namespace brevito
