@@ -200,10 +200,14 @@ private Q_SLOTS:
 
         FakeStatusNotifierHost host(m_bus->address());
         QVERIFY(host.isOnBus());
-        const bool registered = CoordinatorFixture::runUntil([&] { return !host.items().isEmpty(); }, 30000);
-        output += brevito.readAll();
-        QVERIFY2(registered, output.constData());
-        QVERIFY(output.contains("a system tray appeared; Brevito now lives in it"));
+        // The icon may register before the program's log line reaches us: wait for both.
+        const bool moved = CoordinatorFixture::runUntil(
+            [&] {
+                output += brevito.readAll();
+                return !host.items().isEmpty() && output.contains("a system tray appeared; Brevito now lives in it");
+            },
+            30000);
+        QVERIFY2(moved, output.constData());
         QCOMPARE(host.menuLabels(host.items().constFirst()).size(), 4);
         brevito.terminate();
         QVERIFY(brevito.waitForFinished(20000));
