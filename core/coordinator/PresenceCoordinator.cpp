@@ -42,6 +42,9 @@ QString interactionName(SyncEngine::TeamsInteraction interaction)
 }
 
 const auto editorNavigation = u"statusEditorNavigation"_s;
+// With sync off, nothing else would finish a give-back that failed for a passing reason.
+constexpr int giveBackAttempts = 3;
+constexpr double giveBackRetryDelay = 30;
 
 } // namespace
 
@@ -80,6 +83,7 @@ PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform 
 PresenceCoordinator::~PresenceCoordinator()
 {
     m_loopStop.request_stop();
+    m_giveBackRetryStop.request_stop();
     m_pool.waitForDone();
 }
 
@@ -134,6 +138,8 @@ void PresenceCoordinator::setEnabled(bool enabled)
         return;
     Log::coordinator().info(u"isEnabled %1 -> %2"_s.arg(boolText(previous), boolText(enabled)));
     if (enabled) {
+        m_giveBackRetryStop.request_stop();
+        m_giveBackRetryStop = std::stop_source();
         m_pauseReason.reset();
         Log::coordinator().info(u"status sync enabled (source: %1)"_s.arg(m_source->displayName()));
         setState(AppState::of(AppState::Kind::ready));
@@ -712,18 +718,37 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackThen(std::funct
 QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
 {
     QPointer<PresenceCoordinator> self(this);
-    // A tick in flight finishes (and records its write) before the status is given back.
-    auto locking = m_exclusive.lock();
-    const AsyncMutex::Guard turn = co_await locking;
-    if (!self)
-        co_return;
-    auto givingBack = giveBackOwned();
-    co_await givingBack;
-    if (!self)
-        co_return;
-    // Switched on again meanwhile: the new loop takes over from here.
-    if (m_isEnabled)
-        co_return;
+    const std::stop_token retryStop = m_giveBackRetryStop.get_token();
+    for (int attempt = 1;; ++attempt) {
+        std::optional<QString> failure;
+        {
+            // A tick in flight finishes (and records its write) before the status is given back.
+            auto locking = m_exclusive.lock();
+            const AsyncMutex::Guard turn = co_await locking;
+            if (!self)
+                co_return;
+            auto givingBack = giveBackOwned();
+            failure = co_await givingBack;
+            if (!self)
+                co_return;
+        }
+        // Switched on again meanwhile: the new loop takes over from here.
+        if (m_isEnabled)
+            co_return;
+        const bool teamsGone = m_teamsApp && !m_teamsApp->isTeamsRunning();
+        if (!failure || attempt == giveBackAttempts || teamsGone || !owesGiveBack())
+            break;
+        Log::coordinator().info(
+            u"the status could not be given back; trying again in %1 s"_s.arg(giveBackRetryDelay));
+        m_giveBackRetryPending = true;
+        auto waited = m_platform.clock.sleepAsync(giveBackRetryDelay, retryStop);
+        co_await waited;
+        if (!self)
+            co_return;
+        m_giveBackRetryPending = false;
+        if (retryStop.stop_requested() || m_isEnabled)
+            co_return;
+    }
     setState(m_pauseReason.value_or(AppState::of(AppState::Kind::disabled)));
     setCurrentPresence(std::nullopt);
     setRenderedStatus(std::nullopt);

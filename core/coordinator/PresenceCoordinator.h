@@ -92,7 +92,7 @@ public:
     // Failed Teams operations since the last one that worked; drives the back-off.
     int consecutiveTeamsFailures() const { return m_consecutiveTeamsFailures; }
     // Whether a tick, a give-back or a self-test is in progress or waiting its turn.
-    bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting; }
+    bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting || m_giveBackRetryPending; }
     bool isSelfTesting() const { return m_isSelfTesting; }
 
 Q_SIGNALS:
@@ -181,6 +181,9 @@ private:
     // Ticks and give-backs take turns: each drives Teams and the engine state.
     AsyncMutex m_exclusive;
     std::stop_source m_loopStop;
+    // Ends the wait before a give-back is tried again; switching on makes it moot.
+    std::stop_source m_giveBackRetryStop;
+    bool m_giveBackRetryPending = false;
     // Ends the loop's current wait; pollNow() during a tick skips the next wait.
     std::stop_source m_wake;
     bool m_wakeRequested = false;

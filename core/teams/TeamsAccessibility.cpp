@@ -33,6 +33,7 @@ constexpr double launchServicesWait = 8;
 constexpr double windowRestoreWait = 6;
 constexpr double escapeWait = 1.5;
 constexpr int escapeAttempts = 3;
+constexpr int busyRereads = 3;
 constexpr double raiseSettle = 3;
 constexpr double enablerWaitCap = 15;
 constexpr int observerStartWaitMs = 2000;
@@ -106,10 +107,11 @@ std::optional<TeamsAccessibility::ProfileButton> TeamsAccessibility::profileButt
                                                                         return true;
                                                                     })
                                    : std::nullopt;
-    std::lock_guard guard(m_profileButtonLock);
-    m_profileButton = match ? std::optional(match->element) : std::nullopt;
     if (!match)
         return std::nullopt;
+    // Kept when no longer matched: a menu opened from it still closes through it.
+    std::lock_guard guard(m_profileButtonLock);
+    m_profileButton = match->element;
     return ProfileButton{match->element, expanded};
 }
 
@@ -326,7 +328,7 @@ bool TeamsAccessibility::dismissStaleFlyout()
         const AXKeyboard keyboard(m_platform.keys, *pid);
         if (!keyboard.hasSource())
             return closeMenuWithProfileButton(
-                [&] { return TeamsFlyout::showsStatusSurface(*application, searchDepth); });
+                [&] { return TeamsFlyout::seesStatusSurface(*application, searchDepth); });
         keyboard.send(AXKeyboard::Key::escape);
         if (isProfileFound() || waitForProfile(escapeWait))
             return true;
@@ -336,16 +338,36 @@ bool TeamsAccessibility::dismissStaleFlyout()
 
 bool TeamsAccessibility::closeMenuWithProfileButton(const std::function<bool()> &menuShown)
 {
-    // A button that says its menu is open has one on its way, even before it shows.
+    // A button that says its menu is open has one on its way, even before it shows. A busy Teams
+    // hides what is open: a "closed" with busy replies is asked again, and left at that, as a press
+    // on a closed menu would open it.
     const auto open = [&] {
-        const auto button = profileButton();
-        return menuShown() || (button && button->menuExpanded == true);
+        for (int read = 1;; ++read) {
+            const quint64 busyMark = AXElement::busyReplies();
+            const auto button = profileButton();
+            if (menuShown() || (button && button->menuExpanded == true))
+                return true;
+            if (AXElement::busyReplies() == busyMark || read == busyRereads)
+                return false;
+        }
     };
+    // The button the menu opened from closes it, even if Teams has renamed it since.
+    std::optional<AXElement> lastKnown;
+    {
+        std::lock_guard guard(m_profileButtonLock);
+        lastKnown = m_profileButton;
+    }
     for (int attempt = 1; attempt <= escapeAttempts; ++attempt) {
         if (!open())
             return true;
-        const auto button = profileButton();
-        if (!button || button->element.performAction(u"AXPress"_s) != AXErrorCode::success)
+        const auto found = profileButton();
+        const auto button = found ? std::optional(found->element) : lastKnown;
+        const int pressed = button ? button->performAction(u"AXPress"_s) : AXErrorCode::noValue;
+        Log::debug(Log::accessibility(), [&] {
+            return u"closing a menu with the profile button (attempt %1): %2"_s.arg(attempt).arg(
+                !button ? u"no button"_s : pressed == AXErrorCode::success ? u"pressed"_s : u"press failed"_s);
+        });
+        if (pressed != AXErrorCode::success)
             return false;
         if (AXPoll::wait(m_platform.clock, escapeWait, pollInterval, [&] { return !open(); }))
             return true;

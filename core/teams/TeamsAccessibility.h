@@ -65,9 +65,9 @@ public:
     bool isProfileFound() const;
 
     // Where no key reaches Teams (a browser in the background), the button
-    // that opened the menu closes it: pressed while `menuShown` says the menu
-    // is there, a few times, as a press can meet a menu that just closed by
-    // itself and open it again. True once it is gone.
+    // that opened the menu closes it: pressed while `menuShown` sees the menu
+    // (what busy replies hide is judged here), a few times, as a press can meet
+    // a menu that just closed by itself and open it again. True once it is gone.
     bool closeMenuWithProfileButton(const std::function<bool()> &menuShown);
 
 private:

@@ -30,9 +30,13 @@ constexpr int layerDepth = 4;
 bool TeamsFlyout::showsStatusSurface(const AXElement &root, int maxDepth)
 {
     const quint64 busyMark = AXElement::busyReplies();
-    const bool found = AXSelector::findAny(TeamsSelectors::ourStatusSurfaces(), root, maxDepth).has_value();
     // Unless Teams answered every read, a surface may be there unseen.
-    return found || AXElement::busyReplies() != busyMark;
+    return seesStatusSurface(root, maxDepth) || AXElement::busyReplies() != busyMark;
+}
+
+bool TeamsFlyout::seesStatusSurface(const AXElement &root, int maxDepth)
+{
+    return AXSelector::findAny(TeamsSelectors::ourStatusSurfaces(), root, maxDepth).has_value();
 }
 
 std::optional<AXElement> TeamsFlyout::application() { return m_accessibility.teamsApplication(); }
@@ -227,7 +231,13 @@ void TeamsFlyout::closeFlyout()
 
 void TeamsFlyout::closeWithProfileButton()
 {
-    if (!m_accessibility.closeMenuWithProfileButton([this] { return isAnySurfaceOpen(); }))
+    const auto seen = [this] {
+        if (const auto layer = surfaceLayer())
+            return seesStatusSurface(*layer, layerDepth);
+        const auto root = application();
+        return root && seesStatusSurface(*root, searchDepth);
+    };
+    if (!m_accessibility.closeMenuWithProfileButton(seen))
         Log::teams().error(u"closeFlyout: the status flyout is still open after pressing the profile button"_s);
     m_flyoutScope.reset();
 }

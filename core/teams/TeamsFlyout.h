@@ -45,10 +45,12 @@ public:
     // Whether the control is no longer shown while the profile menu still is:
     // a Teams that quit, or a menu that closed on its own, shows no control either.
     bool isGoneFromOpenMenu(const AXSelector &selector);
-    // Whether one of our status surfaces is on screen now.
+    // Whether one of our status surfaces is on screen now, or may be, unseen behind a busy reply.
     bool isAnySurfaceOpen();
-    // Whether one of our status surfaces is found below root.
+    // Whether one of our status surfaces is found below root, or may be there unseen.
     static bool showsStatusSurface(const AXElement &root, int maxDepth);
+    // Whether one of our status surfaces is seen below root; a busy reply proves nothing either way.
+    static bool seesStatusSurface(const AXElement &root, int maxDepth);
 
     // Teams' pid, or TeamsAccessibilityError::notRunning.
     qint32 requirePid();

@@ -71,6 +71,8 @@ public:
 
     bool isOpen(Surface surface) const;
     bool anySurfaceOpen() const;
+    // The open surfaces by name, for a failure message.
+    QStringList openSurfaces() const;
     QString composeText() const;
 
     QList<Window> windows() const;

@@ -333,7 +333,7 @@ private:
     {
         // The self-test runs beside the ticks, with the menu open.
         if (f.teams.anySurfaceOpen() && !c().isSelfTesting())
-            fail(u"a status flyout is open after the tick"_s);
+            fail(u"a status flyout is open after the tick (%1)"_s.arg(f.teams.openSurfaces().join(u", "_s)));
         const bool override = c().engineState().manualOverrideDetected;
         if (override && !m_overrideStood) {
             if (!m_userEdited)
@@ -543,8 +543,11 @@ private:
                 f.teams.setAllPressesIgnored(chance(0.5));
             break;
         case 1:
-            f.teams.setTreeHiddenUntilEnabled(true);
-            m_treeHidden = true;
+            // A browser started with accessibility on shows its page's tree all along.
+            if (!f.teams.isInBrowser()) {
+                f.teams.setTreeHiddenUntilEnabled(true);
+                m_treeHidden = true;
+            }
             break;
         case 2:
             if (f.teams.isRunning()) {
@@ -564,6 +567,7 @@ private:
             break;
         case 5: {
             const Control control = pick(renamable);
+            note(u"renames control "_s % QString::number(int(control)));
             f.teams.setControlRenamed(control, true);
             m_renamed.insert(control, 1 + int(rng.bounded(8)));
             break;
@@ -686,6 +690,8 @@ private Q_SLOTS:
     {
         const auto [seed, wantedTicks, budgetMs] = SoakRun::fromEnvironment();
         std::printf("soak seed %u\n", seed);
+        if (qgetenv("BRV_SOAK_LOG") == "debug")
+            Log::setDebugEnabled(true);
         const qsizetype threadsBefore = threadCount();
         QElapsedTimer clock;
         clock.start();
@@ -695,10 +701,9 @@ private Q_SLOTS:
             const int pageSizes[] = {40, 40, 600, 3000, 40, 40, 600, 20000};
             const int elements = pageSizes[seed % 8];
             const int ticksToRun = elements >= 20000 ? wantedTicks / 4 : wantedTicks;
-            // BRV_SOAK_BROWSER=1 drives Teams in a browser, where no key reaches it and text goes in as a
-            // paste. Not yet in the default run: about one seed in six still ends with a menu left open
-            // or a give-back missed after a switch-off.
-            const bool inBrowser = qEnvironmentVariableIntValue("BRV_SOAK_BROWSER") == 1;
+            // A quarter of the seeds (all with BRV_SOAK_BROWSER=1) drive Teams in a browser, where no key
+            // reaches it and text goes in as a paste.
+            const bool inBrowser = seed % 4 == 1 || qEnvironmentVariableIntValue("BRV_SOAK_BROWSER") == 1;
             CoordinatorFixture f({.ordinaryElements = elements, .layoutSeed = seed}, inBrowser);
             f.settings.setPauseGrace(grace);
             f.teams.setEscapeFocusesMainWindow(true);

@@ -502,6 +502,7 @@ private Q_SLOTS:
         f.teams.setControlRenamed(Control::doneButton, true);
         QVERIFY(f.disable());
         QCOMPARE(f.teams.statusMessage(), dreams);
+        QCOMPARE(f.log.texts(u"coordinator"_s).count(u"the status could not be given back; trying again in 30 s"_s), 2);
         QCOMPARE(c.engineState().lastWrittenByApp, dreams);
         QCOMPARE(RestoreStateStore(f.sim.defaults).savedUserStatus(), knownStatus(u"In a meeting"_s));
 
@@ -510,6 +511,31 @@ private Q_SLOTS:
         f.source->answer(std::optional<TrackPresence>());
         c.setEnabled(true);
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"In a meeting"_s && !c.isBusy(); }));
+    }
+
+    // With sync off nothing else would finish it: a give-back that fails is tried again a few times.
+    void failedGiveBackIsTriedAgainWhileOff()
+    {
+        CoordinatorFixture f;
+        f.teams.setStatusMessage(u"In a meeting"_s);
+        f.source->answer(playing(u"Dreams"_s));
+        auto &c = f.create();
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !c.isBusy(); }));
+        f.teams.setControlRenamed(Control::doneButton, true);
+        const auto retrying = u"the status could not be given back; trying again in 30 s"_s;
+        // Teams heals once the first give-back has failed: the retry's first press finds it whole.
+        f.teams.setActivationHook([&](Control which) {
+            if (which == Control::profileButton && hasLine(f.log, u"coordinator"_s, retrying))
+                f.teams.setControlRenamed(Control::doneButton, false);
+        });
+        const TimePoint switchedOff = f.sim.clock.now();
+        QVERIFY(f.disable());
+        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+        QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
+        QCOMPARE(f.log.texts(u"coordinator"_s).count(retrying), 1);
+        QVERIFY(secondsBetween(switchedOff, f.sim.clock.now()) >= 30);
+        QCOMPARE(c.state(), AppState::of(AppState::Kind::disabled));
     }
 
     void switchingOnTwiceStartsOnce()

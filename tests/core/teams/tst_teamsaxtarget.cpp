@@ -522,6 +522,34 @@ private Q_SLOTS:
             QVERIFY(!f.teams.anySurfaceOpen());
     }
 
+    // In a browser only the profile button closes a menu, and a press on a closed one opens it.
+    void inABrowserTheMenuClosesThroughItsButton_data()
+    {
+        QTest::addColumn<bool>("renamedOnDone");
+        QTest::addColumn<double>("busyRate");
+        QTest::newRow("button renamed while the menu is open") << true << 0.0;
+        QTest::newRow("Teams now and then too busy to answer") << false << 0.03;
+    }
+
+    void inABrowserTheMenuClosesThroughItsButton()
+    {
+        QFETCH(bool, renamedOnDone);
+        QFETCH(double, busyRate);
+        TeamsFixture f({}, true);
+        f.teams.setInBrowser(true);
+        if (renamedOnDone) {
+            f.teams.setActivationHook([&](Control which) {
+                if (which == Control::doneButton)
+                    f.teams.setControlRenamed(Control::profileButton, true);
+            });
+            f.target.apply(u"New"_s);
+            QCOMPARE(f.teams.statusMessage(), u"New"_s);
+        }
+        f.teams.setBusyReadRate(busyRate, 7);
+        f.target.closeAbandonedFlyout();
+        QVERIFY(!f.teams.anySurfaceOpen());
+    }
+
     void missingDoneFailsWithTheStage()
     {
         TeamsFixture f;
