@@ -375,9 +375,10 @@ int AtspiAccessibility::selectAllText(const AXRef &element)
     if (!characters.isValid())
         return errorCodeOf(characters.error());
     const int end = characters.value().variant().toInt();
-    // An empty field has nothing to select; what is pasted fills it.
+    // A paste goes where the caret is. An empty field has no text to select: a click puts the caret
+    // in it, as the page's own focus() does, where setting the caret would activate the window.
     if (end == 0)
-        return AXErrorCode::success;
+        return performAction(element, u"AXPress"_s);
     const QDBusReply<bool> selected =
         bus.call(callOn(*ref, text, u"SetSelection"_s, {0, 0, end}), QDBus::Block, callTimeoutMs);
     if (selected.isValid() && selected.value())
@@ -387,6 +388,21 @@ int AtspiAccessibility::selectAllText(const AXRef &element)
     if (!added.isValid())
         return errorCodeOf(added.error());
     return added.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
+}
+
+int AtspiAccessibility::scrollIntoView(const AXRef &element)
+{
+    const AtspiObjectRef *ref = refOf(element);
+    if (!ref)
+        return AXErrorCode::invalidUIElement;
+    // ATSPI_SCROLL_ANYWHERE: as little scrolling as shows it.
+    constexpr uint anywhere = 6;
+    ++m_messages;
+    const QDBusReply<bool> scrolled = m_bus.connection().call(
+        callOn(*ref, u"org.a11y.atspi.Component"_s, u"ScrollTo"_s, {anywhere}), QDBus::Block, callTimeoutMs);
+    if (!scrolled.isValid())
+        return errorCodeOf(scrolled.error());
+    return scrolled.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
 }
 
 QHash<QString, QString> AtspiAccessibility::documentAttributes(const AXRef &document)

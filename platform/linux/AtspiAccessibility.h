@@ -47,8 +47,11 @@ public:
     int performAction(const AXRef &element, const QString &action) override;
     AXObserverResult createObserver(qint32 pid) override;
 
-    // Selects the whole text of an editable element, without focusing its window.
+    // Selects the whole text of an editable element (puts the caret in an empty one), without focusing
+    // its window.
     int selectAllText(const AXRef &element);
+    // Scrolls the page until the element shows: a context menu asked for one out of view is the page's.
+    int scrollIntoView(const AXRef &element);
     // A page's address ("URI") and title ("Title"); empty for anything else.
     QHash<QString, QString> documentAttributes(const AXRef &document);
     // The toolkit of an application element ("Chromium" for every browser built on it).

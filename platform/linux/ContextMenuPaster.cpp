@@ -63,7 +63,8 @@ TextPaster::Outcome ContextMenuPaster::replaceText(const AXRef &field, const QSt
     if (!loan.isLent())
         return Outcome::clipboardUnavailable;
     // Selected, the old text is what the paste replaces.
-    if (m_accessibility.selectAllText(field) != AXErrorCode::success)
+    if (m_accessibility.scrollIntoView(field) != AXErrorCode::success
+        || m_accessibility.selectAllText(field) != AXErrorCode::success)
         return box.exists() ? Outcome::notAccepted : Outcome::fieldGone;
     if (box.performAction(u"AXShowMenu"_s) != AXErrorCode::success)
         return Outcome::noMenu;

@@ -3,6 +3,7 @@
 #include "platform/linux/PasteMenuItem.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 
 using namespace Qt::Literals::StringLiterals;
 
@@ -21,7 +22,11 @@ std::optional<qsizetype> pick(const QStringList &labels)
         if (plainPasteKey.match(labels.at(index).trimmed()).hasMatch())
             return index;
     }
-    if (labels.size() >= 3)
+    // A menu that names its items and names none Paste is not the field's: any item of it (Reload,
+    // Print) would do harm. Only a menu without names is taken at the Paste item's place.
+    const bool named = std::any_of(labels.cbegin(), labels.cend(),
+                                   [](const QString &label) { return !label.trimmed().isEmpty(); });
+    if (!named && labels.size() >= 3)
         return 2;
     return std::nullopt;
 }

@@ -38,7 +38,7 @@ struct BrowserTeamsPlatform {
 
     // Runs the work off the main thread, as the Teams target works, while the
     // main thread's event loop serves the clipboard it lends; false when it
-    // has not ended within the time given.
+    // has not ended within the time given, or failed.
     static bool offTheMainThread(const std::function<void()> &work, int milliseconds = 60000)
     {
         std::future<void> done = std::async(std::launch::async, work);
@@ -48,7 +48,12 @@ struct BrowserTeamsPlatform {
                 return false;
             QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
         }
-        done.get();
+        try {
+            done.get();
+        } catch (const std::exception &error) {
+            qWarning("the work failed: %s", error.what());
+            return false;
+        }
         return true;
     }
 };

@@ -5,26 +5,38 @@
 // presses reach the page, a control the page removed says so, and text is
 // pasted in through the field's context menu with the browser in the
 // background and the clipboard given back.
+#include "core/coordinator/PresenceCoordinator.h"
+#include "core/settings/AppSettings.h"
+#include "core/spotify/SpotifyLocalSource.h"
 #include "core/teams/AXElement.h"
-#include "core/teams/TeamsSelectors.h"
-#include "platform/linux/AtspiAccessibility.h"
-#include "platform/linux/ContextMenuPaster.h"
-#include "platform/linux/SystemClock.h"
-#include "tests/support/BrowserTeamsPlatform.h"
 #include "core/teams/TeamsAXTarget.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
+#include "core/teams/TeamsSelectors.h"
 #include "core/teams/TeamsSelfTest.h"
+#include "platform/linux/AtspiAccessibility.h"
+#include "platform/linux/ContextMenuPaster.h"
+#include "platform/linux/MprisAutomationConsent.h"
+#include "platform/linux/MprisPlayerChoice.h"
+#include "platform/linux/MprisPlayerWorkspace.h"
+#include "platform/linux/MprisScriptHost.h"
+#include "platform/linux/SystemClock.h"
+#include "tests/support/BrowserTeamsPlatform.h"
+#include "tests/support/CoordinatorFixture.h"
+#include "tests/support/FakeMprisPlayer.h"
 #include "tests/support/PrivateBrowser.h"
+#include "tests/support/PrivateSessionBus.h"
 
 #include <QClipboard>
+#include <QDBusArgument>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QProcess>
-#include <QDBusArgument>
-#include <QDBusMessage>
-#include <QDeadlineTimer>
 #include <QTest>
+#include <QThread>
 
 using namespace brevito;
 using namespace Qt::Literals::StringLiterals;
@@ -87,7 +99,8 @@ public:
         m_prompt.setProcessEnvironment(m_environment);
         m_prompt.start(QStringLiteral(BREVITO_PROMPT_WINDOW), {});
         m_window = xdotool({u"search"_s, u"--sync"_s, u"--name"_s, u"Unlock Keyring"_s}).split(u'\n').value(0);
-        xdotool({u"windowfocus"_s, u"--sync"_s, m_window});
+        // Through the window manager, as a user's click would, so every program hears who is active.
+        xdotool({u"windowactivate"_s, u"--sync"_s, m_window});
         // Polled all along: a window that took the focus only for a moment is caught too.
         m_watch.setProcessEnvironment(m_environment);
         m_watch.start(u"sh"_s, {u"-c"_s, u"while true; do xdotool getwindowfocus; sleep 0.01; done"_s});
@@ -141,6 +154,19 @@ private:
     QString m_display;
     std::unique_ptr<PrivateBrowser> m_browser;
     std::unique_ptr<AtspiAccessibility> m_api;
+    // The user's work in another window, all along.
+    std::unique_ptr<FocusedElsewhere> m_focus;
+
+    // The other window, with the focus, and its record of focus holders started afresh.
+    FocusedElsewhere &focusedElsewhere()
+    {
+        if (!m_focus)
+            m_focus = std::make_unique<FocusedElsewhere>(m_display);
+        if (m_focus->window().isEmpty())
+            qFatal("the other program's window did not show");
+        m_focus->holders();
+        return *m_focus;
+    }
 
     qint32 pid() const { return m_browser->pid(); }
 
@@ -184,6 +210,7 @@ private Q_SLOTS:
 
     void cleanupTestCase()
     {
+        m_focus.reset();
         m_api.reset();
         m_browser.reset();
     }
@@ -356,8 +383,7 @@ private Q_SLOTS:
         const auto offTheMainThread = [](const std::function<void()> &work) {
             return BrowserTeamsPlatform::offTheMainThread(work);
         };
-        FocusedElsewhere focus(m_display);
-        QVERIFY2(!focus.window().isEmpty(), "the other program's window did not show");
+        FocusedElsewhere &focus = focusedElsewhere();
         const QString status = u"\u266A Rhiannon by Fleetwood Mac"_s;
         QVERIFY(offTheMainThread([&] { target.apply(status); }));
         std::optional<QString> read;
@@ -366,6 +392,11 @@ private Q_SLOTS:
         QVERIFY(offTheMainThread([&] { target.clearStatus(); }));
         QVERIFY(offTheMainThread([&] { read = target.readCurrentStatus(); }));
         QVERIFY2(!read || read->isEmpty(), qPrintable(*read));
+        // Into the empty editor that a cleared status opens (the browser shows the page's menu for a
+        // field out of view, and pastes where its caret is).
+        QVERIFY(offTheMainThread([&] { target.apply(status); }));
+        QVERIFY(offTheMainThread([&] { read = target.readCurrentStatus(); }));
+        QCOMPARE(read, status);
 
         // The self-test finds every control of the catalog on the page, and leaves no menu open.
         SelectorSelfTestReport report;
@@ -382,6 +413,61 @@ private Q_SLOTS:
         QCOMPARE(focus.holders(), QStringList{focus.window()});
         // Keys do not reach a browser in the background: the menu was closed with its own button.
         QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
+    }
+
+    // The whole flow: a media player's track, read over MPRIS on the virtual clock, reaches the
+    // page in the browser, and the user's own status comes back when playback stops.
+    void aPlayersTrackReachesTheBrowserAndTheUsersStatusComesBack()
+    {
+        BrowserTeamsPlatform ports(*m_api);
+        TeamsAccessibility accessibility(ports.platform(), TeamsSelectors::profileButton());
+        TeamsAXTarget target(accessibility);
+        FocusedElsewhere &focus = focusedElsewhere();
+        const QString ownStatus = u"In a meeting"_s;
+        QVERIFY(BrowserTeamsPlatform::offTheMainThread([&] { target.apply(ownStatus); }));
+
+        const QString playerName = u"org.mpris.MediaPlayer2.spotify"_s;
+        PrivateSessionBus playerBus;
+        QVERIFY(playerBus.isUp());
+        QDBusConnection client = playerBus.connect(u"player client"_s);
+        FakeMprisPlayer player(playerBus.address(), playerName);
+        QVERIFY(player.isOnBus());
+        SimPlatform sim;
+        MprisPlayerChoice players(client, playerName);
+        MprisPlayerWorkspace workspace(sim.workspace, players);
+        MprisScriptHost scripts(players, workspace);
+        MprisAutomationConsent consent(players, workspace);
+        const Platform platform{sim.clock,     sim.defaults, sim.log, sim.accessibility, sim.keys,      workspace,
+                                sim.processes, scripts,      consent, sim.secureItems,   sim.loginItems};
+        AppSettings settings(sim.defaults);
+        {
+            PresenceCoordinator coordinator(target, platform, std::make_shared<SpotifyLocalSource>(platform),
+                                            settings, RestoreStateStore(sim.defaults));
+            player.set(u"Playing"_s,
+                       {{u"xesam:title"_s, u"Dreams"_s},
+                        {u"xesam:artist"_s, QStringList{u"Fleetwood Mac"_s}},
+                        {u"mpris:trackid"_s, QVariant::fromValue(QDBusObjectPath(u"/track/dreams"_s))},
+                        {u"mpris:length"_s, qlonglong(257000000)}},
+                       1000000);
+            coordinator.setEnabled(true);
+            const QString dreams = u"♪ Dreams by Fleetwood Mac"_s;
+            QVERIFY2(CoordinatorFixture::runUntil(
+                         [&] { return coordinator.engineState().lastWrittenByApp == dreams && !coordinator.isBusy(); },
+                         pageWaitMs),
+                     "the track never reached the page (the log above says why)");
+            player.set(u"Stopped"_s);
+            QVERIFY2(CoordinatorFixture::runUntil(
+                         [&] { return !coordinator.engineState().lastWrittenByApp && !coordinator.isBusy(); },
+                         pageWaitMs),
+                     "the user's status never came back (the log above says why)");
+            QVERIFY(CoordinatorFixture::switchOff(coordinator));
+        }
+        std::optional<QString> read;
+        QVERIFY(BrowserTeamsPlatform::offTheMainThread([&] { read = target.readCurrentStatus(); }));
+        QCOMPARE(read, ownStatus);
+        QCOMPARE(focus.holders(), QStringList{focus.window()});
+        QVERIFY(!find(*m_api, pid(), TeamsSelectors::profileDialog()));
+        QDBusConnection::disconnectFromBus(u"player client"_s);
     }
 
 private:
@@ -406,8 +492,25 @@ int main(int argc, char *argv[])
 {
     const PrivateDisplay display;
     display.becomeTheProcessDisplay();
+    // A user's desktop has a window manager, which decides who holds the focus.
+    QProcess windowManager;
+    windowManager.start(u"openbox"_s, {u"--sm-disable"_s});
+    const QDeadlineTimer managed(20000);
+    for (;;) {
+        QProcess xprop;
+        xprop.start(u"xprop"_s, {u"-root"_s, u"_NET_SUPPORTING_WM_CHECK"_s});
+        xprop.waitForFinished(5000);
+        if (xprop.readAllStandardOutput().contains("window id"))
+            break;
+        if (managed.hasExpired())
+            qFatal("openbox did not start on the test's display");
+        QThread::msleep(50);
+    }
     QGuiApplication application(argc, argv);
     TestAtspiAccessibility test(display.name());
-    return QTest::qExec(&test, argc, argv);
+    const int failed = QTest::qExec(&test, argc, argv);
+    windowManager.terminate();
+    windowManager.waitForFinished(5000);
+    return failed;
 }
 #include "tst_atspiaccessibility.moc"

@@ -28,8 +28,16 @@ private Q_SLOTS:
             << QStringList{u"Ausschneiden Strg+X"_s, u"Kopieren Strg+C"_s,
                            u"Als einfachen Text einf\u00FCgen Strg+Umschalt+V"_s, u"Einf\u00FCgen Strg+V"_s}
             << 3;
-        QTest::newRow("no shortcuts shown, by position")
-            << QStringList{u"Couper"_s, u"Copier"_s, u"Coller"_s, u"Tout s\u00E9lectionner"_s} << 2;
+        QTest::newRow("French, by the shortcut")
+            << QStringList{u"Couper Ctrl+X"_s, u"Copier Ctrl+C"_s, u"Coller Ctrl+V"_s} << 2;
+        QTest::newRow("unnamed items, by position") << QStringList{QString(), u" "_s, QString(), QString()} << 2;
+        // Asked for a field out of view, the browser shows the page's menu: no item of it is pressed.
+        QTest::newRow("the page's own menu")
+            << QStringList{u"Back Alt+Left Arrow"_s, u"Forward Alt+Right Arrow"_s, u"Reload Ctrl+R"_s,
+                           u"Save as\u2026 Ctrl+S"_s, u"Print\u2026 Ctrl+P"_s}
+            << -1;
+        QTest::newRow("named, with no shortcut that pastes")
+            << QStringList{u"Couper"_s, u"Copier"_s, u"Coller"_s, u"Tout s\u00E9lectionner"_s} << -1;
         QTest::newRow("a menu too short to hold one") << QStringList{u"Inspect"_s} << -1;
     }
 
