@@ -19,6 +19,11 @@ class AppEnvironment;
 // thread only.
 class OnboardingModel : public QObject {
     Q_OBJECT
+    Q_PROPERTY(bool hasAccessibility READ hasAccessibility NOTIFY hasAccessibilityChanged)
+    Q_PROPERTY(bool teamsRunning READ teamsRunning NOTIFY teamsRunningChanged)
+    Q_PROPERTY(brevito::OnboardingModel::SourceCheck sourceCheck READ sourceCheck NOTIFY sourceCheckChanged)
+    Q_PROPERTY(std::optional<brevito::OnboardingModel::RecoveryAction> recoveryAction READ recoveryAction NOTIFY
+                   recoveryActionChanged)
 
 public:
     // The result of the last Spotify check.

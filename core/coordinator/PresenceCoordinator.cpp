@@ -18,6 +18,7 @@
 #include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsVersionTracker.h"
 
+#include <QMetaEnum>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -29,17 +30,6 @@ namespace brevito {
 namespace {
 
 QString boolText(bool value) { return value ? u"true"_s : u"false"_s; }
-
-QString interactionName(SyncEngine::TeamsInteraction interaction)
-{
-    switch (interaction) {
-    case SyncEngine::TeamsInteraction::available: return u"available"_s;
-    case SyncEngine::TeamsInteraction::userIsInTeams: return u"userIsInTeams"_s;
-    case SyncEngine::TeamsInteraction::signInRequired: return u"signInRequired"_s;
-    case SyncEngine::TeamsInteraction::minimized: return u"minimized"_s;
-    }
-    return {};
-}
 
 const auto editorNavigation = u"statusEditorNavigation"_s;
 // With sync off, nothing else would finish a give-back that failed for a passing reason.
@@ -332,8 +322,9 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
     Log::debug(Log::coordinator(), [&]() -> QString {
         return u"tick: enabled="_s % boolText(m_isEnabled) % u" source="_s
             % PresenceSourceKinds::rawValue(m_settings.sourceKind()) % u" playing="_s % boolText(playing)
-            % u" interaction="_s % interactionName(interaction) % u" override="_s
-            % boolText(m_engineState.manualOverrideDetected) % u" owns="_s
+            % u" interaction="_s
+            % QString::fromLatin1(QMetaEnum::fromType<SyncEngine::TeamsInteraction>().valueToKey(int(interaction)))
+            % u" override="_s % boolText(m_engineState.manualOverrideDetected) % u" owns="_s
             % boolText(m_engineState.lastWrittenByApp.has_value()) % u" action="_s % action.logLabel();
     });
 
@@ -738,8 +729,7 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
         const bool teamsGone = m_teamsApp && !m_teamsApp->isTeamsRunning();
         if (!failure || attempt == giveBackAttempts || teamsGone || !owesGiveBack())
             break;
-        Log::coordinator().info(
-            u"the status could not be given back; trying again in %1 s"_s.arg(giveBackRetryDelay));
+        Log::coordinator().info(u"the status could not be given back; trying again in %1 s"_s.arg(giveBackRetryDelay));
         m_giveBackRetryPending = true;
         auto waited = m_platform.clock.sleepAsync(giveBackRetryDelay, retryStop);
         co_await waited;

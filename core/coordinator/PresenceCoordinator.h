@@ -38,6 +38,14 @@ struct RunningApplication;
 // its own thread pool.
 class PresenceCoordinator : public QObject {
     Q_OBJECT
+    Q_PROPERTY(brevito::AppState state READ state NOTIFY stateChanged)
+    Q_PROPERTY(std::optional<brevito::TrackPresence> currentPresence READ currentPresence NOTIFY currentPresenceChanged)
+    Q_PROPERTY(std::optional<QString> renderedStatus READ renderedStatus NOTIFY renderedStatusChanged)
+    Q_PROPERTY(QStringList lastWarnings READ lastWarnings NOTIFY lastWarningsChanged)
+    Q_PROPERTY(std::optional<brevito::SelectorSelfTestReport> lastSelfTest READ lastSelfTest NOTIFY lastSelfTestChanged)
+    Q_PROPERTY(bool enabled READ isEnabled WRITE setEnabled NOTIFY isEnabledChanged)
+    Q_PROPERTY(std::optional<brevito::PresenceCoordinator::SeenStatus> lastSeenStatus READ lastSeenStatus NOTIFY
+                   lastSeenStatusChanged)
 
 public:
     PresenceCoordinator(PresenceTarget &target, const Platform &platform, std::shared_ptr<PresenceSource> source,

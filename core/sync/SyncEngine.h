@@ -6,6 +6,7 @@
 #include "core/presence/TrackPresence.h"
 #include "core/sync/KnownStatus.h"
 
+#include <QObject>
 #include <QString>
 #include <optional>
 
@@ -14,6 +15,8 @@ namespace brevito {
 // The per-tick decision: write, restore, report a manual edit, or wait.
 // Pure: no clock, no I/O, nothing kept outside the State it is handed.
 class SyncEngine {
+    Q_GADGET
+
 public:
     struct Configuration {
         double debounce = 5;
@@ -25,6 +28,7 @@ public:
     };
 
     enum class TeamsInteraction { available, userIsInTeams, signInRequired, minimized };
+    Q_ENUM(TeamsInteraction)
 
     struct Input {
         std::optional<TrackPresence> presence;

@@ -365,7 +365,9 @@ bool TeamsAccessibility::closeMenuWithProfileButton(const std::function<bool()> 
         const int pressed = button ? button->performAction(u"AXPress"_s) : AXErrorCode::noValue;
         Log::debug(Log::accessibility(), [&] {
             return u"closing a menu with the profile button (attempt %1): %2"_s.arg(attempt).arg(
-                !button ? u"no button"_s : pressed == AXErrorCode::success ? u"pressed"_s : u"press failed"_s);
+                !button                               ? u"no button"_s
+                    : pressed == AXErrorCode::success ? u"pressed"_s
+                                                      : u"press failed"_s);
         });
         if (pressed != AXErrorCode::success)
             return false;

@@ -91,7 +91,8 @@ QStringList eventsFor(const QString &notification)
 // as the observer.
 class AtspiObserver final : public AXObserver {
 public:
-    AtspiObserver(QDBusConnection bus, QString application) : m_bus(std::move(bus)), m_application(std::move(application))
+    AtspiObserver(QDBusConnection bus, QString application)
+        : m_bus(std::move(bus)), m_application(std::move(application))
     { }
 
     ~AtspiObserver() override
@@ -123,8 +124,8 @@ public:
 private:
     static QDBusMessage registryCall(const QString &method, const QVariantList &arguments)
     {
-        QDBusMessage message = QDBusMessage::createMethodCall(AtspiBus::registryService(), u"/org/a11y/atspi/registry"_s,
-                                                              u"org.a11y.atspi.Registry"_s, method);
+        QDBusMessage message = QDBusMessage::createMethodCall(
+            AtspiBus::registryService(), u"/org/a11y/atspi/registry"_s, u"org.a11y.atspi.Registry"_s, method);
         message.setArguments(arguments);
         return message;
     }
@@ -301,8 +302,8 @@ AtspiAccessibility::Actions AtspiAccessibility::actions(const AXRef &element)
         if (!names.at(index).isEmpty())
             continue;
         ++m_messages;
-        const QDBusReply<QString> name = bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"GetName"_s, {index}),
-                                                  QDBus::Block, callTimeoutMs);
+        const QDBusReply<QString> name =
+            bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"GetName"_s, {index}), QDBus::Block, callTimeoutMs);
         names[index] = name.isValid() ? name.value() : QString();
     }
     return {AXErrorCode::success, names};
@@ -342,7 +343,8 @@ int AtspiAccessibility::performAction(const AXRef &element, const QString &actio
         // A page's element let go of still takes its click, and does nothing: its state tells.
         QDBusConnection bus = m_bus.connection();
         m_messages += 2;
-        QDBusPendingCall state = bus.asyncCall(callOn(*ref, AtspiBus::accessibleInterface(), u"GetState"_s), callTimeoutMs);
+        QDBusPendingCall state =
+            bus.asyncCall(callOn(*ref, AtspiBus::accessibleInterface(), u"GetState"_s), callTimeoutMs);
         const QDBusReply<bool> done =
             bus.call(callOn(*ref, u"org.a11y.atspi.Action"_s, u"DoAction"_s, {index}), QDBus::Block, callTimeoutMs);
         state.waitForFinished();
@@ -384,7 +386,8 @@ int AtspiAccessibility::selectAllText(const AXRef &element)
     if (selected.isValid() && selected.value())
         return AXErrorCode::success;
     ++m_messages;
-    const QDBusReply<bool> added = bus.call(callOn(*ref, text, u"AddSelection"_s, {0, end}), QDBus::Block, callTimeoutMs);
+    const QDBusReply<bool> added =
+        bus.call(callOn(*ref, text, u"AddSelection"_s, {0, end}), QDBus::Block, callTimeoutMs);
     if (!added.isValid())
         return errorCodeOf(added.error());
     return added.value() ? AXErrorCode::success : AXErrorCode::cannotComplete;
@@ -411,8 +414,8 @@ QHash<QString, QString> AtspiAccessibility::documentAttributes(const AXRef &docu
     if (!ref)
         return {};
     ++m_messages;
-    const QDBusMessage reply = m_bus.connection().call(
-        callOn(*ref, u"org.a11y.atspi.Document"_s, u"GetAttributes"_s), QDBus::Block, callTimeoutMs);
+    const QDBusMessage reply = m_bus.connection().call(callOn(*ref, u"org.a11y.atspi.Document"_s, u"GetAttributes"_s),
+                                                       QDBus::Block, callTimeoutMs);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {};
     const auto map = qdbus_cast<QMap<QString, QString>>(reply.arguments().value(0));
@@ -425,9 +428,10 @@ QString AtspiAccessibility::toolkitName(const AXRef &application)
     if (!ref)
         return {};
     ++m_messages;
-    const QDBusReply<QDBusVariant> name = m_bus.connection().call(
-        callOn(*ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s, {u"org.a11y.atspi.Application"_s, u"ToolkitName"_s}),
-        QDBus::Block, callTimeoutMs);
+    const QDBusReply<QDBusVariant> name =
+        m_bus.connection().call(callOn(*ref, u"org.freedesktop.DBus.Properties"_s, u"Get"_s,
+                                       {u"org.a11y.atspi.Application"_s, u"ToolkitName"_s}),
+                                QDBus::Block, callTimeoutMs);
     return name.isValid() ? name.value().variant().toString() : QString();
 }
 

@@ -24,8 +24,8 @@ std::optional<qsizetype> pick(const QStringList &labels)
     }
     // A menu that names its items and names none Paste is not the field's: any item of it (Reload,
     // Print) would do harm. Only a menu without names is taken at the Paste item's place.
-    const bool named = std::any_of(labels.cbegin(), labels.cend(),
-                                   [](const QString &label) { return !label.trimmed().isEmpty(); });
+    const bool named =
+        std::any_of(labels.cbegin(), labels.cend(), [](const QString &label) { return !label.trimmed().isEmpty(); });
     if (!named && labels.size() >= 3)
         return 2;
     return std::nullopt;

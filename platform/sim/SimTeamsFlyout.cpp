@@ -48,9 +48,9 @@ QStringList SimTeams::openSurfaces() const
     std::lock_guard guard(m_desktop.mutex());
     QStringList names;
     for (const Surface surface : m_open)
-        names.append(surface == Surface::profileMenu ? u"profile menu"_s
-                     : surface == Surface::editor    ? u"editor"_s
-                                                     : u"clear-after menu"_s);
+        names.append(surface == Surface::profileMenu  ? u"profile menu"_s
+                         : surface == Surface::editor ? u"editor"_s
+                                                      : u"clear-after menu"_s);
     return names;
 }
 

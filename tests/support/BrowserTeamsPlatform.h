@@ -32,8 +32,8 @@ struct BrowserTeamsPlatform {
 
     Platform platform()
     {
-        return {rest.clock,   rest.defaults,    rest.log,        accessibility, keys,    workspace, processes,
-                rest.scripts, rest.consent,     rest.secureItems, rest.loginItems, &paster};
+        return {rest.clock,   rest.defaults, rest.log,         accessibility,   keys,   workspace, processes,
+                rest.scripts, rest.consent,  rest.secureItems, rest.loginItems, &paster};
     }
 
     // Runs the work off the main thread, as the Teams target works, while the

@@ -119,7 +119,8 @@ public:
     QStringList holders()
     {
         QStringList seen;
-        for (const QString &line : QString::fromUtf8(m_watch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
+        for (const QString &line :
+             QString::fromUtf8(m_watch.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts)) {
             if (!seen.contains(line))
                 seen.append(line);
         }
@@ -441,8 +442,8 @@ private Q_SLOTS:
                                 sim.processes, scripts,      consent, sim.secureItems,   sim.loginItems};
         AppSettings settings(sim.defaults);
         {
-            PresenceCoordinator coordinator(target, platform, std::make_shared<SpotifyLocalSource>(platform),
-                                            settings, RestoreStateStore(sim.defaults));
+            PresenceCoordinator coordinator(target, platform, std::make_shared<SpotifyLocalSource>(platform), settings,
+                                            RestoreStateStore(sim.defaults));
             player.set(u"Playing"_s,
                        {{u"xesam:title"_s, u"Dreams"_s},
                         {u"xesam:artist"_s, QStringList{u"Fleetwood Mac"_s}},
@@ -456,10 +457,10 @@ private Q_SLOTS:
                          pageWaitMs),
                      "the track never reached the page (the log above says why)");
             player.set(u"Stopped"_s);
-            QVERIFY2(CoordinatorFixture::runUntil(
-                         [&] { return !coordinator.engineState().lastWrittenByApp && !coordinator.isBusy(); },
-                         pageWaitMs),
-                     "the user's status never came back (the log above says why)");
+            QVERIFY2(
+                CoordinatorFixture::runUntil(
+                    [&] { return !coordinator.engineState().lastWrittenByApp && !coordinator.isBusy(); }, pageWaitMs),
+                "the user's status never came back (the log above says why)");
             QVERIFY(CoordinatorFixture::switchOff(coordinator));
         }
         std::optional<QString> read;

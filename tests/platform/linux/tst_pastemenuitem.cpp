@@ -17,10 +17,9 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("labels");
         QTest::addColumn<int>("expected");
 
-        QTest::newRow("Chromium, English")
-            << QStringList{u"Cut Ctrl+X"_s, u"Copy Ctrl+C"_s, u"Paste Ctrl+V"_s, u"Paste as plain text Ctrl+Shift+V"_s,
-                           u"Select all Ctrl+A"_s}
-            << 2;
+        QTest::newRow("Chromium, English") << QStringList{u"Cut Ctrl+X"_s, u"Copy Ctrl+C"_s, u"Paste Ctrl+V"_s,
+                                                          u"Paste as plain text Ctrl+Shift+V"_s, u"Select all Ctrl+A"_s}
+                                           << 2;
         QTest::newRow("spelling suggestions first")
             << QStringList{u"Dreams"_s, u"Add to dictionary"_s, u"Cut Ctrl+X"_s, u"Copy Ctrl+C"_s, u"Paste Ctrl+V"_s}
             << 4;
