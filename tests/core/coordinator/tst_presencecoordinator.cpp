@@ -491,31 +491,18 @@ private Q_SLOTS:
         QVERIFY(!f.teams.anySurfaceOpen());
     }
 
-    void failedGiveBackKeepsOwnership()
+    // With sync off nothing else would finish it: a give-back that fails is tried again a few times,
+    // and one that never works keeps the ownership for the next start.
+    void failedGiveBack_data()
     {
-        CoordinatorFixture f;
-        f.teams.setStatusMessage(u"In a meeting"_s);
-        f.source->answer(playing(u"Dreams"_s));
-        auto &c = f.create();
-        c.setEnabled(true);
-        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !c.isBusy(); }));
-        f.teams.setControlRenamed(Control::doneButton, true);
-        QVERIFY(f.disable());
-        QCOMPARE(f.teams.statusMessage(), dreams);
-        QCOMPARE(f.log.texts(u"coordinator"_s).count(u"the status could not be given back; trying again in 30 s"_s), 2);
-        QCOMPARE(c.engineState().lastWrittenByApp, dreams);
-        QCOMPARE(RestoreStateStore(f.sim.defaults).savedUserStatus(), knownStatus(u"In a meeting"_s));
-
-        // Once Teams can be written again, the next start gives the status back.
-        f.teams.setControlRenamed(Control::doneButton, false);
-        f.source->answer(std::optional<TrackPresence>());
-        c.setEnabled(true);
-        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"In a meeting"_s && !c.isBusy(); }));
+        QTest::addColumn<bool>("healsAfterTheFirstTry");
+        QTest::newRow("Teams heals: given back on a retry") << true;
+        QTest::newRow("Teams stays broken: owed to the next start") << false;
     }
 
-    // With sync off nothing else would finish it: a give-back that fails is tried again a few times.
-    void failedGiveBackIsTriedAgainWhileOff()
+    void failedGiveBack()
     {
+        QFETCH(bool, healsAfterTheFirstTry);
         CoordinatorFixture f;
         f.teams.setStatusMessage(u"In a meeting"_s);
         f.source->answer(playing(u"Dreams"_s));
@@ -524,18 +511,32 @@ private Q_SLOTS:
         QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == dreams && !c.isBusy(); }));
         f.teams.setControlRenamed(Control::doneButton, true);
         const auto retrying = u"the status could not be given back; trying again in 30 s"_s;
-        // Teams heals once the first give-back has failed: the retry's first press finds it whole.
-        f.teams.setActivationHook([&](Control which) {
-            if (which == Control::profileButton && hasLine(f.log, u"coordinator"_s, retrying))
-                f.teams.setControlRenamed(Control::doneButton, false);
-        });
+        // The retry's first press finds Teams whole.
+        if (healsAfterTheFirstTry) {
+            f.teams.setActivationHook([&](Control which) {
+                if (which == Control::profileButton && hasLine(f.log, u"coordinator"_s, retrying))
+                    f.teams.setControlRenamed(Control::doneButton, false);
+            });
+        }
         const TimePoint switchedOff = f.sim.clock.now();
         QVERIFY(f.disable());
-        QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
-        QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
-        QCOMPARE(f.log.texts(u"coordinator"_s).count(retrying), 1);
+        QCOMPARE(f.log.texts(u"coordinator"_s).count(retrying), healsAfterTheFirstTry ? 1 : 2);
         QVERIFY(secondsBetween(switchedOff, f.sim.clock.now()) >= 30);
         QCOMPARE(c.state(), AppState::of(AppState::Kind::disabled));
+        if (healsAfterTheFirstTry) {
+            QCOMPARE(f.teams.statusMessage(), u"In a meeting"_s);
+            QCOMPARE(c.engineState().lastWrittenByApp, std::nullopt);
+            return;
+        }
+        QCOMPARE(f.teams.statusMessage(), dreams);
+        QCOMPARE(c.engineState().lastWrittenByApp, dreams);
+        QCOMPARE(RestoreStateStore(f.sim.defaults).savedUserStatus(), knownStatus(u"In a meeting"_s));
+
+        // Once Teams can be written again, the next start gives the status back.
+        f.teams.setControlRenamed(Control::doneButton, false);
+        f.source->answer(std::optional<TrackPresence>());
+        c.setEnabled(true);
+        QVERIFY(f.runUntil([&] { return f.teams.statusMessage() == u"In a meeting"_s && !c.isBusy(); }));
     }
 
     void switchingOnTwiceStartsOnce()
