@@ -13,6 +13,7 @@
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsProcesses.h"
+#include "core/teams/TeamsReadout.h"
 #include "core/teams/TeamsSelectors.h"
 #include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsUI.h"
@@ -31,44 +32,6 @@ constexpr double typingPause = 0.006;
 const auto unreadable = u"<unreadable>"_s;
 
 constexpr double readoutWait = 4;
-
-// Value and placeholder in one call: a Teams too busy to give the placeholder
-// gives no value either, so the placeholder is never taken for a status.
-AXElement readoutLook(const AXElement &readout)
-{
-    return readout.withAttributesRead({u"AXValue"_s, u"AXPlaceholderValue"_s});
-}
-
-// The first line the readout shows, trimmed; absent when it shows nothing
-// yet, or only its placeholder.
-std::optional<QString> readoutLine(const AXElement &readout)
-{
-    const auto value = readout.value();
-    if (!value)
-        return std::nullopt;
-    const QString line = UnicodeText::trimWhitespaceAndNewlines(value->section(u'\n', 0, 0));
-    if (line.isEmpty() || line == readout.placeholder())
-        return std::nullopt;
-    return line;
-}
-
-// What the readout shows under its first line, trimmed: Teams' own note, or
-// lines a user added under the status.
-QString readoutRest(const AXElement &readout)
-{
-    const auto value = readout.value();
-    if (!value || value == readout.placeholder())
-        return {};
-    return UnicodeText::trimWhitespaceAndNewlines(value->section(u'\n', 1));
-}
-
-// Teams has not filled the readout in: no value yet, or only its placeholder.
-// (A value of blanks is filled in, and shows no message.)
-bool readoutUnfilled(const AXElement &readout)
-{
-    const auto value = readout.value();
-    return !value || value->isEmpty() || value == readout.placeholder();
-}
 
 qint64 millisecondsSince(Clock &clock, TimePoint start)
 {
@@ -478,9 +441,9 @@ QString TeamsAXTarget::commit(const QString &text)
         const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
         if (!readout)
             return std::nullopt;
-        const AXElement look = readoutLook(*readout);
-        restShown = readoutRest(look);
-        return readoutLine(look);
+        const TeamsReadout shown = TeamsReadout::of(*readout);
+        restShown = shown.rest();
+        return shown.firstLine();
     };
     const auto readBack =
         AXPoll::waitForValue<QString>(m_accessibility.platform().clock, readoutWait, pollInterval, readLine);
@@ -506,10 +469,10 @@ TeamsAXTarget::MenuStatus TeamsAXTarget::menuStatus()
     AXPoll::wait(m_accessibility.platform().clock, readoutWait, pollInterval, [&] {
         const auto readout = m_flyout.findElement(TeamsSelectors::statusReadout());
         shown.readoutShown = readout.has_value();
-        const auto look = readout ? std::optional(readoutLook(*readout)) : std::nullopt;
-        shown.readoutUnfilled = look && readoutUnfilled(*look);
-        shown.text = look ? readoutLine(*look) : std::nullopt;
-        shown.rest = look ? readoutRest(*look) : QString();
+        const auto look = readout ? std::optional(TeamsReadout::of(*readout)) : std::nullopt;
+        shown.readoutUnfilled = look && look->isUnfilled();
+        shown.text = look ? look->firstLine() : std::nullopt;
+        shown.rest = look ? look->rest() : QString();
         shown.setStatusShown = !shown.text && m_flyout.findElement(TeamsSelectors::setStatusItem()).has_value();
         return shown.text || shown.setStatusShown;
     });
