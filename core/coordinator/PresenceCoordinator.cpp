@@ -730,12 +730,12 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
         if (!failure || attempt == giveBackAttempts || teamsGone || !owesGiveBack())
             break;
         Log::coordinator().info(u"the status could not be given back; trying again in %1 s"_s.arg(giveBackRetryDelay));
-        m_giveBackRetryPending = true;
+        ++m_giveBackRetriesWaiting;
         auto waited = m_platform.clock.sleepAsync(giveBackRetryDelay, retryStop);
         co_await waited;
         if (!self)
             co_return;
-        m_giveBackRetryPending = false;
+        --m_giveBackRetriesWaiting;
         if (retryStop.stop_requested() || m_isEnabled)
             co_return;
     }

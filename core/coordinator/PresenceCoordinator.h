@@ -100,7 +100,7 @@ public:
     // Failed Teams operations since the last one that worked; drives the back-off.
     int consecutiveTeamsFailures() const { return m_consecutiveTeamsFailures; }
     // Whether a tick, a give-back or a self-test is in progress or waiting its turn.
-    bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting || m_giveBackRetryPending; }
+    bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting || m_giveBackRetriesWaiting > 0; }
     bool isSelfTesting() const { return m_isSelfTesting; }
 
 Q_SIGNALS:
@@ -191,7 +191,8 @@ private:
     std::stop_source m_loopStop;
     // Ends the wait before a give-back is tried again; switching on makes it moot.
     std::stop_source m_giveBackRetryStop;
-    bool m_giveBackRetryPending = false;
+    // Give-backs waiting to be tried again (a switch-on and -off can leave an ended one still waking).
+    int m_giveBackRetriesWaiting = 0;
     // Ends the loop's current wait; pollNow() during a tick skips the next wait.
     std::stop_source m_wake;
     bool m_wakeRequested = false;
