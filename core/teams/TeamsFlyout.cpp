@@ -181,12 +181,16 @@ bool TeamsFlyout::isGoneFromOpenMenu(const AXSelector &selector)
     return isMenuShown() && AXElement::busyReplies() == busyMark;
 }
 
-bool TeamsFlyout::isAnySurfaceOpen()
+bool TeamsFlyout::isAnySurfaceOpen() { return searchSurfaces(&TeamsFlyout::showsStatusSurface); }
+
+bool TeamsFlyout::isAnySurfaceSeen() { return searchSurfaces(&TeamsFlyout::seesStatusSurface); }
+
+bool TeamsFlyout::searchSurfaces(bool (*search)(const AXElement &, int))
 {
     if (const auto layer = surfaceLayer())
-        return showsStatusSurface(*layer, layerDepth);
+        return search(*layer, layerDepth);
     const auto root = application();
-    return root && showsStatusSurface(*root, searchDepth);
+    return root && search(*root, searchDepth);
 }
 
 void TeamsFlyout::closeFlyout()
@@ -231,13 +235,7 @@ void TeamsFlyout::closeFlyout()
 
 void TeamsFlyout::closeWithProfileButton()
 {
-    const auto seen = [this] {
-        if (const auto layer = surfaceLayer())
-            return seesStatusSurface(*layer, layerDepth);
-        const auto root = application();
-        return root && seesStatusSurface(*root, searchDepth);
-    };
-    if (!m_accessibility.closeMenuWithProfileButton(seen))
+    if (!m_accessibility.closeMenuWithProfileButton([this] { return isAnySurfaceSeen(); }))
         Log::teams().error(u"closeFlyout: the status flyout is still open after pressing the profile button"_s);
     m_flyoutScope.reset();
 }

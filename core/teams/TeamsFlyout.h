@@ -47,6 +47,8 @@ public:
     bool isGoneFromOpenMenu(const AXSelector &selector);
     // Whether one of our status surfaces is on screen now, or may be, unseen behind a busy reply.
     bool isAnySurfaceOpen();
+    // Whether one of our status surfaces is seen now; a busy reply proves nothing either way.
+    bool isAnySurfaceSeen();
     // Whether one of our status surfaces is found below root, or may be there unseen.
     static bool showsStatusSurface(const AXElement &root, int maxDepth);
     // Whether one of our status surfaces is seen below root; a busy reply proves nothing either way.
@@ -68,6 +70,8 @@ private:
                             const std::function<bool()> &expecting, const std::function<bool()> &reacting = {});
     // The layer the menu last opened in, while it still exists.
     std::optional<AXElement> surfaceLayer();
+    // Runs the search in the surface layer once known, else in the whole application.
+    bool searchSurfaces(bool (*search)(const AXElement &, int));
 
     TeamsAccessibility &m_accessibility;
     std::optional<AXElement> m_flyoutScope;
