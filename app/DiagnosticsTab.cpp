@@ -6,10 +6,10 @@
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
+#include "core/coordinator/TeamsVersionTracker.h"
 #include "core/settings/AppSettings.h"
 #include "core/teams/TeamsAccessibility.h"
 #include "core/teams/TeamsProcesses.h"
-#include "core/teams/TeamsVersionTracker.h"
 
 #include <QHBoxLayout>
 #include <QPointer>
@@ -100,7 +100,8 @@ void DiagnosticsTab::render()
     m_run->setText(m_isRunning ? u"Running\u2026"_s : u"Run self-test"_s);
     const DesktopTexts &texts = DesktopTexts::current();
     const StatusTargetKind target = m_environment.settings().statusTarget();
-    const bool testable = texts.drivesTeamsApp || (texts.drivesTeamsInBrowser && target == StatusTargetKind::teamsBrowser);
+    const bool testable =
+        texts.drivesTeamsApp || (texts.drivesTeamsInBrowser && target == StatusTargetKind::teamsBrowser);
     m_run->setEnabled(!m_isRunning && testable);
     if (m_unavailable)
         m_unavailable->setVisible(!testable);

@@ -5,7 +5,9 @@
 #include "core/common/Cancelled.h"
 #include "core/common/OffThread.h"
 #include "core/coordinator/PollInterval.h"
+#include "core/coordinator/SelfTestRun.h"
 #include "core/coordinator/SourceFailure.h"
+#include "core/coordinator/TeamsVersionTracker.h"
 #include "core/log/Log.h"
 #include "core/log/Redact.h"
 #include "core/platform/Clock.h"
@@ -14,9 +16,8 @@
 #include "core/presence/PresenceTarget.h"
 #include "core/presence/PresenceTargetError.h"
 #include "core/presence/StatusMessage.h"
+#include "core/presence/TeamsAppTarget.h"
 #include "core/settings/AppSettings.h"
-#include "core/teams/TeamsAppTarget.h"
-#include "core/teams/TeamsVersionTracker.h"
 
 #include <QMetaEnum>
 #include <QPointer>
@@ -30,8 +31,6 @@ namespace brevito {
 namespace {
 
 QString boolText(bool value) { return value ? u"true"_s : u"false"_s; }
-
-const auto editorNavigation = u"statusEditorNavigation"_s;
 // With sync off, nothing else would finish a give-back that failed for a passing reason.
 constexpr int giveBackAttempts = 3;
 constexpr double giveBackRetryDelay = 30;
@@ -42,16 +41,9 @@ PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform 
                                          std::shared_ptr<PresenceSource> source, AppSettings &settings,
                                          RestoreStateStore restoreStore, QObject *parent)
     : QObject(parent), m_target(&target), m_teamsApp(dynamic_cast<TeamsAppTarget *>(&target)),
-      m_source(std::move(source)), m_settings(settings), m_restoreStore(restoreStore), m_platform(platform),
-      m_engine(settings.syncConfiguration())
+      m_source(std::move(source)), m_settings(settings), m_platform(platform), m_engine(settings.syncConfiguration()),
+      m_ledger(platform.defaults, restoreStore)
 {
-    m_restoreStore.load(m_engineState);
-    m_unconfirmedWrite = UnconfirmedWrite::load(m_platform.defaults);
-    m_unconfirmedRestore = UnconfirmedRestore::load(m_platform.defaults);
-    forgetCaptureIfUnowned();
-    if (m_engineState.lastWrittenByApp)
-        Log::coordinator().info(u"resuming ownership of a status written before relaunch: %1"_s.arg(
-            Redact::status(m_engineState.lastWrittenByApp)));
     m_target->setClearAfter(m_settings.clearAfter());
     m_target->setShowWhenMessaged(m_settings.showWhenMessaged());
 
@@ -65,7 +57,7 @@ PresenceCoordinator::PresenceCoordinator(PresenceTarget &target, const Platform 
     }
     // A give-back an earlier run still owes is finished even when syncing stays off.
     QTimer::singleShot(0, this, [this] {
-        if (!m_isEnabled && owesGiveBack())
+        if (!m_isEnabled && m_ledger.owesGiveBack())
             giveBackAfterDisabling();
     });
 }
@@ -81,32 +73,27 @@ PresenceCoordinator::~PresenceCoordinator()
 
 void PresenceCoordinator::setState(const AppState &state)
 {
-    m_state = state;
-    Q_EMIT stateChanged(m_state);
+    publish(m_state, state, &PresenceCoordinator::stateChanged);
 }
 
 void PresenceCoordinator::setCurrentPresence(const std::optional<TrackPresence> &presence)
 {
-    m_currentPresence = presence;
-    Q_EMIT currentPresenceChanged(m_currentPresence);
+    publish(m_currentPresence, presence, &PresenceCoordinator::currentPresenceChanged);
 }
 
 void PresenceCoordinator::setRenderedStatus(const std::optional<QString> &status)
 {
-    m_renderedStatus = status;
-    Q_EMIT renderedStatusChanged(m_renderedStatus);
+    publish(m_renderedStatus, status, &PresenceCoordinator::renderedStatusChanged);
 }
 
 void PresenceCoordinator::setLastWarnings(const QStringList &warnings)
 {
-    m_lastWarnings = warnings;
-    Q_EMIT lastWarningsChanged(m_lastWarnings);
+    publish(m_lastWarnings, warnings, &PresenceCoordinator::lastWarningsChanged);
 }
 
 void PresenceCoordinator::setLastSelfTest(const std::optional<SelectorSelfTestReport> &report)
 {
-    m_lastSelfTest = report;
-    Q_EMIT lastSelfTestChanged(m_lastSelfTest);
+    publish(m_lastSelfTest, report, &PresenceCoordinator::lastSelfTestChanged);
 }
 
 // --- Settings, switching, sources -------------------------------------------
@@ -198,20 +185,15 @@ QCoro::Task<> PresenceCoordinator::setTarget(PresenceTarget &target)
 void PresenceCoordinator::setSource(std::shared_ptr<PresenceSource> source)
 {
     m_source = std::move(source);
-    m_engineState.pendingCandidate.reset();
-    m_engineState.pendingSince.reset();
+    m_ledger.state().pendingCandidate.reset();
+    m_ledger.state().pendingSince.reset();
     Log::coordinator().info(u"source switched to %1"_s.arg(m_source->displayName()));
     refreshSoon();
 }
 
 void PresenceCoordinator::resumeAfterManualOverride()
 {
-    m_engineState.manualOverrideDetected = false;
-    m_engineState.savedUserStatus = statusNotKnown();
-    m_engineState.lastWrittenByApp.reset();
-    setUnconfirmedWrite(std::nullopt);
-    setUnconfirmedRestore(std::nullopt);
-    m_restoreStore.clear();
+    m_ledger.resumeAfterManualOverride();
     Log::coordinator().info(u"user resumed automatic status updates"_s);
     refreshSoon();
 }
@@ -310,22 +292,22 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
     const auto interaction = teamsInteraction();
     // Settled only when Teams may be touched; until then the engine decides
     // without it, and only a write or restore (which read Teams first) can act.
-    if ((m_unconfirmedWrite || m_unconfirmedRestore) && interaction == SyncEngine::TeamsInteraction::available) {
+    if (m_ledger.hasUnconfirmed() && interaction == SyncEngine::TeamsInteraction::available) {
         auto settled = settleUnconfirmed();
         const bool read = co_await settled;
         if (!read || stale())
             co_return;
     }
     const SyncEngine::Input input{presence, rendered, statusNotKnown(), interaction};
-    const SyncEngine::State beforeStep = m_engineState;
-    const SyncEngine::Action action = m_engine.step(m_engineState, input, m_platform.clock.now());
+    const SyncEngine::State beforeStep = m_ledger.state();
+    const SyncEngine::Action action = m_engine.step(m_ledger.state(), input, m_platform.clock.now());
     Log::debug(Log::coordinator(), [&]() -> QString {
         return u"tick: enabled="_s % boolText(m_isEnabled) % u" source="_s
             % PresenceSourceKinds::rawValue(m_settings.sourceKind()) % u" playing="_s % boolText(playing)
             % u" interaction="_s
             % QString::fromLatin1(QMetaEnum::fromType<SyncEngine::TeamsInteraction>().valueToKey(int(interaction)))
-            % u" override="_s % boolText(m_engineState.manualOverrideDetected) % u" owns="_s
-            % boolText(m_engineState.lastWrittenByApp.has_value()) % u" action="_s % action.logLabel();
+            % u" override="_s % boolText(m_ledger.state().manualOverrideDetected) % u" owns="_s
+            % boolText(m_ledger.state().lastWrittenByApp.has_value()) % u" action="_s % action.logLabel();
     });
 
     switch (action.kind) {
@@ -344,7 +326,7 @@ QCoro::Task<> PresenceCoordinator::tick(std::stop_token stop)
         auto checked = checkOwnedStatus();
         if (!co_await checked || stale())
             break;
-        if (m_engineState.manualOverrideDetected)
+        if (m_ledger.state().manualOverrideDetected)
             setState(AppState::manualOverrideDetected(std::nullopt));
         else
             setState(AppState::of(playing ? AppState::Kind::ready : AppState::Kind::noPlayback));
@@ -359,44 +341,23 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
-    PresenceTarget &target = *m_target;
+    auto reading = readTeamsStatusHandlingFailure();
+    const auto read = co_await reading;
+    if (!self || !read)
+        co_return;
+    const std::optional<QString> current = *read;
+    if (!keepsOwnership(current))
+        co_return;
 
-    std::optional<QString> current;
-    try {
-        auto read = readTeamsStatus();
-        current = co_await read;
-    } catch (const std::exception &error) {
-        if (self)
-            handleTargetFailure(error);
+    m_ledger.expectWrite(UnconfirmedWrite{m_target->deliveredForm(text), current});
+    auto applying = onTarget([text](PresenceTarget &target) { target.apply(text); });
+    const auto failure = co_await applying;
+    if (!self || failure)
         co_return;
-    }
-    if (!self)
-        co_return;
-    settleWith(current);
-    if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
-        noteManualEdit(current);
-        co_return;
-    }
-
-    // Stored before Teams is touched: after a quit in mid-write, the next run
-    // still knows whose text Teams may show.
-    setUnconfirmedWrite(UnconfirmedWrite{m_target->deliveredForm(text), current});
-    try {
-        auto applied = runOffThread(m_pool, [&target, text] { target.apply(text); });
-        co_await applied;
-    } catch (const std::exception &error) {
-        if (self)
-            handleTargetFailure(error);
-        co_return;
-    }
-    if (!self)
-        co_return;
-    setUnconfirmedWrite(std::nullopt);
     // Recorded even if sync was switched off meanwhile: the text is in Teams, and the give-back waits for this.
     const QString written = m_target->lastAppliedStatus().value_or(text);
     noteSeen(written);
-    SyncEngine::recordWrite(m_engineState, written, current, m_platform.clock.now());
-    m_restoreStore.save(m_engineState);
+    m_ledger.recordWrite(written, current, m_platform.clock.now());
     setLastWarnings(m_target->lastWarnings());
     m_consecutiveFailures = 0;
     m_consecutiveTeamsFailures = 0;
@@ -428,7 +389,7 @@ void PresenceCoordinator::noteSeen(const std::optional<QString> &shown)
 
 std::optional<double> PresenceCoordinator::secondsUntilOwnedCheck() const
 {
-    if (m_teamsApp || !m_engineState.lastWrittenByApp || m_engineState.manualOverrideDetected)
+    if (m_teamsApp || !m_ledger.state().lastWrittenByApp || m_ledger.state().manualOverrideDetected)
         return std::nullopt;
     if (!m_lastTargetContact)
         return 0.0;
@@ -444,15 +405,17 @@ QCoro::Task<bool> PresenceCoordinator::checkOwnedStatus()
     m_lastTargetContact = m_platform.clock.now();
     auto reading = readTeamsStatusHandlingFailure();
     const auto read = co_await reading;
-    if (!self || !read)
-        co_return false;
-    const std::optional<QString> &current = *read;
-    settleWith(current);
-    if (m_engineState.lastWrittenByApp && current != m_engineState.lastWrittenByApp) {
-        noteManualEdit(current);
-        co_return false;
-    }
-    co_return true;
+    co_return self &&read &&keepsOwnership(*read);
+}
+
+bool PresenceCoordinator::keepsOwnership(const std::optional<QString> &current)
+{
+    m_ledger.settleWith(current, m_platform.clock.now());
+    const auto &owned = m_ledger.state().lastWrittenByApp;
+    if (!owned || current == owned)
+        return true;
+    noteManualEdit(current);
+    return false;
 }
 
 QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
@@ -463,99 +426,40 @@ QCoro::Task<bool> PresenceCoordinator::settleUnconfirmed()
     if (!self || !read)
         co_return false;
     // Ownership after a Teams launch is left to the write or give-back that reads next.
-    settleUnconfirmedWith(*read);
+    m_ledger.settleUnconfirmedWith(*read, m_platform.clock.now());
     co_return true;
 }
 
 QCoro::Task<std::optional<std::optional<QString>>> PresenceCoordinator::readTeamsStatusHandlingFailure()
 {
     QPointer<PresenceCoordinator> self(this);
+    std::optional<QString> shown;
+    auto reading = onTarget([&shown](PresenceTarget &target) { shown = target.readCurrentStatus(); });
+    const auto failure = co_await reading;
+    if (!self || failure)
+        co_return std::nullopt;
+    noteSeen(shown);
+    co_return shown;
+}
+
+QCoro::Task<std::optional<QString>> PresenceCoordinator::onTarget(std::function<void(PresenceTarget &)> call)
+{
+    QPointer<PresenceCoordinator> self(this);
     try {
-        auto read = readTeamsStatus();
-        co_return co_await read;
+        auto called = runOffThread(m_pool, [&target = *m_target, call = std::move(call)] { call(target); });
+        co_await called;
     } catch (const std::exception &error) {
         if (self)
             handleTargetFailure(error);
+        co_return describe(error);
     }
     co_return std::nullopt;
 }
 
-// What a fresh reading of Teams tells about a write or give-back of unknown
-// effect. Any other text than the app's is left to the caller, as the user's
-// own edit.
-bool PresenceCoordinator::settleUnconfirmedWith(const std::optional<QString> &shown)
-{
-    bool givenBack = false;
-    if (const auto unconfirmed = m_unconfirmedWrite) {
-        setUnconfirmedWrite(std::nullopt);
-        if (shown == unconfirmed->delivered) {
-            Log::coordinator().info(
-                u"Teams took a status whose write was not confirmed: %1"_s.arg(Redact::status(shown)));
-            SyncEngine::recordWrite(m_engineState, unconfirmed->delivered, unconfirmed->previous,
-                                    m_platform.clock.now());
-            m_restoreStore.save(m_engineState);
-        }
-    }
-    if (const auto restore = m_unconfirmedRestore) {
-        setUnconfirmedRestore(std::nullopt);
-        if (shown == restore->delivered) {
-            Log::coordinator().info(u"Teams took back the user's status, though the give-back was not confirmed"_s);
-            givenBack = true;
-            m_engineState.lastWrittenByApp.reset();
-            m_engineState.idleSince.reset();
-            m_engineState.savedUserStatus = statusNotKnown();
-            m_restoreStore.clear();
-        }
-    }
-    forgetCaptureIfUnowned();
-    return givenBack;
-}
-
-bool PresenceCoordinator::settleWith(const std::optional<QString> &shown)
-{
-    const bool givenBack = settleUnconfirmedWith(shown);
-    if (std::exchange(m_ownershipUnsettled, false) && m_engineState.lastWrittenByApp && !shown) {
-        // The relaunched Teams has not shown the account's status (yet): write afresh, still owing the user theirs.
-        Log::coordinator().info(u"Teams shows no status since its launch; the next write goes ahead"_s);
-        m_engineState.lastWrittenByApp.reset();
-        m_restoreStore.save(m_engineState);
-    }
-    return givenBack;
-}
-
-void PresenceCoordinator::forgetCaptureIfUnowned()
-{
-    const auto &state = m_engineState;
-    if (!state.savedUserStatus || state.lastWrittenByApp || m_unconfirmedWrite || state.manualOverrideDetected)
-        return;
-    Log::coordinator().info(u"the app no longer owns a status; forgetting the user's status captured for it"_s);
-    m_engineState.savedUserStatus = statusNotKnown();
-    m_restoreStore.save(m_engineState);
-}
-
-bool PresenceCoordinator::owesGiveBack() const
-{
-    return (m_engineState.lastWrittenByApp && !m_engineState.manualOverrideDetected) || m_unconfirmedWrite
-        || m_unconfirmedRestore;
-}
-
-void PresenceCoordinator::setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write)
-{
-    m_unconfirmedWrite = write;
-    UnconfirmedWrite::store(m_platform.defaults, write);
-}
-
-void PresenceCoordinator::setUnconfirmedRestore(const std::optional<UnconfirmedRestore> &restore)
-{
-    m_unconfirmedRestore = restore;
-    UnconfirmedRestore::store(m_platform.defaults, restore);
-}
-
 void PresenceCoordinator::noteManualEdit(const std::optional<QString> &shown)
 {
-    m_engineState.manualOverrideDetected = true;
+    m_ledger.noteManualEdit();
     setState(AppState::manualOverrideDetected(shown));
-    m_restoreStore.clear();
     Log::coordinator().info(u"manual status edit detected; pausing automatic updates"_s);
 }
 
@@ -567,27 +471,22 @@ QCoro::Task<> PresenceCoordinator::performRestore(std::optional<QString> text, S
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
     std::optional<QString> owned = beforeStep.lastWrittenByApp;
+    auto &books = m_ledger.state();
     const auto keepOwnership = [&] {
-        m_engineState.lastWrittenByApp = owned;
-        m_engineState.idleSince = beforeStep.idleSince;
+        books.lastWrittenByApp = owned;
+        books.idleSince = beforeStep.idleSince;
     };
-    std::optional<QString> current;
-    try {
-        auto read = readTeamsStatus();
-        current = co_await read;
-    } catch (const std::exception &error) {
-        if (self) {
-            handleTargetFailure(error);
-            keepOwnership();
-        }
-        co_return;
-    }
+    auto reading = readTeamsStatusHandlingFailure();
+    const auto read = co_await reading;
     if (!self)
         co_return;
+    if (!read)
+        co_return keepOwnership();
+    const std::optional<QString> current = *read;
     // Settled against what the app owned before the step gave it up.
-    m_engineState.lastWrittenByApp = owned;
-    const bool givenBackBefore = settleWith(current);
-    owned = std::exchange(m_engineState.lastWrittenByApp, std::nullopt);
+    books.lastWrittenByApp = owned;
+    const bool givenBackBefore = m_ledger.settleWith(current, m_platform.clock.now());
+    owned = std::exchange(books.lastWrittenByApp, std::nullopt);
     if (givenBackBefore || current == text || (text && current == m_target->restoredForm(*text))) {
         Log::coordinator().info(u"Teams already shows the status to give back"_s);
         finishRestore();
@@ -607,30 +506,21 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveStatusBack(std::opt
 {
     QPointer<PresenceCoordinator> self(this);
     setState(AppState::of(AppState::Kind::syncing));
-    PresenceTarget &target = *m_target;
     const bool clears = !text || text->isEmpty();
     const QString expected = clears ? QString() : m_target->restoredForm(*text);
     const auto shownAfter = expected.isEmpty() ? std::nullopt : std::optional(expected);
     // Like a write: Teams may take it although the app cannot confirm it.
-    setUnconfirmedRestore(UnconfirmedRestore{shownAfter});
-    try {
-        if (!clears) {
-            auto applied = runOffThread(m_pool, [&target, status = *text] { target.restore(status); });
-            co_await applied;
-            Log::coordinator().info(u"restored the previous Teams status"_s);
-        } else {
-            auto cleared = runOffThread(m_pool, [&target] { target.clearStatus(); });
-            co_await cleared;
-            Log::coordinator().info(u"cleared the Teams status"_s);
-        }
-    } catch (const std::exception &error) {
-        if (self)
-            handleTargetFailure(error);
-        co_return describe(error);
-    }
-    if (!self)
-        co_return std::nullopt;
-    setUnconfirmedRestore(std::nullopt);
+    m_ledger.expectGiveBack(UnconfirmedRestore{shownAfter});
+    auto givingBack = onTarget([clears, text](PresenceTarget &target) {
+        if (clears)
+            target.clearStatus();
+        else
+            target.restore(*text);
+    });
+    const auto failure = co_await givingBack;
+    if (!self || failure)
+        co_return failure;
+    Log::coordinator().info(clears ? u"cleared the Teams status"_s : u"restored the previous Teams status"_s);
     noteSeen(shownAfter);
     m_consecutiveTeamsFailures = 0;
     finishRestore();
@@ -639,15 +529,15 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveStatusBack(std::opt
 
 void PresenceCoordinator::finishRestore()
 {
-    m_engineState.savedUserStatus = statusNotKnown();
-    m_restoreStore.clear();
+    m_ledger.recordGiveBack();
     setState(AppState::of(AppState::Kind::noPlayback));
 }
 
 QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackOwned()
 {
     QPointer<PresenceCoordinator> self(this);
-    if (!m_engineState.lastWrittenByApp && !m_unconfirmedWrite && !m_unconfirmedRestore)
+    auto &books = m_ledger.state();
+    if (!books.lastWrittenByApp && !m_ledger.hasUnconfirmed())
         co_return std::nullopt;
     std::optional<QString> current;
     std::optional<QString> failure;
@@ -662,11 +552,11 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackOwned()
         co_return failure;
     auto action = SyncEngine::Action::doNothing();
     if (!failure) {
-        settleUnconfirmedWith(current);
+        m_ledger.settleUnconfirmedWith(current, m_platform.clock.now());
         // A relaunched Teams that shows nothing yet still has the app's text in the account.
-        const bool blankSinceLaunch = std::exchange(m_ownershipUnsettled, false) && !current;
-        action = blankSinceLaunch && m_engineState.lastWrittenByApp ? SyncEngine::giveBackAction(m_engineState)
-                                                                    : SyncEngine::disableAction(m_engineState, current);
+        const bool blankSinceLaunch = m_ledger.takeLaunchUnsettled() && !current;
+        action = blankSinceLaunch && books.lastWrittenByApp ? SyncEngine::giveBackAction(books)
+                                                            : SyncEngine::disableAction(books, current);
     }
     if (action.kind == SyncEngine::Action::Kind::restore) {
         auto givenBack = giveStatusBack(action.text);
@@ -675,17 +565,13 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveBackOwned()
             co_return failure;
         // A failed give-back keeps the ownership (also in storage), so the
         // next start still gives the user's status back.
-        if (!failure) {
-            m_engineState = SyncEngine::State();
-            m_restoreStore.clear();
-        }
-    } else if (m_engineState.lastWrittenByApp) {
+        if (!failure)
+            m_ledger.forgetAll();
+    } else if (books.lastWrittenByApp) {
         Log::coordinator().info(u"not restoring: Teams no longer shows the status this app wrote"_s);
-        if (!failure) {
-            // The user's edit stands: nothing is owed back, and switching on again finds a hand edit.
-            m_engineState.manualOverrideDetected = true;
-            m_restoreStore.clear();
-        }
+        // Switching on again finds a hand edit.
+        if (!failure)
+            m_ledger.noteManualEdit();
     }
     co_return failure;
 }
@@ -727,7 +613,7 @@ QCoro::Task<> PresenceCoordinator::giveBackAfterDisabling()
         if (m_isEnabled)
             co_return;
         const bool teamsGone = m_teamsApp && !m_teamsApp->isTeamsRunning();
-        if (!failure || attempt == giveBackAttempts || teamsGone || !owesGiveBack())
+        if (!failure || attempt == giveBackAttempts || teamsGone || !m_ledger.owesGiveBack())
             break;
         Log::coordinator().info(u"the status could not be given back; trying again in %1 s"_s.arg(giveBackRetryDelay));
         ++m_giveBackRetriesWaiting;
@@ -814,11 +700,11 @@ void PresenceCoordinator::onApplicationLaunched(const RunningApplication &applic
     // Ownership is kept: the status lives in the account, so the new Teams
     // shows what the app wrote, and the user's own status is still owed back.
     // The first read of the new Teams settles it.
-    m_ownershipUnsettled = true;
+    m_ledger.teamsLaunched();
     if (m_isEnabled) {
         setState(AppState::of(AppState::Kind::recovering));
         refreshSoon();
-    } else if (owesGiveBack()) {
+    } else if (m_ledger.owesGiveBack()) {
         // With syncing off nothing else would finish it.
         giveBackAfterDisabling();
     }
@@ -842,51 +728,32 @@ QCoro::Task<> PresenceCoordinator::runSelfTestIfNeeded(bool force)
     if (!self)
         co_return;
 
-    std::optional<SelectorSelfTestReport> report;
-    std::optional<QString> failure;
-    bool busy = false;
-    try {
-        auto tested = runOffThread(m_pool, [teamsApp = m_teamsApp] { return teamsApp->runSelfTestIfIdle(); });
-        report = co_await tested;
-        busy = !report;
-    } catch (const PresenceTargetError &error) {
-        // Teams too busy to answer has shown nothing about its interface.
-        busy = error.kind() == PresenceTargetError::Kind::notReady;
-        if (!busy)
-            failure = Redact::error(error);
-    } catch (const std::exception &error) {
-        failure = Redact::error(error);
-    }
+    auto attempt = SelfTestRun::attempt(m_pool, *m_teamsApp);
+    const SelfTestRun run = co_await attempt;
     if (!self)
         co_return;
     m_isSelfTesting = false;
-    if (failure) {
-        Log::selfTest().error(u"self-test could not run: %1"_s.arg(*failure));
-        co_return;
-    }
-    if (busy) {
+    using Outcome = SelfTestRun::Outcome;
+    switch (run.outcome) {
+    case Outcome::couldNotRun: Log::selfTest().error(u"self-test could not run: %1"_s.arg(run.failure)); co_return;
+    case Outcome::busy:
         Log::selfTest().info(u"Teams is busy; skipping the self-test for now"_s);
         m_selfTestOwed = force || m_selfTestOwed.value_or(false);
         co_return;
-    }
-    setLastSelfTest(report);
-    const auto failures = report->failures();
-    if (failures.isEmpty()) {
+    case Outcome::passed:
+        setLastSelfTest(run.report);
         tracker.recordSuccess(version);
         co_return;
-    }
-    QStringList missing;
-    bool onlyNavigation = true;
-    for (const auto &entry : failures) {
-        missing.append(entry.selector);
-        onlyNavigation = onlyNavigation && entry.selector == editorNavigation;
-    }
-    if (onlyNavigation) {
+    case Outcome::navigationFailed:
+        setLastSelfTest(run.report);
         Log::selfTest().error(u"self-test could not navigate to the status editor; not disabling sync"_s);
         setState(AppState::of(AppState::Kind::recovering));
         co_return;
+    case Outcome::selectorsMissing:
+        setLastSelfTest(run.report);
+        pauseSyncing(AppState::teamsSelectorsChanged(u"Missing: "_s % run.missing.join(u", "_s) % u"."_s));
+        co_return;
     }
-    pauseSyncing(AppState::teamsSelectorsChanged(u"Missing: "_s % missing.join(u", "_s) % u"."_s));
 }
 
 } // namespace brevito

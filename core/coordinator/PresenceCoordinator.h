@@ -4,13 +4,12 @@
 
 #include "core/common/AsyncMutex.h"
 #include "core/coordinator/AppState.h"
-#include "core/coordinator/UnconfirmedRestore.h"
-#include "core/coordinator/UnconfirmedWrite.h"
+#include "core/coordinator/OwnershipLedger.h"
 #include "core/platform/Platform.h"
 #include "core/presence/PresenceSource.h"
+#include "core/presence/SelectorSelfTestReport.h"
 #include "core/sync/RestoreStateStore.h"
 #include "core/sync/SyncEngine.h"
-#include "core/teams/SelectorSelfTestReport.h"
 
 #include <QCoro/QCoroTask>
 #include <QFuture>
@@ -92,7 +91,7 @@ public:
     QCoro::Task<std::optional<QString>> giveBackThen(std::function<void()> leave);
     QCoro::Task<> runSelfTestIfNeeded(bool force);
 
-    const SyncEngine::State &engineState() const { return m_engineState; }
+    const SyncEngine::State &engineState() const { return m_ledger.state(); }
     const SyncEngine &engine() const { return m_engine; }
     std::optional<qint32> knownTeamsPID() const { return m_knownTeamsPID; }
     // Failed source reads in a row.
@@ -127,20 +126,14 @@ private:
     QCoro::Task<std::optional<QString>> giveBackOwned();
     // Reads Teams to settle a write or give-back of unknown effect; false when the read failed (and was handled).
     QCoro::Task<bool> settleUnconfirmed();
-    // The status Teams shows now, read on the pool.
+    // Runs a call to the target on the pool; a failure is handled (state, back-off) and described.
+    QCoro::Task<std::optional<QString>> onTarget(std::function<void(PresenceTarget &)> call);
+    // The status Teams shows now, read on the pool; a failure is left to the caller.
     QCoro::Task<std::optional<QString>> readTeamsStatus();
     // The same, with a failure handled: nothing then (the outer optional).
     QCoro::Task<std::optional<std::optional<QString>>> readTeamsStatusHandlingFailure();
-    // True when Teams turned out to have taken a give-back of unknown effect.
-    bool settleUnconfirmedWith(const std::optional<QString> &shown);
-    // Also settles ownership after a Teams launch: for a read that a write or give-back follows.
-    bool settleWith(const std::optional<QString> &shown);
-    void setUnconfirmedWrite(const std::optional<UnconfirmedWrite> &write);
-    void setUnconfirmedRestore(const std::optional<UnconfirmedRestore> &restore);
-    // The user's status captured for an ownership that has ended is no longer theirs to get back.
-    void forgetCaptureIfUnowned();
-    // Whether the user's own status may still be owed back, or a write or give-back is unsettled.
-    bool owesGiveBack() const;
+    // Settles the books with what Teams shows before a write; false when it shows a hand edit (noted).
+    bool keepsOwnership(const std::optional<QString> &current);
     void finishRestore();
     void noteManualEdit(const std::optional<QString> &shown);
     void noteSeen(const std::optional<QString> &shown);
@@ -163,13 +156,17 @@ private:
     void setRenderedStatus(const std::optional<QString> &status);
     void setLastWarnings(const QStringList &warnings);
     void setLastSelfTest(const std::optional<SelectorSelfTestReport> &report);
+    template <typename Value, typename Signal> void publish(Value &member, const Value &value, Signal changed)
+    {
+        member = value;
+        Q_EMIT(this->*changed)(member);
+    }
 
     PresenceTarget *m_target;
     // The target's Teams app, when it drives one.
     TeamsAppTarget *m_teamsApp;
     std::shared_ptr<PresenceSource> m_source;
     AppSettings &m_settings;
-    RestoreStateStore m_restoreStore;
     Platform m_platform;
     QThreadPool m_pool;
     // The start-up check for a flyout an earlier run left open.
@@ -185,7 +182,7 @@ private:
     bool m_isEnabled = false;
 
     SyncEngine m_engine;
-    SyncEngine::State m_engineState;
+    OwnershipLedger m_ledger;
     // Ticks and give-backs take turns: each drives Teams and the engine state.
     AsyncMutex m_exclusive;
     std::stop_source m_loopStop;
@@ -205,13 +202,6 @@ private:
     std::optional<bool> m_selfTestOwed;
     // Why the coordinator switched itself off; shown once the give-back is done.
     std::optional<AppState> m_pauseReason;
-
-    // Settled by the next read of Teams; stored as it changes.
-    std::optional<UnconfirmedWrite> m_unconfirmedWrite;
-    std::optional<UnconfirmedRestore> m_unconfirmedRestore;
-    // Teams was launched while the app owned a status, which the new Teams
-    // may not show yet; settled by the next read of Teams.
-    bool m_ownershipUnsettled = false;
 };
 
 } // namespace brevito

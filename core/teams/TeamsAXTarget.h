@@ -3,8 +3,8 @@
 #pragma once
 
 #include "core/presence/PresenceTarget.h"
+#include "core/presence/TeamsAppTarget.h"
 #include "core/presence/UnicodeSanitizer.h"
-#include "core/teams/TeamsAppTarget.h"
 #include "core/teams/TeamsFlyout.h"
 
 #include <QStringList>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include "core/teams/SelectorSelfTestReport.h"
+#include "core/presence/SelectorSelfTestReport.h"
 
 namespace brevito {
 

@@ -239,6 +239,8 @@ public:
         if (--m_offSteps == 0) {
             note(u"user switches sync on"_s);
             c().setEnabled(true);
+            // The app sees the playback afresh: a give-back still owed waits out the pause grace again.
+            disturbed();
             return;
         }
         changeTeams();

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Brevito developers
 // SPDX-License-Identifier: MIT
+#include "core/coordinator/TeamsVersionTracker.h"
 #include "core/presence/PresenceTargetError.h"
 #include "core/teams/TeamsAccessibilityError.h"
 #include "core/teams/TeamsSelfTest.h"
 #include "core/teams/TeamsUI.h"
-#include "core/teams/TeamsVersionTracker.h"
 #include "tests/support/TeamsFixture.h"
 #include "tests/support/TeamsLockHolder.h"
 

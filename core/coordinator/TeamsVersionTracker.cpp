@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Brevito developers
 // SPDX-License-Identifier: MIT
-#include "core/teams/TeamsVersionTracker.h"
+#include "core/coordinator/TeamsVersionTracker.h"
 
 #include "core/platform/DefaultsDomain.h"
 

@@ -1,6 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Brevito developers
 // SPDX-License-Identifier: MIT
-#include "core/teams/SelectorSelfTestReport.h"
+#include "core/presence/SelectorSelfTestReport.h"
 
 #include <QStringList>
 
