@@ -3,6 +3,7 @@
 #include "app/AccountConnectionRow.h"
 
 #include "app/WidgetParts.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/common/Error.h"
@@ -24,7 +25,7 @@ namespace {
 // Leaving the source behind leaves nothing in Teams: the next tick gives the status back.
 QCoro::Task<std::optional<QString>> disconnectSpotify(AppEnvironment &environment)
 {
-    environment.disconnectSpotify();
+    environment.spotifyAccount().signOut();
     co_return std::nullopt;
 }
 
@@ -34,22 +35,22 @@ AccountConnectionRow::Account AccountConnectionRow::spotify(AppEnvironment &envi
 {
     return {u"Spotify"_s,
             {},
-            [&environment](std::stop_token stop) { return environment.connectSpotify(stop); },
+            [&environment](std::stop_token stop) { return environment.spotifyAccount().signIn(stop); },
             [&environment] { return disconnectSpotify(environment); },
-            [&environment] { environment.disconnectSpotify(); },
+            [&environment] { environment.spotifyAccount().signOut(); },
             {},
-            [&environment] { return environment.spotifyAuth().storeFailure(); }};
+            [&environment] { return environment.spotifyAccount().storeFailure(); }};
 }
 
 AccountConnectionRow::Account AccountConnectionRow::microsoft(AppEnvironment &environment)
 {
     return {u"Microsoft 365"_s,
             u"microsoft"_s,
-            [&environment](std::stop_token stop) { return environment.connectMicrosoft(stop); },
+            [&environment](std::stop_token stop) { return environment.microsoftAccount().signIn(stop); },
             [&environment] { return environment.disconnectMicrosoft(); },
-            [&environment] { environment.disconnectMicrosoftAnyway(); },
+            [&environment] { environment.microsoftAccount().signOut(); },
             u"Teams keeps showing the track as your status until you change it."_s,
-            [&environment] { return environment.microsoftAuth().storeFailure(); }};
+            [&environment] { return environment.microsoftAccount().storeFailure(); }};
 }
 
 AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)

@@ -5,6 +5,7 @@
 #include "app/AccountConnectionRow.h"
 #include "app/AppRegistrationsSection.h"
 #include "app/WidgetParts.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
@@ -147,7 +148,7 @@ GeneralSettingsTab::GeneralSettingsTab(AppEnvironment &environment, std::optiona
     connect(&settings, &AppSettings::sourceKindChanged, this, &GeneralSettingsTab::render);
     connect(&settings, &AppSettings::clearAfterChanged, this, &GeneralSettingsTab::render);
     connect(&settings, &AppSettings::statusTargetChanged, this, &GeneralSettingsTab::render);
-    connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, &GeneralSettingsTab::render);
+    connect(&environment.microsoftAccount(), &AccountConnection::connectedChanged, this, &GeneralSettingsTab::render);
     connect(&settings, &AppSettings::showWhenMessagedChanged, this, &GeneralSettingsTab::render);
     connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, &GeneralSettingsTab::render);
     connect(&environment.loginItem(), &LoginItemService::lastErrorChanged, this, &GeneralSettingsTab::render);
@@ -179,9 +180,9 @@ void GeneralSettingsTab::render()
     m_target->setCurrentIndex(m_target->findData(int(settings.statusTarget())));
     m_targetSummary->setText(StatusTargetKinds::summary(settings.statusTarget()));
     const bool account = settings.statusTarget() == StatusTargetKind::microsoft365;
-    const auto &problem = m_environment.microsoftConfigurationProblem();
+    const auto &problem = m_environment.microsoftAccount().configurationProblem();
     m_microsoft->setVisible(account);
-    m_microsoft->render(m_environment.isMicrosoftConnected(), problem.has_value());
+    m_microsoft->render(m_environment.microsoftAccount().isConnected(), problem.has_value());
     m_microsoftProblem->setVisible(account && problem.has_value());
     m_microsoftProblem->setText(problem.value_or(QString()));
     m_clearAfter->setCurrentIndex(m_clearAfter->findText(settings.clearAfter()));

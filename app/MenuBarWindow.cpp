@@ -7,6 +7,7 @@
 #include "app/StateIcons.h"
 #include "app/StateShown.h"
 #include "app/WidgetParts.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
@@ -48,11 +49,11 @@ MenuBarSnapshot MenuBarSnapshot::of(const AppEnvironment &environment)
     snapshot.sourceKind = environment.settings().sourceKind();
     // Spotify's client ID does not concern a local source that reads another player.
     if (snapshot.sourceKind == PresenceSourceKind::spotifyWebAPI || DesktopTexts::current().localSourceIsSpotify)
-        snapshot.configurationProblem = environment.configurationProblem();
-    snapshot.spotifyConnected = environment.isSpotifyConnected();
+        snapshot.configurationProblem = environment.spotifyAccount().configurationProblem();
+    snapshot.spotifyConnected = environment.spotifyAccount().isConnected();
     snapshot.statusTarget = environment.settings().statusTarget();
-    snapshot.microsoftConfigurationProblem = environment.microsoftConfigurationProblem();
-    snapshot.microsoftConnected = environment.isMicrosoftConnected();
+    snapshot.microsoftConfigurationProblem = environment.microsoftAccount().configurationProblem();
+    snapshot.microsoftConnected = environment.microsoftAccount().isConnected();
     snapshot.loginItemSupported = environment.loginItem().isSupported();
     snapshot.loginItemEnabled = environment.loginItem().isEnabled();
     return snapshot;
@@ -116,9 +117,9 @@ MenuBarWindow::MenuBarWindow(AppEnvironment &environment, QWidget *parent) : QWi
     connect(coordinator, &PresenceCoordinator::lastWarningsChanged, this, refreshing);
     connect(coordinator, &PresenceCoordinator::isEnabledChanged, this, refreshing);
     connect(&environment.settings(), &AppSettings::sourceKindChanged, this, refreshing);
-    connect(&environment, &AppEnvironment::spotifyConnectedChanged, this, refreshing);
+    connect(&environment.spotifyAccount(), &AccountConnection::connectedChanged, this, refreshing);
     connect(&environment.settings(), &AppSettings::statusTargetChanged, this, refreshing);
-    connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, refreshing);
+    connect(&environment.microsoftAccount(), &AccountConnection::connectedChanged, this, refreshing);
     connect(&environment.loginItem(), &LoginItemService::isEnabledChanged, this, refreshing);
     // Another program taking the focus it had closes it, as it would a popup; our own windows do not.
     connect(qApp, &QGuiApplication::applicationStateChanged, this, [this](Qt::ApplicationState state) {

@@ -5,6 +5,7 @@
 #include "app/AccountConnectionRow.h"
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/app/LoginItemService.h"
 #include "core/common/DesktopTexts.h"
@@ -19,8 +20,8 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSignalBlocker>
 #include <QScrollArea>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 using namespace Qt::Literals::StringLiterals;
@@ -99,7 +100,7 @@ OnboardingView::OnboardingView(AppEnvironment &environment, std::function<void()
     connect(&m_model, &OnboardingModel::recoveryActionChanged, this, &OnboardingView::render);
     connect(&environment.settings(), &AppSettings::sourceKindChanged, this, &OnboardingView::render);
     connect(&environment.settings(), &AppSettings::statusTargetChanged, this, &OnboardingView::render);
-    connect(&environment, &AppEnvironment::microsoftConnectedChanged, this, &OnboardingView::render);
+    connect(&environment.microsoftAccount(), &AccountConnection::connectedChanged, this, &OnboardingView::render);
     render();
 }
 
@@ -320,8 +321,8 @@ void OnboardingView::render()
     m_accessibilityGranted->setVisible(!account && granted);
     m_accessibilityRequest->setVisible(!account && !granted);
     m_account->setVisible(account);
-    const bool connected = m_environment.isMicrosoftConnected();
-    const auto &problem = m_environment.microsoftConfigurationProblem();
+    const bool connected = m_environment.microsoftAccount().isConnected();
+    const auto &problem = m_environment.microsoftAccount().configurationProblem();
     m_accountConnected->setVisible(connected);
     m_accountRow->render(connected, problem.has_value());
     m_accountProblem->setVisible(problem.has_value());

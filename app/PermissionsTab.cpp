@@ -4,6 +4,7 @@
 
 #include "app/StateIcons.h"
 #include "app/WidgetParts.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/settings/AppSettings.h"
@@ -53,14 +54,14 @@ PermissionsTab::PermissionsTab(AppEnvironment &environment, QWidget *parent)
     account->addRow(WidgetParts::caption(DesktopTexts::current().tokenStorage));
     m_disconnect = new QPushButton(u"Disconnect Spotify"_s);
     m_disconnect->setObjectName(u"disconnectSpotify"_s);
-    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_environment.disconnectSpotify(); });
+    connect(m_disconnect, &QPushButton::clicked, this, [this] { m_environment.spotifyAccount().signOut(); });
     account->addRow(m_disconnect);
     layout->addStretch();
 
     m_recheck.setInterval(recheckMilliseconds);
     connect(&m_recheck, &QTimer::timeout, this, &PermissionsTab::recheck);
     connect(&environment.settings(), &AppSettings::sourceKindChanged, this, &PermissionsTab::render);
-    connect(&environment, &AppEnvironment::spotifyConnectedChanged, this, &PermissionsTab::render);
+    connect(&environment.spotifyAccount(), &AccountConnection::connectedChanged, this, &PermissionsTab::render);
     render();
 }
 
@@ -86,8 +87,8 @@ void PermissionsTab::render()
     m_openAccessibility->setVisible(used && !m_hasAccessibility);
     m_automationRequired->setText(m_environment.settings().sourceKind() == PresenceSourceKind::spotifyLocal ? u"Yes"_s
                                                                                                             : u"No"_s);
-    const bool connected = m_environment.isSpotifyConnected();
-    const bool kept = !m_environment.spotifyAuth().storeFailure();
+    const bool connected = m_environment.spotifyAccount().isConnected();
+    const bool kept = !m_environment.spotifyAccount().storeFailure();
     m_connection->setText(!connected ? u"Not connected"_s
                               : kept ? u"Connected"_s
                                      : u"Connected for this session only (%1 could not keep the sign-in)"_s.arg(

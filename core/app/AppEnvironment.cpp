@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/app/AppEnvironment.h"
 
+#include "core/app/AccountConnection.h"
 #include "core/app/AppConfiguration.h"
 #include "core/app/LoginItemService.h"
 #include "core/common/OffThread.h"
@@ -53,8 +54,6 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     sources.settings = m_settings->enteredRegistration(AppSettings::Registration::spotifyClientID);
     m_spotifyClientID = AppConfiguration::spotifyClientIDInUse(sources);
     const auto clientID = m_spotifyClientID ? std::optional(m_spotifyClientID->value) : std::nullopt;
-    if (!clientID)
-        m_configurationProblem = AppConfiguration::missingClientIDMessage();
     const SpotifyHosts hosts = SpotifyHosts::fromEnvironment();
     SpotifyAuth::Configuration configuration;
     configuration.clientID = clientID.value_or(QString());
@@ -64,11 +63,12 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
                                                   m_platform.workspace);
     m_webSource = std::make_shared<SpotifyWebAPISource>(*m_spotifyAuth, m_platform.clock, hosts.webAPI);
     m_localSource = std::make_shared<SpotifyLocalSource>(m_platform);
+    m_spotifyAccount = std::make_unique<AccountConnection>(
+        *m_spotifyAuth, clientID ? std::nullopt : std::optional(AppConfiguration::missingClientIDMessage()),
+        m_background, [this] { return activeSource()->isAuthorized(); });
 
     m_microsoftClientID = AppConfiguration::microsoftClientID(
         m_settings->enteredRegistration(AppSettings::Registration::microsoftClientID));
-    if (!m_microsoftClientID)
-        m_microsoftConfigurationProblem = AppConfiguration::missingMicrosoftClientIDMessage();
     m_microsoftTenant =
         AppConfiguration::microsoftTenant(m_settings->enteredRegistration(AppSettings::Registration::microsoftTenant));
     const GraphHosts graphHosts = GraphHosts::fromEnvironment();
@@ -79,6 +79,10 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     m_microsoftAuth = std::make_unique<MicrosoftAuth>(microsoft, microsoftKeychain(m_platform), m_http,
                                                       m_platform.clock, m_platform.workspace);
     m_graphTarget = std::make_unique<GraphPresenceTarget>(*m_microsoftAuth, m_platform.clock, graphHosts.graph);
+    m_microsoftAccount = std::make_unique<AccountConnection>(
+        *m_microsoftAuth,
+        m_microsoftClientID ? std::nullopt : std::optional(AppConfiguration::missingMicrosoftClientIDMessage()),
+        m_background);
 
     m_coordinator = std::make_unique<PresenceCoordinator>(activeTarget(), m_platform, activeSource(), *m_settings,
                                                           RestoreStateStore(m_platform.defaults));
@@ -86,13 +90,19 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
     connect(m_settings, &AppSettings::sourceKindChanged, this, [this](PresenceSourceKind) {
         m_coordinator->setSource(activeSource());
         // The flag belongs to the source: the other one may be connected or not.
-        refreshSpotifyConnection();
+        m_spotifyAccount->refresh();
     });
     connect(m_settings, &AppSettings::statusTargetChanged, this, [this](StatusTargetKind) {
         loadMicrosoftTokensIfChosen();
         m_coordinator->setTarget(activeTarget());
     });
-    connect(m_coordinator.get(), &PresenceCoordinator::stateChanged, this, &AppEnvironment::followSignOuts);
+    // A refused refresh signs out behind the windows' back; the flags follow the sessions.
+    connect(m_coordinator.get(), &PresenceCoordinator::stateChanged, this, [this] {
+        m_microsoftAccount->followSignOut();
+        m_spotifyAccount->followSignOut();
+    });
+    for (AccountConnection *account : {m_spotifyAccount.get(), m_microsoftAccount.get()})
+        connect(account, &AccountConnection::signedInOrOut, this, [this] { m_coordinator->refreshSoon(); });
     const auto reapply = [this] { m_coordinator->applySettings(); };
     connect(m_settings, &AppSettings::debounceChanged, this, reapply);
     connect(m_settings, &AppSettings::pauseGraceChanged, this, reapply);
@@ -123,12 +133,10 @@ AppEnvironment::~AppEnvironment()
 QCoro::Task<> AppEnvironment::loadSavedTokens()
 {
     QPointer<AppEnvironment> self(this);
-    SpotifyAuth *auth = m_spotifyAuth.get();
-    auto primed = runOffThread(m_background, [auth] { auth->primeFromKeychain(); });
-    co_await primed;
+    auto spotifyLoaded = m_spotifyAccount->loadStoredTokens();
+    co_await spotifyLoaded;
     if (!self)
         co_return;
-    refreshSpotifyConnection();
     auto microsoftLoaded = loadMicrosoftTokensIfChosen();
     co_await microsoftLoaded;
     if (!self)
@@ -148,12 +156,8 @@ QCoro::Task<> AppEnvironment::loadMicrosoftTokensIfChosen()
     // The secret store is asked only once the account is the target.
     if (m_settings->statusTarget() != StatusTargetKind::microsoft365)
         co_return;
-    QPointer<AppEnvironment> self(this);
-    MicrosoftAuth *auth = m_microsoftAuth.get();
-    auto primed = runOffThread(m_background, [auth] { auth->primeFromKeychain(); });
-    co_await primed;
-    if (self)
-        refreshMicrosoftConnection();
+    auto loaded = m_microsoftAccount->loadStoredTokens();
+    co_await loaded;
 }
 
 PresenceTarget &AppEnvironment::activeTarget() const
@@ -163,59 +167,21 @@ PresenceTarget &AppEnvironment::activeTarget() const
     return *m_target;
 }
 
-void AppEnvironment::refreshMicrosoftConnection()
-{
-    m_microsoftConnected = m_microsoftAuth->isAuthorized();
-    Q_EMIT microsoftConnectedChanged(m_microsoftConnected);
-}
-
-QCoro::Task<> AppEnvironment::connectMicrosoft(std::stop_token stop)
-{
-    QPointer<AppEnvironment> self(this);
-    auto authorized = m_microsoftAuth->authorize(OAuthSession::signInTimeout, stop);
-    co_await authorized;
-    if (!self)
-        co_return;
-    refreshMicrosoftConnection();
-    m_coordinator->refreshSoon();
-}
-
 QCoro::Task<std::optional<QString>> AppEnvironment::disconnectMicrosoft()
 {
     if (&m_coordinator->target() != m_graphTarget.get()) {
-        disconnectMicrosoftAnyway();
+        m_microsoftAccount->signOut();
         co_return std::nullopt;
     }
     // The coordinator has logged the failure, if any; the window asks the user.
-    auto givenBack = m_coordinator->giveBackThen([this] { disconnectMicrosoftAnyway(); });
+    auto givenBack = m_coordinator->giveBackThen([this] { m_microsoftAccount->signOut(); });
     co_return co_await givenBack;
-}
-
-void AppEnvironment::disconnectMicrosoftAnyway()
-{
-    m_microsoftAuth->signOut();
-    refreshMicrosoftConnection();
-    m_coordinator->refreshSoon();
-}
-
-void AppEnvironment::followSignOuts()
-{
-    if (m_microsoftConnected && !m_microsoftAuth->isAuthorized())
-        refreshMicrosoftConnection();
-    if (m_spotifyConnected && !activeSource()->isAuthorized())
-        refreshSpotifyConnection();
 }
 
 void AppEnvironment::localPlaybackMayHaveChanged()
 {
     if (m_settings->sourceKind() == PresenceSourceKind::spotifyLocal)
         m_coordinator->pollNow();
-}
-
-void AppEnvironment::refreshSpotifyConnection()
-{
-    m_spotifyConnected = activeSource()->isAuthorized();
-    Q_EMIT spotifyConnectedChanged(m_spotifyConnected);
 }
 
 QCoro::Task<> AppEnvironment::performStartupChecks()
@@ -228,7 +194,7 @@ QCoro::Task<> AppEnvironment::performStartupChecks()
     co_await repaired;
     if (!self)
         co_return;
-    refreshSpotifyConnection();
+    m_spotifyAccount->refresh();
     auto selfTest = m_coordinator->runSelfTestIfNeeded(false);
     co_await selfTest;
 }
@@ -241,24 +207,6 @@ QCoro::Task<> AppEnvironment::repairSourceKind()
     const bool hasWebAPICredentials = co_await probed;
     if (self)
         m_settings->repairSourceKind(hasWebAPICredentials);
-}
-
-QCoro::Task<> AppEnvironment::connectSpotify(std::stop_token stop)
-{
-    QPointer<AppEnvironment> self(this);
-    auto authorized = m_spotifyAuth->authorize(SpotifyAuth::signInTimeout, stop);
-    co_await authorized;
-    if (!self)
-        co_return;
-    refreshSpotifyConnection();
-    m_coordinator->refreshSoon();
-}
-
-void AppEnvironment::disconnectSpotify()
-{
-    m_spotifyAuth->signOut();
-    refreshSpotifyConnection();
-    m_coordinator->refreshSoon();
 }
 
 } // namespace brevito

@@ -15,6 +15,7 @@
 
 namespace brevito {
 
+class AccountConnection;
 class AppSettings;
 class GraphPresenceTarget;
 class LoginItemService;
@@ -30,7 +31,7 @@ class TeamsAccessibility;
 
 // The root of the object graph, created once at launch and handed to every
 // window: the settings, the Teams session and target, the coordinator, launch
-// at login and the Spotify connection, built in a fixed order and wired so
+// at login and the two accounts, built in a fixed order and wired so
 // that settings changes reach the coordinator. Main thread only.
 class AppEnvironment : public QObject {
     Q_OBJECT
@@ -56,16 +57,15 @@ public:
     std::shared_ptr<PresenceSource> activeSource() const;
     // The status target the settings choose.
     PresenceTarget &activeTarget() const;
-    const std::optional<QString> &configurationProblem() const { return m_configurationProblem; }
-    const std::optional<QString> &microsoftConfigurationProblem() const { return m_microsoftConfigurationProblem; }
+    // Spotify's sign-in, connected when the source the settings choose can read.
+    AccountConnection &spotifyAccount() const { return *m_spotifyAccount; }
+    // The Microsoft 365 account's sign-in, for the status target.
+    AccountConnection &microsoftAccount() const { return *m_microsoftAccount; }
     // The app registrations signed in with since start-up, and where each came from.
     const std::optional<AppConfiguration::Configured> &spotifyClientIDInUse() const { return m_spotifyClientID; }
     const std::optional<AppConfiguration::Configured> &microsoftClientIDInUse() const { return m_microsoftClientID; }
     const AppConfiguration::Configured &microsoftTenantInUse() const { return m_microsoftTenant; }
-    bool isSpotifyConnected() const { return m_spotifyConnected; }
-    bool isMicrosoftConnected() const { return m_microsoftConnected; }
 
-    void refreshSpotifyConnection();
     // The local player says playback may have changed: read it now when it is the source.
     void localPlaybackMayHaveChanged();
     // Only the first call does anything.
@@ -73,29 +73,15 @@ public:
     // Asks the secret store, off the main thread, whether Web API tokens are
     // kept, and repairs the stored source choice by the answer.
     QCoro::Task<> repairSourceKind();
-    // Fails with the sign-in's error; a stop cancels the wait for the browser.
-    QCoro::Task<> connectSpotify(std::stop_token stop = {});
-    void disconnectSpotify();
-    // The Microsoft 365 account: the same, for the status target.
-    QCoro::Task<> connectMicrosoft(std::stop_token stop = {});
     // While the account shows the app's text, gives the user's own message back
     // first. Nothing when disconnected; otherwise why the message could not be
-    // given back, and the account stays connected.
+    // given back, and the account stays connected. Signing out of the account
+    // at once leaves it showing whatever it shows.
     QCoro::Task<std::optional<QString>> disconnectMicrosoft();
-    // Disconnects at once; the account keeps whatever it shows.
-    void disconnectMicrosoftAnyway();
-    void refreshMicrosoftConnection();
-
-Q_SIGNALS:
-    // On every assignment, changed or not.
-    void spotifyConnectedChanged(bool connected);
-    void microsoftConnectedChanged(bool connected);
 
 private:
     QCoro::Task<> loadSavedTokens();
     QCoro::Task<> loadMicrosoftTokensIfChosen();
-    // A refused refresh signs out behind the windows' back; the flags follow the sessions.
-    void followSignOuts();
 
     const Platform m_platform;
     // Before everything that sends through it, so it goes last.
@@ -109,16 +95,14 @@ private:
     std::optional<AppConfiguration::Configured> m_spotifyClientID;
     std::optional<AppConfiguration::Configured> m_microsoftClientID;
     AppConfiguration::Configured m_microsoftTenant;
-    std::optional<QString> m_configurationProblem;
     std::unique_ptr<SpotifyAuth> m_spotifyAuth;
-    std::optional<QString> m_microsoftConfigurationProblem;
     std::unique_ptr<MicrosoftAuth> m_microsoftAuth;
     std::unique_ptr<GraphPresenceTarget> m_graphTarget;
     std::shared_ptr<SpotifyWebAPISource> m_webSource;
     std::shared_ptr<SpotifyLocalSource> m_localSource;
+    std::unique_ptr<AccountConnection> m_spotifyAccount;
+    std::unique_ptr<AccountConnection> m_microsoftAccount;
     std::unique_ptr<PresenceCoordinator> m_coordinator;
-    bool m_spotifyConnected = false;
-    bool m_microsoftConnected = false;
     bool m_hasRunStartupChecks = false;
 };
 

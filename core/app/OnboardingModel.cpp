@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "core/app/OnboardingModel.h"
 
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/Cancelled.h"
 #include "core/common/DesktopTexts.h"
@@ -46,7 +47,7 @@ bool OnboardingModel::usesAccount() const
 
 bool OnboardingModel::canReachTeams() const
 {
-    return usesAccount() ? m_environment.isMicrosoftConnected() : m_hasAccessibility;
+    return usesAccount() ? m_environment.microsoftAccount().isConnected() : m_hasAccessibility;
 }
 
 bool OnboardingModel::canFinish() const { return canReachTeams() && m_sourceCheck.kind() == SourceCheck::Kind::ready; }

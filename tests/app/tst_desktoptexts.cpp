@@ -8,6 +8,7 @@
 #include "app/OnboardingWindowController.h"
 #include "app/SettingsWindow.h"
 #include "app/StateShown.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/common/DesktopTexts.h"
 #include "core/coordinator/PresenceCoordinator.h"
@@ -178,7 +179,7 @@ private Q_SLOTS:
             .setValue(OAuthTokens{u"a"_s, u"r"_s, addSeconds(sim.clock.now(), 3600), u"user-read-currently-playing"_s},
                       SpotifyAuth::keychainAccount());
         AppEnvironment environment(sim.platform());
-        QVERIFY(environment.configurationProblem().has_value());
+        QVERIFY(environment.spotifyAccount().configurationProblem().has_value());
         MenuBarWindow window(environment);
         window.show();
         auto *picker = window.findChild<QComboBox *>(u"sourcePicker"_s);

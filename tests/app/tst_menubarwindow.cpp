@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: MIT
 #include "app/MenuBarWindow.h"
 #include "app/WidgetParts.h"
+#include "core/app/AccountConnection.h"
 #include "core/app/AppEnvironment.h"
 #include "core/app/LoginItemService.h"
 #include "core/coordinator/PresenceCoordinator.h"
@@ -263,7 +264,7 @@ private Q_SLOTS:
             QVERIFY(f.text(u"connectionError"_s).startsWith(u"Port 8888 is already in use"_s));
         QVERIFY(f.find<QPushButton>(u"connectButton"_s)->isEnabled());
         QCOMPARE(f.find<QPushButton>(u"connectButton"_s)->text(), u"Connect Spotify\u2026"_s);
-        QVERIFY(!f.environment->isSpotifyConnected());
+        QVERIFY(!f.environment->spotifyAccount().isConnected());
     }
 
     void theAccountRowFollowsTheChosenTarget()
@@ -338,7 +339,7 @@ private Q_SLOTS:
         QVERIFY(CoordinatorFixture::runUntil([&] { return connect->isEnabled(); }));
         QVERIFY(!f.shown(u"microsoftCancelButton"_s));
         QVERIFY(!f.shown(u"microsoftConnectionError"_s));
-        QVERIFY(!f.environment->isMicrosoftConnected());
+        QVERIFY(!f.environment->microsoftAccount().isConnected());
     }
 
     // The sections take the height their wrapped text needs, up to the limit, and give it back.

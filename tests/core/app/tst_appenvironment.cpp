@@ -1,5 +1,6 @@
 // SPDX-FileCopyrightText: 2026 The Brevito developers
 // SPDX-License-Identifier: MIT
+#include "core/app/AccountConnection.h"
 #include "core/app/AppConfiguration.h"
 #include "core/app/AppEnvironment.h"
 #include "core/coordinator/PresenceCoordinator.h"
@@ -131,12 +132,12 @@ private Q_SLOTS:
         settings.setEnteredRegistration(Registration::spotifyClientID, u"entered-spotify"_s);
         {
             AppEnvironment environment(f.sim.platform());
-            QCOMPARE(environment.microsoftConfigurationProblem(), std::nullopt);
+            QCOMPARE(environment.microsoftAccount().configurationProblem(), std::nullopt);
             QCOMPARE(environment.microsoftClientIDInUse(),
                      std::optional(AppConfiguration::Configured{u"entered-client"_s, Origin::settings}));
             QCOMPARE(environment.microsoftAuth().configuration().tenant, u"contoso.onmicrosoft.com"_s);
             QCOMPARE(environment.microsoftTenantInUse().origin, Origin::settings);
-            QCOMPARE(environment.configurationProblem(), std::nullopt);
+            QCOMPARE(environment.spotifyAccount().configurationProblem(), std::nullopt);
             QCOMPARE(environment.spotifyAuth().configuration().clientID, u"entered-spotify"_s);
             CoordinatorFixture::switchOff(environment.coordinator());
         }
@@ -157,15 +158,15 @@ private Q_SLOTS:
         qunsetenv("SPOTIFY_CLIENT_ID");
         EnvironmentFixture f;
         f.create();
-        QCOMPARE(f.environment->configurationProblem(),
+        QCOMPARE(f.environment->spotifyAccount().configurationProblem(),
                  u"No Spotify client ID is configured. Create an app at developer.spotify.com, add "
                  u"http://127.0.0.1:8888/callback as a redirect URI, then set SPOTIFY_CLIENT_ID before launching. "
                  u"See README.md."_s);
         QVERIFY(f.environment->spotifyAuth().configuration().clientID.isEmpty());
-        QSignalSpy connected(f.environment.get(), &AppEnvironment::spotifyConnectedChanged);
+        QSignalSpy connected(&f.environment->spotifyAccount(), &AccountConnection::connectedChanged);
         QVERIFY(connected.wait()); // the token load at start
         // A failed connect leaves the flag alone.
-        QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectSpotify()),
+        QCOMPARE(failureOf<OAuthSignInError>(f.environment->spotifyAccount().signIn()),
                  OAuthSignInError::notConfigured(u"Spotify"_s));
         QCOMPARE(connected.size(), 1);
 
@@ -173,7 +174,7 @@ private Q_SLOTS:
         EnvironmentFixture configured;
         configured.create();
         qunsetenv("SPOTIFY_CLIENT_ID");
-        QCOMPARE(configured.environment->configurationProblem(), std::nullopt);
+        QCOMPARE(configured.environment->spotifyAccount().configurationProblem(), std::nullopt);
         QCOMPARE(configured.environment->spotifyAuth().configuration().clientID, u"abc123"_s);
         QCOMPARE(configured.environment->spotifyAuth().configuration().redirectURI,
                  QUrl(u"http://127.0.0.1:8888/callback"_s));
@@ -186,9 +187,9 @@ private Q_SLOTS:
         {
             EnvironmentFixture f;
             f.create();
-            QVERIFY(
-                f.environment->microsoftConfigurationProblem()->startsWith(u"No Microsoft client ID is configured."_s));
-            QCOMPARE(failureOf<OAuthSignInError>(f.environment->connectMicrosoft()),
+            QVERIFY(f.environment->microsoftAccount().configurationProblem()->startsWith(
+                u"No Microsoft client ID is configured."_s));
+            QCOMPARE(failureOf<OAuthSignInError>(f.environment->microsoftAccount().signIn()),
                      OAuthSignInError::notConfigured(u"Microsoft"_s));
         }
 
@@ -197,12 +198,12 @@ private Q_SLOTS:
         FakeBrowser signedIn(f.sim.desktop);
         AppSettings::registerDefaultStatusTarget(f.sim.defaults, StatusTargetKind::microsoft365);
         f.create();
-        QCOMPARE(f.environment->microsoftConfigurationProblem(), std::nullopt);
+        QCOMPARE(f.environment->microsoftAccount().configurationProblem(), std::nullopt);
         QCOMPARE(&f.environment->coordinator().target(), &f.environment->activeTarget());
         QCOMPARE(&f.environment->activeTarget(), static_cast<PresenceTarget *>(&f.environment->graphTarget()));
 
-        QSignalSpy connected(f.environment.get(), &AppEnvironment::microsoftConnectedChanged);
-        QCoro::waitFor(f.environment->connectMicrosoft());
+        QSignalSpy connected(&f.environment->microsoftAccount(), &AccountConnection::connectedChanged);
+        QCoro::waitFor(f.environment->microsoftAccount().signIn());
         QCOMPARE(connected.last().first().toBool(), true);
         QVERIFY(f.sim.secureItems.stored(MicrosoftAuth::keychainService(), MicrosoftAuth::keychainAccount()));
 
@@ -227,8 +228,8 @@ private Q_SLOTS:
         AppSettings::registerDefaultStatusTarget(f.sim.defaults, StatusTargetKind::microsoft365);
         f.sim.defaults.setString(u"sourceKind"_s, u"spotifyLocal"_s);
         f.create();
-        QCoro::waitFor(f.environment->connectMicrosoft());
-        QVERIFY(f.environment->isMicrosoftConnected());
+        QCoro::waitFor(f.environment->microsoftAccount().signIn());
+        QVERIFY(f.environment->microsoftAccount().isConnected());
 
         microsoft.graph.expireAccessTokens();
         microsoft.graph.revokeRefreshTokens();
@@ -238,7 +239,7 @@ private Q_SLOTS:
         connect(&f.environment->coordinator(), &PresenceCoordinator::stateChanged, &listening,
                 [&](const AppState &state) { states.append(state.kind()); });
         f.environment->coordinator().setEnabled(true);
-        QVERIFY(CoordinatorFixture::runUntil([&] { return !f.environment->isMicrosoftConnected(); }));
+        QVERIFY(CoordinatorFixture::runUntil([&] { return !f.environment->microsoftAccount().isConnected(); }));
         QVERIFY(states.contains(AppState::Kind::microsoftAccountNeedsAttention));
     }
 
@@ -248,27 +249,27 @@ private Q_SLOTS:
         f.storeTokens();
         f.sim.defaults.setString(u"sourceKind"_s, u"spotifyLocal"_s);
         auto &environment = f.create();
-        QSignalSpy connected(&environment, &AppEnvironment::spotifyConnectedChanged);
+        QSignalSpy connected(&environment.spotifyAccount(), &AccountConnection::connectedChanged);
         // Tokens are loaded off the main thread, then the flag is recomputed.
         QVERIFY(connected.wait());
         QVERIFY(environment.spotifyAuth().isAuthorized());
-        QVERIFY(!environment.isSpotifyConnected()); // local source, Spotify not installed
+        QVERIFY(!environment.spotifyAccount().isConnected()); // local source, Spotify not installed
         QCOMPARE(environment.activeSource().get(), static_cast<PresenceSource *>(&environment.localSource()));
 
         // The flag follows the switch by itself, both ways.
         environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
         QCOMPARE(environment.activeSource().get(), static_cast<PresenceSource *>(&environment.webSource()));
-        QVERIFY(environment.isSpotifyConnected());
+        QVERIFY(environment.spotifyAccount().isConnected());
 
-        environment.disconnectSpotify();
-        QVERIFY(!environment.isSpotifyConnected());
+        environment.spotifyAccount().signOut();
+        QVERIFY(!environment.spotifyAccount().isConnected());
         QCOMPARE(f.sim.secureItems.itemCount(), 0);
         f.sim.desktop.install(
             {SpotifyLocalSource::bundleIdentifier(), QUrl(u"file:///Applications/Spotify.app"_s), {}, {}});
         environment.settings().setSourceKind(PresenceSourceKind::spotifyLocal);
-        QVERIFY(environment.isSpotifyConnected());
+        QVERIFY(environment.spotifyAccount().isConnected());
         environment.settings().setSourceKind(PresenceSourceKind::spotifyWebAPI);
-        QVERIFY(!environment.isSpotifyConnected());
+        QVERIFY(!environment.spotifyAccount().isConnected());
     }
 
     void startupChecksRunOnce()
@@ -276,7 +277,7 @@ private Q_SLOTS:
         EnvironmentFixture f;
         f.storeTokens();
         auto &environment = f.create();
-        QSignalSpy connected(&environment, &AppEnvironment::spotifyConnectedChanged);
+        QSignalSpy connected(&environment.spotifyAccount(), &AccountConnection::connectedChanged);
         QVERIFY(connected.wait()); // the tokens were loaded
         QCOMPARE(f.sim.secureItems.calls(Op::copy), 1);
         QCoro::waitFor(environment.performStartupChecks());
