@@ -207,7 +207,18 @@ void TeamsAXTarget::restore(const QString &status) { writeExclusively(status, Un
 
 void TeamsAXTarget::writeExclusively(const QString &status, UnicodeSanitizer::Blanks blanks)
 {
-    TeamsUI::exclusive([&] { withRecovery(u"apply status"_s, 2, [&] { write(status, blanks); }); });
+    {
+        std::lock_guard guard(m_lock);
+        m_lastWarnings.clear();
+    }
+    if (const auto sanitized = UnicodeSanitizer::sanitize(status, blanks); sanitized.wasModified())
+        Log::teams().info(u"status text adjusted for delivery: %1 substituted, %2 dropped"_s.arg(sanitized.substituted)
+                              .arg(sanitized.dropped));
+    const QString delivered = typedForm(status, blanks);
+    // Nothing left to type is a clear, with a recovery of its own.
+    if (delivered.isEmpty())
+        return clearStatus();
+    TeamsUI::exclusive([&] { withRecovery(u"apply status"_s, 2, [&] { write(delivered); }); });
 }
 
 std::optional<QString> TeamsAXTarget::readCurrentStatus()
@@ -220,12 +231,8 @@ void TeamsAXTarget::clearStatus()
     TeamsUI::exclusive([&] { withRecovery(u"clear status"_s, 2, [&] { clear(); }); });
 }
 
-void TeamsAXTarget::write(const QString &status, UnicodeSanitizer::Blanks blanks)
+void TeamsAXTarget::write(const QString &delivered)
 {
-    {
-        std::lock_guard guard(m_lock);
-        m_lastWarnings.clear();
-    }
     Clock &clock = m_accessibility.platform().clock;
     const TimePoint start = clock.now();
     const auto phaseLine = [&](const QString &phase, TimePoint since) {
@@ -239,15 +246,6 @@ void TeamsAXTarget::write(const QString &status, UnicodeSanitizer::Blanks blanks
     } catch (...) {
         phaseLine(u"ensureHealthy"_s, start);
         throw;
-    }
-
-    if (const auto sanitized = UnicodeSanitizer::sanitize(status, blanks); sanitized.wasModified())
-        Log::teams().info(u"status text adjusted for delivery: %1 substituted, %2 dropped"_s.arg(sanitized.substituted)
-                              .arg(sanitized.dropped));
-    const QString delivered = typedForm(status, blanks);
-    if (delivered.isEmpty()) {
-        TeamsUI::exclusive([this] { withRecovery(u"clear status"_s, 2, [this] { clear(); }); });
-        return;
     }
 
     // Runs a part of the write; a failure is logged with the part's name and leaves the flyout closed.

@@ -59,7 +59,8 @@ private:
     template <typename Body> auto withRecovery(const QString &label, int attempts, Body body);
 
     void writeExclusively(const QString &status, UnicodeSanitizer::Blanks blanks);
-    void write(const QString &status, UnicodeSanitizer::Blanks blanks);
+    // One attempt at typing a text already in the form Teams keeps.
+    void write(const QString &delivered);
     std::optional<QString> read();
     void clear();
     void openEditor();

@@ -466,6 +466,16 @@ private Q_SLOTS:
         QVERIFY(f.log.texts(u"teams"_s).contains(u"status cleared"_s));
         QCOMPARE(f.target.lastAppliedStatus(), std::nullopt);
         QVERIFY(!f.teams.anySurfaceOpen());
+
+        // A clear that fails is tried as often as any clear, not once per write attempt as well.
+        f.teams.setStatusMessage(u"Busy"_s);
+        f.teams.setControlRenamed(Control::deleteStatusButton, true);
+        const auto error = targetError([&] { f.target.apply(u"\U0001F600"_s); });
+        QCOMPARE(error, PresenceTargetError::elementNotFound(u"deleteStatusButton"_s, u"clearing the status"_s));
+        const QStringList recoveries = recoveryLines(f.log);
+        QCOMPARE(recoveries.size(), 1);
+        QVERIFY(recoveries.first().startsWith(u"clear status failed (attempt 1)"_s));
+        QCOMPARE(f.teams.statusMessage(), u"Busy"_s);
     }
 
     void lostKeystrokesFailBothAttempts()
