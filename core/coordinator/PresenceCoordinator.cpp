@@ -174,8 +174,7 @@ QCoro::Task<> PresenceCoordinator::setTarget(PresenceTarget &target)
         m_target = &target;
         m_teamsApp = dynamic_cast<TeamsAppTarget *>(&target);
         m_knownTeamsPID = m_teamsApp ? m_teamsApp->teamsPID() : std::nullopt;
-        m_consecutiveTeamsFailures = 0;
-        m_consecutiveSelectorFailures = 0;
+        m_targetFailures.ended();
         applySettings();
     }
     if (wasEnabled && !m_isEnabled)
@@ -223,7 +222,7 @@ QCoro::Task<> PresenceCoordinator::pollLoop(std::stop_token stop)
         if (std::exchange(m_wakeRequested, false))
             continue;
         double interval =
-            pollIntervalAfter(m_state, m_consecutiveTeamsFailures, m_settings.pollInterval(), m_platform.clock.now());
+            pollIntervalAfter(m_state, m_targetFailures.failures(), m_settings.pollInterval(), m_platform.clock.now());
         // Told of every change, the loop polls an idle source only as a backstop.
         if (m_state.kind() == AppState::Kind::noPlayback && m_source->announcesChanges())
             interval = std::max(interval, announcedIdleInterval);
@@ -360,8 +359,7 @@ QCoro::Task<> PresenceCoordinator::performWrite(QString text)
     m_ledger.recordWrite(written, current, m_platform.clock.now());
     setLastWarnings(m_target->lastWarnings());
     m_consecutiveFailures = 0;
-    m_consecutiveTeamsFailures = 0;
-    m_consecutiveSelectorFailures = 0;
+    m_targetFailures.ended();
     setState(AppState::of(AppState::Kind::ready));
     Log::coordinator().info(u"Teams status updated: %1"_s.arg(Redact::status(written)));
 }
@@ -522,7 +520,7 @@ QCoro::Task<std::optional<QString>> PresenceCoordinator::giveStatusBack(std::opt
         co_return failure;
     Log::coordinator().info(clears ? u"cleared the Teams status"_s : u"restored the previous Teams status"_s);
     noteSeen(shownAfter);
-    m_consecutiveTeamsFailures = 0;
+    m_targetFailures.ended();
     finishRestore();
     co_return std::nullopt;
 }
@@ -644,37 +642,13 @@ void PresenceCoordinator::handleSourceFailure(const PresenceSourceError &error)
 void PresenceCoordinator::handleTargetFailure(const std::exception &error)
 {
     setLastWarnings(m_target->lastWarnings());
-    const TargetFailure failure = m_target->classify(error);
-    using Kind = TargetFailure::Kind;
-    switch (failure.kind) {
-    case Kind::accessibilityTreeUnavailable:
-        return setState(AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable));
-    case Kind::accessibilityPermissionMissing:
-        return setState(AppState::of(AppState::Kind::teamsAccessibilityPermissionMissing));
-    case Kind::teamsNotRunning: return setState(AppState::of(AppState::Kind::teamsNotRunning));
-    case Kind::teamsSignedOut: return setState(AppState::of(AppState::Kind::teamsSignedOut));
-    case Kind::accountNeedsAttention:
-        Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
-        return setState(AppState::microsoftAccountNeedsAttention(failure.detail));
-    case Kind::elementNotFound: {
-        const int count = ++m_consecutiveSelectorFailures;
-        if (count < 4) {
-            Log::coordinator().error(
-                u"selector '%1' not found (%2 in a row); retrying"_s.arg(failure.detail).arg(count));
-            return setState(AppState::of(AppState::Kind::recovering));
-        }
-        Log::coordinator().error(
-            u"selector '%1' missing %2 times in a row; pausing automatic updates"_s.arg(failure.detail).arg(count));
-        return pauseSyncing(AppState::teamsSelectorsChanged(u"Could not find '"_s % failure.detail % u"'."_s));
-    }
-    case Kind::transient: break;
-    }
-    // Counted apart from source failures, so that reading the source does not end the back-off.
-    ++m_consecutiveTeamsFailures;
-    const AppState givenUp = failure.ofTheAccount ? AppState::microsoftGraphUnreachable(failure.detail)
-                                                  : AppState::of(AppState::Kind::teamsAccessibilityTreeUnavailable);
-    setState(m_consecutiveTeamsFailures < 3 ? AppState::of(AppState::Kind::recovering) : givenUp);
-    Log::coordinator().error(u"Teams update failed: %1"_s.arg(Redact::error(error)));
+    const auto response = m_targetFailures.add(m_target->classify(error), Redact::error(error));
+    if (response.logLine)
+        Log::coordinator().error(*response.logLine);
+    if (response.pausesSyncing)
+        pauseSyncing(response.state);
+    else
+        setState(response.state);
 }
 
 // --- Teams lifecycle and the self-test -----------------------------------------

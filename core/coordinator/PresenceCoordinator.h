@@ -5,6 +5,7 @@
 #include "core/common/AsyncMutex.h"
 #include "core/coordinator/AppState.h"
 #include "core/coordinator/OwnershipLedger.h"
+#include "core/coordinator/TargetFailureStreak.h"
 #include "core/platform/Platform.h"
 #include "core/presence/PresenceSource.h"
 #include "core/presence/SelectorSelfTestReport.h"
@@ -97,7 +98,7 @@ public:
     // Failed source reads in a row.
     int consecutiveFailures() const { return m_consecutiveFailures; }
     // Failed Teams operations since the last one that worked; drives the back-off.
-    int consecutiveTeamsFailures() const { return m_consecutiveTeamsFailures; }
+    int consecutiveTeamsFailures() const { return m_targetFailures.failures(); }
     // Whether a tick, a give-back or a self-test is in progress or waiting its turn.
     bool isBusy() const { return m_exclusive.isLocked() || m_isSelfTesting || m_giveBackRetriesWaiting > 0; }
     bool isSelfTesting() const { return m_isSelfTesting; }
@@ -195,8 +196,7 @@ private:
     bool m_wakeRequested = false;
     std::optional<qint32> m_knownTeamsPID;
     int m_consecutiveFailures = 0;
-    int m_consecutiveTeamsFailures = 0;
-    int m_consecutiveSelectorFailures = 0;
+    TargetFailureStreak m_targetFailures;
     bool m_isSelfTesting = false;
     // A self-test that Teams was too busy for runs again after the next tick (with its force flag).
     std::optional<bool> m_selfTestOwed;
