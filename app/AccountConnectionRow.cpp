@@ -22,6 +22,9 @@ namespace brevito {
 
 namespace {
 
+// "the Secret Service" at the start of a sentence.
+QString capitalised(const QString &text) { return text.isEmpty() ? text : text.front().toUpper() + text.mid(1); }
+
 // Leaving the source behind leaves nothing in Teams: the next tick gives the status back.
 QCoro::Task<std::optional<QString>> disconnectSpotify(AppEnvironment &environment)
 {
@@ -35,7 +38,9 @@ AccountConnectionRow::Account AccountConnectionRow::spotify(AppEnvironment &envi
 {
     return {u"Spotify"_s,
             {},
-            [&environment](std::stop_token stop) { return environment.spotifyAccount().signIn(stop); },
+            [&environment](std::stop_token stop, std::function<void()> keeping) {
+                return environment.spotifyAccount().signIn(stop, std::move(keeping));
+            },
             [&environment] { return disconnectSpotify(environment); },
             [&environment] { environment.spotifyAccount().signOut(); },
             {},
@@ -46,7 +51,9 @@ AccountConnectionRow::Account AccountConnectionRow::microsoft(AppEnvironment &en
 {
     return {u"Microsoft 365"_s,
             u"microsoft"_s,
-            [&environment](std::stop_token stop) { return environment.microsoftAccount().signIn(stop); },
+            [&environment](std::stop_token stop, std::function<void()> keeping) {
+                return environment.microsoftAccount().signIn(stop, std::move(keeping));
+            },
             [&environment] { return environment.disconnectMicrosoft(); },
             [&environment] { environment.microsoftAccount().signOut(); },
             u"Teams keeps showing the track as your status until you change it."_s,
@@ -79,6 +86,8 @@ AccountConnectionRow::AccountConnectionRow(Account account, QWidget *parent)
     buttons->addWidget(m_cancel);
     buttons->addStretch();
     layout->addLayout(buttons);
+    m_keepingLabel = WidgetParts::caption({}, partName(u"keepingSignIn"_s));
+    layout->addWidget(m_keepingLabel);
     m_errorLabel = WidgetParts::plainLabel();
     m_errorLabel->setObjectName(partName(u"connectionError"_s));
     m_errorLabel->setWordWrap(true);
@@ -93,7 +102,7 @@ QString AccountConnectionRow::partName(const QString &part) const
 {
     if (m_account.objectPrefix.isEmpty())
         return part;
-    return m_account.objectPrefix + part.front().toUpper() + part.mid(1);
+    return m_account.objectPrefix + capitalised(part);
 }
 
 void AccountConnectionRow::render(bool connected, bool blocked)
@@ -104,8 +113,15 @@ void AccountConnectionRow::render(bool connected, bool blocked)
     m_disconnect->setVisible(connected);
     m_disconnect->setEnabled(!m_isDisconnecting);
     m_connect->setVisible(!connected);
-    m_connect->setText(m_isConnecting ? u"Waiting for "_s + name + u"\u2026"_s : u"Connect "_s + name + u"\u2026"_s);
-    m_connect->setAccessibleName(m_isConnecting ? u"Waiting for "_s + name : u"Connect "_s + name);
+    const QString &store = DesktopTexts::current().secretStore;
+    const QString awaited = m_isKeeping ? store : name;
+    m_connect->setText(m_isConnecting ? u"Waiting for "_s + awaited + u"\u2026"_s : u"Connect "_s + name + u"\u2026"_s);
+    m_connect->setAccessibleName(m_isConnecting ? u"Waiting for "_s + awaited : u"Connect "_s + name);
+    m_cancel->setToolTip(m_isKeeping ? u"Stop waiting for %1"_s.arg(store) : u"Cancel the %1 sign-in"_s.arg(name));
+    m_keepingLabel->setVisible(m_isConnecting && m_isKeeping);
+    m_keepingLabel->setText(m_isKeeping ? u"%1 may be asking for its password in a window of its own. Cancel keeps %2 "
+                                          u"connected for this session only."_s.arg(capitalised(store), name)
+                                        : QString());
     m_connect->setEnabled(!m_isConnecting && !blocked);
     m_progress->setVisible(m_isConnecting && !connected);
     m_cancel->setVisible(m_isConnecting && !connected);
@@ -124,11 +140,16 @@ void AccountConnectionRow::connectAccount()
     m_error.reset();
     m_stop = std::stop_source();
     render(m_connected, m_blocked);
-    [](QPointer<AccountConnectionRow> self, std::function<QCoro::Task<>(std::stop_token)> connect,
-       std::stop_token stop) -> QCoro::Task<> {
+    [](QPointer<AccountConnectionRow> self, Account::Connect connect, std::stop_token stop) -> QCoro::Task<> {
         std::optional<QString> failure;
+        const auto keeping = [self] {
+            if (!self)
+                return;
+            self->m_isKeeping = true;
+            self->render(self->m_connected, self->m_blocked);
+        };
         try {
-            auto connected = connect(stop);
+            auto connected = connect(stop, keeping);
             co_await connected;
         } catch (const std::exception &error) {
             // The user's own Cancel needs no explanation.
@@ -139,6 +160,7 @@ void AccountConnectionRow::connectAccount()
             co_return;
         self->m_error = failure;
         self->m_isConnecting = false;
+        self->m_isKeeping = false;
         self->render(self->m_connected, self->m_blocked);
         Q_EMIT self->attemptEnded();
     }(this, m_account.connect, m_stop.get_token());

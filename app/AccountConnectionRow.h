@@ -27,8 +27,10 @@ public:
         QString name;
         // Object names are this prefix and the part's name ("connectButton" with none).
         QString objectPrefix;
-        // Signs in; the stop token cancels the wait for the browser.
-        std::function<QCoro::Task<>(std::stop_token)> connect;
+        // Signs in; the stop token cancels the wait for the browser, or for the
+        // secret store's unlock prompt, which begins when the callback is called.
+        using Connect = std::function<QCoro::Task<>(std::stop_token, std::function<void()>)>;
+        Connect connect;
         // Disconnects; or says why it would leave something behind, and does not.
         std::function<QCoro::Task<std::optional<QString>>()> disconnect;
         // Disconnects whatever it leaves behind.
@@ -60,6 +62,8 @@ private:
 
     const Account m_account;
     bool m_isConnecting = false;
+    // The sign-in is done, and waits for the secret store.
+    bool m_isKeeping = false;
     bool m_isDisconnecting = false;
     bool m_connected = false;
     bool m_blocked = false;
@@ -69,6 +73,7 @@ private:
     QPushButton *m_cancel;
     std::stop_source m_stop;
     QProgressBar *m_progress;
+    QLabel *m_keepingLabel;
     QLabel *m_errorLabel;
     QLabel *m_notKeptLabel;
 };

@@ -39,10 +39,10 @@ QCoro::Task<> AccountConnection::loadStoredTokens()
         refresh();
 }
 
-QCoro::Task<> AccountConnection::signIn(std::stop_token stop)
+QCoro::Task<> AccountConnection::signIn(std::stop_token stop, std::function<void()> keeping)
 {
     QPointer<AccountConnection> self(this);
-    auto authorized = m_session.authorize(OAuthSession::signInTimeout, stop);
+    auto authorized = m_session.authorize(OAuthSession::signInTimeout, stop, std::move(keeping));
     co_await authorized;
     if (!self)
         co_return;

@@ -38,8 +38,9 @@ public:
     void followSignOut();
     // The tokens the secret store kept, read off the main thread.
     QCoro::Task<> loadStoredTokens();
-    // Fails with the sign-in's error; a stop cancels the wait for the browser.
-    QCoro::Task<> signIn(std::stop_token stop = {});
+    // Fails with the sign-in's error; a stop cancels the wait for the browser,
+    // or for the secret store's unlock prompt (`keeping` says when that wait begins).
+    QCoro::Task<> signIn(std::stop_token stop = {}, std::function<void()> keeping = {});
     void signOut();
 
 Q_SIGNALS:

@@ -11,6 +11,10 @@
 #include "core/platform/Clock.h"
 #include "core/platform/Workspace.h"
 
+#include <QCoro/QCoroFuture>
+#include <QPromise>
+#include <atomic>
+
 using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
@@ -57,7 +61,7 @@ void OAuthSession::primeFromKeychain()
     Log::oauth().info(u"Keychain primed; "_s + m_provider.name + (connected ? u" connected"_s : u" not connected"_s));
 }
 
-QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
+QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop, std::function<void()> keeping)
 {
     const QString &name = m_provider.name;
     if (m_provider.client.clientID.isEmpty())
@@ -80,6 +84,7 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
 
     auto waited = server.waitForCallback(timeout, stop);
     const LoopbackCallbackServer::Parameters callback = co_await waited;
+    Tokens tokens;
 
     // The browser's page waits for the outcome, so it says whether the sign-in worked.
     try {
@@ -95,16 +100,57 @@ QCoro::Task<> OAuthSession::authorize(double timeout, std::stop_token stop)
         }
         auto exchanged = requestTokens(client, OAuthProtocol::authorizationCodeRequest(client, verdict.value, verifier),
                                        std::nullopt);
-        const Tokens tokens = co_await exchanged;
-        persist(tokens);
-        server.answerSignIn(std::nullopt);
-        const auto expiresIn = static_cast<qint64>(secondsBetween(m_clock.now(), tokens.expiresAt));
-        Log::oauth().info(name + u" authorized; access token "_s + Redact::secret(tokens.accessToken)
-                          + u", expires in "_s + QString::number(expiresIn) + u"s"_s);
+        tokens = co_await exchanged;
     } catch (const std::exception &error) {
         server.answerSignIn(describe(error));
         throw;
     }
+    {
+        std::lock_guard guard(m_lock);
+        m_cachedTokens = tokens;
+    }
+    server.answerSignIn(std::nullopt);
+    const auto expiresIn = static_cast<qint64>(secondsBetween(m_clock.now(), tokens.expiresAt));
+    Log::oauth().info(name + u" authorized; access token "_s + Redact::secret(tokens.accessToken) + u", expires in "_s
+                      + QString::number(expiresIn) + u"s"_s);
+    if (keeping)
+        keeping();
+    auto kept = keep(tokens, stop);
+    co_await kept;
+}
+
+QCoro::Task<> OAuthSession::keep(Tokens tokens, std::stop_token stop)
+{
+    // Opened by the store's answer or by the stop, whichever comes first.
+    struct Gate {
+        QPromise<void> promise;
+        std::atomic_flag opened;
+        bool stored = false; // under m_lock
+    };
+    auto gate = std::make_shared<Gate>();
+    const auto open = [gate] {
+        if (!gate->opened.test_and_set())
+            gate->promise.finish();
+    };
+    gate->promise.start();
+    QFuture<void> answered = gate->promise.future();
+    m_keeping.start([this, tokens, gate, open] {
+        const auto failure = storeItem(tokens);
+        {
+            std::lock_guard guard(m_lock);
+            gate->stored = true;
+            m_storeFailure = failure;
+        }
+        open();
+    });
+    const std::stop_callback stopped(stop, open);
+    co_await answered;
+    std::lock_guard guard(m_lock);
+    if (gate->stored)
+        co_return;
+    Log::keychain().info(u"stopped waiting for the secret store; "_s + m_provider.name
+                         + u" stays connected for this run only unless the store answers"_s);
+    m_storeFailure = u"the wait for it was cancelled"_s;
 }
 
 QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client, QByteArray body,
@@ -135,15 +181,6 @@ QCoro::Task<OAuthSession::Tokens> OAuthSession::requestTokens(OAuthClient client
     throw OAuthSignInError::tokenExchangeFailed(name, message.value_or(u"HTTP "_s + status));
 }
 
-void OAuthSession::persist(const Tokens &tokens)
-{
-    {
-        std::lock_guard guard(m_lock);
-        m_cachedTokens = tokens;
-    }
-    store(tokens);
-}
-
 bool OAuthSession::persistRefreshed(const Tokens &previous, const Tokens &fresh)
 {
     {
@@ -158,15 +195,20 @@ bool OAuthSession::persistRefreshed(const Tokens &previous, const Tokens &fresh)
 
 void OAuthSession::store(const Tokens &tokens)
 {
-    std::optional<QString> failure;
-    try {
-        m_keychain.setValue(tokens, m_provider.keychainAccount);
-    } catch (const KeychainStore::KeychainError &error) {
-        Log::keychain().error(u"failed to persist "_s + m_provider.name + u" tokens: "_s + error.errorDescription());
-        failure = error.errorDescription();
-    }
+    const auto failure = storeItem(tokens);
     std::lock_guard guard(m_lock);
     m_storeFailure = failure;
+}
+
+std::optional<QString> OAuthSession::storeItem(const Tokens &tokens)
+{
+    try {
+        m_keychain.setValue(tokens, m_provider.keychainAccount);
+        return std::nullopt;
+    } catch (const KeychainStore::KeychainError &error) {
+        Log::keychain().error(u"failed to persist "_s + m_provider.name + u" tokens: "_s + error.errorDescription());
+        return error.errorDescription();
+    }
 }
 
 std::optional<QString> OAuthSession::storeFailure() const

@@ -9,6 +9,8 @@
 
 #include <QCoro/QCoroTask>
 #include <QStringList>
+#include <QThreadPool>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <stop_token>
@@ -50,8 +52,11 @@ public:
     bool hasAllRequiredScopes() const;
 
     void primeFromKeychain();
-    // The whole sign-in through the browser; ends with the tokens stored.
-    QCoro::Task<> authorize(double timeout, std::stop_token stop = {});
+    // The whole sign-in through the browser; ends with the tokens stored. The
+    // store may wait for its unlock prompt: `keeping` is told when that wait
+    // begins, and a stop then ends the wait with the sign-in kept for this run
+    // only (said by storeFailure() until the store answers after all).
+    QCoro::Task<> authorize(double timeout, std::stop_token stop = {}, std::function<void()> keeping = {});
     // An access token valid for at least another minute. Fails with
     // notSignedIn, signInExpired (the refresh was refused, and the tokens are
     // gone) or NetworkError.
@@ -65,11 +70,14 @@ public:
 private:
     std::optional<Tokens> cached() const;
     QCoro::Task<Tokens> requestTokens(OAuthClient client, QByteArray body, std::optional<QString> previousRefreshToken);
-    void persist(const Tokens &tokens);
+    // Stores the sign-in's tokens off the calling thread, until stored or stopped.
+    QCoro::Task<> keep(Tokens tokens, std::stop_token stop);
     // Kept only while the tokens it replaces still stand: a sign-out or a new
     // sign-in meanwhile wins. False when it was not kept.
     bool persistRefreshed(const Tokens &previous, const Tokens &fresh);
     void store(const Tokens &tokens);
+    // Nothing when stored, else why not.
+    std::optional<QString> storeItem(const Tokens &tokens);
 
     const Provider m_provider;
     const KeychainStore m_keychain;
@@ -79,6 +87,9 @@ private:
     mutable std::mutex m_lock;
     std::optional<Tokens> m_cachedTokens;
     std::optional<QString> m_storeFailure;
+    // Where a sign-in's tokens wait for the store. Last, so that going away
+    // waits for them, at most as long as the store itself waits.
+    QThreadPool m_keeping;
 };
 
 } // namespace brevito

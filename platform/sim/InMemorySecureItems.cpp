@@ -27,7 +27,8 @@ SecureItemStore::CopyResult InMemorySecureItems::copyData(const QString &service
 SecureItemStore::Status InMemorySecureItems::update(const QString &service, const QString &account,
                                                     const QByteArray &data)
 {
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
+    waitForPrompt(guard);
     if (const auto status = injected(Operation::update))
         return *status;
     const auto item = m_items.find({service, account});
@@ -39,7 +40,8 @@ SecureItemStore::Status InMemorySecureItems::update(const QString &service, cons
 
 SecureItemStore::Status InMemorySecureItems::add(const QString &service, const QString &account, const QByteArray &data)
 {
-    std::lock_guard guard(m_lock);
+    std::unique_lock guard(m_lock);
+    waitForPrompt(guard);
     if (const auto status = injected(Operation::add))
         return *status;
     if (m_items.contains({service, account}))
@@ -66,6 +68,26 @@ std::optional<QString> InMemorySecureItems::errorMessage(Status status) const
     case -25291: return u"No keychain is available."_s;
     default: return std::nullopt;
     }
+}
+
+void InMemorySecureItems::waitForPrompt(std::unique_lock<std::mutex> &lock)
+{
+    m_promptAnswered.wait(lock, [this] { return !m_promptOpen; });
+}
+
+void InMemorySecureItems::openPrompt()
+{
+    std::lock_guard guard(m_lock);
+    m_promptOpen = true;
+}
+
+void InMemorySecureItems::answerPrompt()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_promptOpen = false;
+    }
+    m_promptAnswered.notify_all();
 }
 
 void InMemorySecureItems::failWith(Operation operation, Status status)

@@ -6,6 +6,7 @@
 
 #include <QHash>
 #include <QPair>
+#include <condition_variable>
 #include <mutex>
 
 namespace brevito {
@@ -24,6 +25,9 @@ public:
 
     // Every later call of the operation answers with the status (success lifts it).
     void failWith(Operation operation, Status status);
+    // An unlock prompt the user has not answered: writes wait until it is.
+    void openPrompt();
+    void answerPrompt();
     // The bytes stored, looked at as the store itself would; no status applies.
     std::optional<QByteArray> stored(const QString &service, const QString &account) const;
     int itemCount() const;
@@ -34,7 +38,12 @@ private:
     using Key = QPair<QString, QString>;
     std::optional<Status> injected(Operation operation);
 
+    // Waits, holding the lock again, while a prompt is open.
+    void waitForPrompt(std::unique_lock<std::mutex> &lock);
+
     mutable std::mutex m_lock;
+    std::condition_variable m_promptAnswered;
+    bool m_promptOpen = false;
     QHash<Key, QByteArray> m_items;
     QHash<Operation, Status> m_failures;
     QHash<Operation, int> m_calls;

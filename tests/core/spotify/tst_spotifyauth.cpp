@@ -207,6 +207,38 @@ private Q_SLOTS:
         QVERIFY(!f.web.auth.isAuthorized());
     }
 
+    // An unlock prompt left open does not hold the sign-in: the user can stop waiting and stay
+    // connected for this run, and a store that answers later keeps the sign-in after all.
+    void aSecretStorePromptIsWaitedForUntilCancelled()
+    {
+        AuthFixture f;
+        f.sim.secureItems.openPrompt();
+        std::stop_source stop;
+        bool keeping = false;
+        bool done = false;
+        auto attempt = [&]() -> QCoro::Task<> {
+            auto authorized =
+                f.web.auth.authorize(SpotifyAuth::signInTimeout, stop.get_token(), [&] { keeping = true; });
+            co_await authorized;
+            done = true;
+        };
+        attempt();
+        QTRY_VERIFY(keeping);
+        QTRY_COMPARE(f.web.browser.lastStatus(), 200);
+        QVERIFY(f.web.browser.lastPage().contains("Spotify connected."));
+        QVERIFY(f.web.auth.isAuthorized());
+        QVERIFY(!done);
+
+        stop.request_stop();
+        QTRY_VERIFY(done);
+        QCOMPARE(f.web.auth.storeFailure(), std::optional(u"the wait for it was cancelled"_s));
+        QVERIFY(!f.storedItem());
+
+        f.sim.secureItems.answerPrompt();
+        QTRY_COMPARE(f.web.auth.storeFailure(), std::nullopt);
+        QVERIFY(f.storedItem());
+    }
+
     void tokenEndpointFailuresCarryTheirMessage_data()
     {
         QTest::addColumn<int>("status");
