@@ -42,7 +42,8 @@ public:
     static constexpr double signInTimeout = 180;
 
     OAuthSession(Provider provider, KeychainStore keychain, HttpClient &http, Clock &clock, Workspace &workspace);
-    virtual ~OAuthSession() = default;
+    // Does not wait for the secret store's unlock prompt, if one is still open.
+    virtual ~OAuthSession();
 
     const Provider &provider() const { return m_provider; }
     // The client its exchanges, and the calls made with its tokens, go through.
@@ -87,8 +88,8 @@ private:
     mutable std::mutex m_lock;
     std::optional<Tokens> m_cachedTokens;
     std::optional<QString> m_storeFailure;
-    // Where a sign-in's tokens wait for the store. Last, so that going away
-    // waits for them, at most as long as the store itself waits.
+    // Where a sign-in's tokens wait for the store. Last, so that it is gone
+    // before what its work uses.
     QThreadPool m_keeping;
 };
 

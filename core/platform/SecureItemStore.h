@@ -34,6 +34,9 @@ public:
     virtual Status remove(const QString &service, const QString &account) = 0;
     // The system's message for a status, when it has one.
     virtual std::optional<QString> errorMessage(Status status) const = 0;
+    // For going away: ends now every wait for the store's answer (an unlock
+    // prompt still open), and every later one, as the store's own time limit would.
+    virtual void abandonWaits() { }
 };
 
 } // namespace brevito

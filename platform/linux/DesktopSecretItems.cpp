@@ -119,9 +119,18 @@ SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const Q
         QKeychain::Error error = QKeychain::NoError;
         QString message;
         QByteArray data;
+        // Set once the rest is; an abandoned wait ends without it.
+        std::atomic_bool given = false;
     };
     auto answer = std::make_shared<Answer>();
     auto answered = std::make_shared<Completion>();
+    {
+        std::lock_guard guard(m_waitsLock);
+        if (m_abandoned)
+            return {timedOut, std::nullopt};
+        std::erase_if(m_waits, [](const auto &wait) { return wait.expired(); });
+        m_waits.push_back(answered);
+    }
     QMetaObject::invokeMethod(
         m_context,
         [answer, answered, &clock = m_clock, operation, service, account, data] {
@@ -131,7 +140,10 @@ SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const Q
             job->setKey(account);
             QObject::connect(job, &QKeychain::Job::finished, job, [answer, answered, &clock](QKeychain::Job *done) {
                 const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
-                *answer = {done->error(), done->errorString(), read ? read->binaryData() : QByteArray()};
+                answer->error = done->error();
+                answer->message = done->errorString();
+                answer->data = read ? read->binaryData() : QByteArray();
+                answer->given = true;
                 answered->complete(clock.now());
             });
             job->start();
@@ -139,6 +151,10 @@ SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const Q
         Qt::QueuedConnection);
     if (!m_clock.waitUntil(answered, addSeconds(m_clock.now(), m_timeLimit))) {
         Log::keychain().error(u"the secret store did not answer within %1 seconds"_s.arg(m_timeLimit));
+        return {timedOut, std::nullopt};
+    }
+    if (!answer->given) {
+        Log::keychain().info(u"stopped waiting for the secret store's answer"_s);
         return {timedOut, std::nullopt};
     }
     Status status = statusOf(answer->error, answer->message);
@@ -172,6 +188,17 @@ SecureItemStore::Status DesktopSecretItems::remove(const QString &service, const
 {
     const Status found = copyData(service, account).status;
     return found == success ? run(Operation::remove, service, account).status : found;
+}
+
+void DesktopSecretItems::abandonWaits()
+{
+    std::lock_guard guard(m_waitsLock);
+    m_abandoned = true;
+    for (const auto &wait : m_waits) {
+        if (const auto waiting = wait.lock())
+            waiting->complete(m_clock.now());
+    }
+    m_waits.clear();
 }
 
 std::optional<QString> DesktopSecretItems::errorMessage(Status status) const

@@ -5,6 +5,9 @@
 #include "core/platform/SecureItemStore.h"
 
 #include <QThread>
+#include <memory>
+#include <mutex>
+#include <vector>
 
 namespace QKeychain {
 class Job;
@@ -13,6 +16,7 @@ class Job;
 namespace brevito {
 
 class Clock;
+class Completion;
 
 // Secret items in the desktop's own secret store through QtKeychain: the
 // Secret Service (GNOME Keyring, KeePassXC, KWallet's Secret Service) or
@@ -41,6 +45,7 @@ public:
     Status add(const QString &service, const QString &account, const QByteArray &data) override;
     Status remove(const QString &service, const QString &account) override;
     std::optional<QString> errorMessage(Status status) const override;
+    void abandonWaits() override;
 
 private:
     enum class Operation { read, write, remove };
@@ -52,6 +57,9 @@ private:
     static QThread &storeThread();
 
     QObject *m_context;
+    std::mutex m_waitsLock;
+    std::vector<std::weak_ptr<Completion>> m_waits;
+    bool m_abandoned = false;
 };
 
 } // namespace brevito

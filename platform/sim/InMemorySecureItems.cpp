@@ -6,6 +6,13 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace brevito {
 
+namespace {
+
+// The store's answer for a prompt nobody answered.
+constexpr SecureItemStore::Status interactionNotAllowed = -25308;
+
+} // namespace
+
 std::optional<SecureItemStore::Status> InMemorySecureItems::injected(Operation operation)
 {
     ++m_calls[operation];
@@ -28,7 +35,8 @@ SecureItemStore::Status InMemorySecureItems::update(const QString &service, cons
                                                     const QByteArray &data)
 {
     std::unique_lock guard(m_lock);
-    waitForPrompt(guard);
+    if (!waitForPrompt(guard))
+        return interactionNotAllowed;
     if (const auto status = injected(Operation::update))
         return *status;
     const auto item = m_items.find({service, account});
@@ -41,7 +49,8 @@ SecureItemStore::Status InMemorySecureItems::update(const QString &service, cons
 SecureItemStore::Status InMemorySecureItems::add(const QString &service, const QString &account, const QByteArray &data)
 {
     std::unique_lock guard(m_lock);
-    waitForPrompt(guard);
+    if (!waitForPrompt(guard))
+        return interactionNotAllowed;
     if (const auto status = injected(Operation::add))
         return *status;
     if (m_items.contains({service, account}))
@@ -64,15 +73,25 @@ std::optional<QString> InMemorySecureItems::errorMessage(Status status) const
     case success: return u"No error."_s;
     case itemNotFound: return u"The specified item could not be found in the keychain."_s;
     case duplicateItem: return u"The specified item already exists in the keychain."_s;
-    case -25308: return u"User interaction is not allowed."_s;
+    case interactionNotAllowed: return u"User interaction is not allowed."_s;
     case -25291: return u"No keychain is available."_s;
     default: return std::nullopt;
     }
 }
 
-void InMemorySecureItems::waitForPrompt(std::unique_lock<std::mutex> &lock)
+bool InMemorySecureItems::waitForPrompt(std::unique_lock<std::mutex> &lock)
 {
-    m_promptAnswered.wait(lock, [this] { return !m_promptOpen; });
+    m_promptAnswered.wait(lock, [this] { return !m_promptOpen || m_waitsAbandoned; });
+    return !m_promptOpen;
+}
+
+void InMemorySecureItems::abandonWaits()
+{
+    {
+        std::lock_guard guard(m_lock);
+        m_waitsAbandoned = true;
+    }
+    m_promptAnswered.notify_all();
 }
 
 void InMemorySecureItems::openPrompt()

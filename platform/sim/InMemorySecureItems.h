@@ -22,6 +22,8 @@ public:
     Status add(const QString &service, const QString &account, const QByteArray &data) override;
     Status remove(const QString &service, const QString &account) override;
     std::optional<QString> errorMessage(Status status) const override;
+    // A write held by the prompt then answers that interaction was not allowed.
+    void abandonWaits() override;
 
     // Every later call of the operation answers with the status (success lifts it).
     void failWith(Operation operation, Status status);
@@ -38,12 +40,13 @@ private:
     using Key = QPair<QString, QString>;
     std::optional<Status> injected(Operation operation);
 
-    // Waits, holding the lock again, while a prompt is open.
-    void waitForPrompt(std::unique_lock<std::mutex> &lock);
+    // Waits, holding the lock again, while a prompt is open; false when the wait was abandoned.
+    bool waitForPrompt(std::unique_lock<std::mutex> &lock);
 
     mutable std::mutex m_lock;
     std::condition_variable m_promptAnswered;
     bool m_promptOpen = false;
+    bool m_waitsAbandoned = false;
     QHash<Key, QByteArray> m_items;
     QHash<Operation, Status> m_failures;
     QHash<Operation, int> m_calls;

@@ -175,10 +175,19 @@ private Q_SLOTS:
         std::optional<SecureItemStore::Status> status;
         std::thread caller([&] { status = m_items.copyData(u"io.brevito.Brevito.test"_s, u"tokens"_s).status; });
         QTRY_COMPARE(m_clock.waitingCount(), 1);
+        // The question has reached the store, which keeps it unanswered.
+        QTRY_VERIFY(silent.calls() > 0);
         m_clock.advance(DesktopSecretItems::defaultTimeLimit + 1);
         caller.join();
         QCOMPARE(status, DesktopSecretItems::timedOut);
-        QVERIFY(silent.calls() > 0);
+
+        // Going away ends a wait at once, and every later one: the clock does not move.
+        std::thread waiting([&] { status = m_items.copyData(u"io.brevito.Brevito.test"_s, u"tokens"_s).status; });
+        QTRY_COMPARE(m_clock.waitingCount(), 1);
+        m_items.abandonWaits();
+        waiting.join();
+        QCOMPARE(status, DesktopSecretItems::timedOut);
+        QCOMPARE(m_items.add(u"io.brevito.Brevito.test"_s, u"tokens"_s, "x"), DesktopSecretItems::timedOut);
     }
 };
 
