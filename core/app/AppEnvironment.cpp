@@ -125,8 +125,10 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
 
 AppEnvironment::~AppEnvironment()
 {
-    // The coordinator goes first; then nothing may still be loading tokens.
+    // The coordinator goes first; then nothing may still be loading tokens,
+    // and a load waiting for an unlock prompt gives up.
     m_coordinator.reset();
+    m_platform.secureItems.abandonWaits();
     m_background.waitForDone();
 }
 
