@@ -82,14 +82,16 @@ QKeychain::Job *DesktopSecretItems::jobFor(Operation operation, const QString &s
 }
 
 DesktopSecretItems::DesktopSecretItems(Clock &clock, double timeLimit)
-    : m_clock(clock), m_timeLimit(timeLimit), m_context(new QObject)
+    : m_clock(clock), m_timeLimit(timeLimit), m_context(new QObject), m_jobClock(std::make_shared<JobClock>())
 {
+    m_jobClock->clock = &clock;
     m_context->moveToThread(&storeThread());
 }
 
 DesktopSecretItems::~DesktopSecretItems()
 {
     // A job still waiting for a prompt is left behind: quitting does not wait for the user.
+    forgetJobs();
     m_context->deleteLater();
 }
 
@@ -133,18 +135,20 @@ SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const Q
     }
     QMetaObject::invokeMethod(
         m_context,
-        [answer, answered, &clock = m_clock, operation, service, account, data] {
+        [answer, answered, jobClock = m_jobClock, operation, service, account, data] {
             QKeychain::Job *job = jobFor(operation, service, data);
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
             job->setKey(account);
-            QObject::connect(job, &QKeychain::Job::finished, job, [answer, answered, &clock](QKeychain::Job *done) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [answer, answered, jobClock](QKeychain::Job *done) {
                 const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
                 answer->error = done->error();
                 answer->message = done->errorString();
                 answer->data = read ? read->binaryData() : QByteArray();
                 answer->given = true;
-                answered->complete(clock.now());
+                std::lock_guard guard(jobClock->lock);
+                if (jobClock->clock)
+                    answered->complete(jobClock->clock->now());
             });
             job->start();
         },
@@ -199,6 +203,13 @@ void DesktopSecretItems::abandonWaits()
             waiting->complete(m_clock.now());
     }
     m_waits.clear();
+    forgetJobs();
+}
+
+void DesktopSecretItems::forgetJobs()
+{
+    std::lock_guard guard(m_jobClock->lock);
+    m_jobClock->clock = nullptr;
 }
 
 std::optional<QString> DesktopSecretItems::errorMessage(Status status) const

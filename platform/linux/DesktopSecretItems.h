@@ -56,7 +56,16 @@ private:
     const double m_timeLimit;
     static QThread &storeThread();
 
+    // Nobody waits for the jobs still running any more, and the clock may go before they end.
+    void forgetJobs();
+
     QObject *m_context;
+    // The clock as the jobs see it: gone once nobody waits for them.
+    struct JobClock {
+        std::mutex lock;
+        Clock *clock = nullptr;
+    };
+    std::shared_ptr<JobClock> m_jobClock;
     std::mutex m_waitsLock;
     std::vector<std::weak_ptr<Completion>> m_waits;
     bool m_abandoned = false;
