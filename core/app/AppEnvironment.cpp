@@ -125,10 +125,10 @@ AppEnvironment::AppEnvironment(const Platform &platform, AppSettings *settings, 
 
 AppEnvironment::~AppEnvironment()
 {
-    // The coordinator goes first; then nothing may still be loading tokens,
-    // and a load waiting for an unlock prompt gives up.
-    m_coordinator.reset();
+    // Nothing waits for an unlock prompt on the way out: not a sign-in keeping
+    // its tokens, a token load, or a refresh in the coordinator, which goes first.
     m_platform.secureItems.abandonWaits();
+    m_coordinator.reset();
     m_background.waitForDone();
 }
 

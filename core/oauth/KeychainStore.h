@@ -60,8 +60,6 @@ public:
     // Replaces an existing item, else adds one.
     void setData(const QByteArray &bytes, const QString &account) const;
     void remove(const QString &account) const;
-    // Going away: ends the waits for the store's answer (see SecureItemStore).
-    void abandonWaits() const { m_items->abandonWaits(); }
 
     template <JsonStorable T> std::optional<T> value(const QString &account) const
     {

@@ -25,12 +25,6 @@ OAuthSession::OAuthSession(Provider provider, KeychainStore keychain, HttpClient
       m_workspace(workspace)
 { }
 
-OAuthSession::~OAuthSession()
-{
-    // The tokens still waiting stay in memory only; the prompt is the store's to close.
-    m_keychain.abandonWaits();
-}
-
 std::optional<OAuthSession::Tokens> OAuthSession::cached() const
 {
     std::lock_guard guard(m_lock);

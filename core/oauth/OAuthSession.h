@@ -42,8 +42,7 @@ public:
     static constexpr double signInTimeout = 180;
 
     OAuthSession(Provider provider, KeychainStore keychain, HttpClient &http, Clock &clock, Workspace &workspace);
-    // Does not wait for the secret store's unlock prompt, if one is still open.
-    virtual ~OAuthSession();
+    virtual ~OAuthSession() = default;
 
     const Provider &provider() const { return m_provider; }
     // The client its exchanges, and the calls made with its tokens, go through.
@@ -89,7 +88,8 @@ private:
     std::optional<Tokens> m_cachedTokens;
     std::optional<QString> m_storeFailure;
     // Where a sign-in's tokens wait for the store. Last, so that it is gone
-    // before what its work uses.
+    // before what its work uses; going away waits for it, unless the store's
+    // waits were abandoned first.
     QThreadPool m_keeping;
 };
 

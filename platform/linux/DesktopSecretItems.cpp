@@ -82,16 +82,19 @@ QKeychain::Job *DesktopSecretItems::jobFor(Operation operation, const QString &s
 }
 
 DesktopSecretItems::DesktopSecretItems(Clock &clock, double timeLimit)
-    : m_clock(clock), m_timeLimit(timeLimit), m_context(new QObject), m_jobClock(std::make_shared<JobClock>())
+    : m_clock(clock), m_timeLimit(timeLimit), m_context(new QObject), m_jobs(std::make_shared<Jobs>())
 {
-    m_jobClock->clock = &clock;
+    m_jobs->clock = &clock;
     m_context->moveToThread(&storeThread());
 }
 
 DesktopSecretItems::~DesktopSecretItems()
 {
     // A job still waiting for a prompt is left behind: quitting does not wait for the user.
-    forgetJobs();
+    {
+        std::lock_guard guard(m_jobs->lock);
+        m_jobs->clock = nullptr;
+    }
     m_context->deleteLater();
 }
 
@@ -127,28 +130,28 @@ SecureItemStore::CopyResult DesktopSecretItems::run(Operation operation, const Q
     auto answer = std::make_shared<Answer>();
     auto answered = std::make_shared<Completion>();
     {
-        std::lock_guard guard(m_waitsLock);
-        if (m_abandoned)
+        std::lock_guard guard(m_jobs->lock);
+        if (!m_jobs->clock)
             return {timedOut, std::nullopt};
-        std::erase_if(m_waits, [](const auto &wait) { return wait.expired(); });
-        m_waits.push_back(answered);
+        std::erase_if(m_jobs->waits, [](const auto &wait) { return wait.expired(); });
+        m_jobs->waits.push_back(answered);
     }
     QMetaObject::invokeMethod(
         m_context,
-        [answer, answered, jobClock = m_jobClock, operation, service, account, data] {
+        [answer, answered, jobs = m_jobs, operation, service, account, data] {
             QKeychain::Job *job = jobFor(operation, service, data);
             job->setAutoDelete(true);
             job->setInsecureFallback(false);
             job->setKey(account);
-            QObject::connect(job, &QKeychain::Job::finished, job, [answer, answered, jobClock](QKeychain::Job *done) {
+            QObject::connect(job, &QKeychain::Job::finished, job, [answer, answered, jobs](QKeychain::Job *done) {
                 const auto *read = qobject_cast<QKeychain::ReadPasswordJob *>(done);
                 answer->error = done->error();
                 answer->message = done->errorString();
                 answer->data = read ? read->binaryData() : QByteArray();
                 answer->given = true;
-                std::lock_guard guard(jobClock->lock);
-                if (jobClock->clock)
-                    answered->complete(jobClock->clock->now());
+                std::lock_guard guard(jobs->lock);
+                if (jobs->clock)
+                    answered->complete(jobs->clock->now());
             });
             job->start();
         },
@@ -196,20 +199,13 @@ SecureItemStore::Status DesktopSecretItems::remove(const QString &service, const
 
 void DesktopSecretItems::abandonWaits()
 {
-    std::lock_guard guard(m_waitsLock);
-    m_abandoned = true;
-    for (const auto &wait : m_waits) {
+    std::lock_guard guard(m_jobs->lock);
+    for (const auto &wait : m_jobs->waits) {
         if (const auto waiting = wait.lock())
             waiting->complete(m_clock.now());
     }
-    m_waits.clear();
-    forgetJobs();
-}
-
-void DesktopSecretItems::forgetJobs()
-{
-    std::lock_guard guard(m_jobClock->lock);
-    m_jobClock->clock = nullptr;
+    m_jobs->waits.clear();
+    m_jobs->clock = nullptr;
 }
 
 std::optional<QString> DesktopSecretItems::errorMessage(Status status) const

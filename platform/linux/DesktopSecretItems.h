@@ -56,19 +56,16 @@ private:
     const double m_timeLimit;
     static QThread &storeThread();
 
-    // Nobody waits for the jobs still running any more, and the clock may go before they end.
-    void forgetJobs();
-
     QObject *m_context;
-    // The clock as the jobs see it: gone once nobody waits for them.
-    struct JobClock {
+    // What the jobs share with their callers. Once the waits are abandoned,
+    // or the store is gone, `clock` is null: no job reaches for it again, and
+    // no new one starts.
+    struct Jobs {
         std::mutex lock;
         Clock *clock = nullptr;
+        std::vector<std::weak_ptr<Completion>> waits;
     };
-    std::shared_ptr<JobClock> m_jobClock;
-    std::mutex m_waitsLock;
-    std::vector<std::weak_ptr<Completion>> m_waits;
-    bool m_abandoned = false;
+    const std::shared_ptr<Jobs> m_jobs;
 };
 
 } // namespace brevito
