@@ -726,8 +726,10 @@ private Q_SLOTS:
                         ticksSeen = world.ticks + world.offSteps;
                         sinceTick.restart();
                     }
-                    if (sinceTick.elapsed() > 10000)
-                        world.fail(u"no tick for 10 s of real time (deadlock?)"_s);
+                    // Generous: with sync off, three give-backs through a hidden tree run a few hundred
+                    // enabler rounds between steps, which take seconds under the sanitizers on a busy machine.
+                    if (sinceTick.elapsed() > 30000)
+                        world.fail(u"no tick for 30 s of real time (deadlock?)"_s);
                     auto &c = *f.coordinator;
                     if (c.isBusy())
                         return false;
