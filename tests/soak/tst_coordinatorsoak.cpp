@@ -726,8 +726,8 @@ private Q_SLOTS:
                         ticksSeen = world.ticks + world.offSteps;
                         sinceTick.restart();
                     }
-                    // Generous: with sync off, three give-backs through a hidden tree run a few hundred
-                    // enabler rounds between steps, which take seconds under the sanitizers on a busy machine.
+                    // Generous: with sync off, give-backs that each wait out a hidden tree run many enabler
+                    // rounds between two steps, which take seconds under the sanitizers on a busy machine.
                     if (sinceTick.elapsed() > 30000)
                         world.fail(u"no tick for 30 s of real time (deadlock?)"_s);
                     auto &c = *f.coordinator;
